@@ -1,0 +1,164 @@
+// The working state of the whole program: the fields and lists of the main
+// window (Tdnsmain), of the catalogue form (Tmaindata) and of the background
+// data form (Tcreateprimary), plus the few facilities every operation needs
+// (dialog port, drive table, current directory, debug log). Windows observe and
+// edit it; the logic takes it by reference.
+#pragma once
+
+#include <array>
+#include <ctime>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/debuglog.h"
+#include "core/prompter.h"
+#include "platform/paths.h"
+
+namespace vardolin {
+
+// One row of the server table (StringGrid1): key, full path of the boot file.
+struct ServerRow {
+    std::string key;
+    std::string path;
+};
+
+using Grid2 = std::vector<std::array<std::string, 2>>;
+using Grid3 = std::vector<std::array<std::string, 3>>;
+
+// Fields and lists kept on the main window.
+struct Tdnsmain {
+    // Hidden and shown facts.
+    std::string vertext;                 // local platform family
+    std::string exepath;                 // the program's own directory (path text)
+    std::string path;                    // "Current Path:" - boot file directory with final separator
+    std::string servername = "Not Loaded";
+    std::string inifile = "Not Loaded";
+    std::string realpath;                // data directory as the server names it (backslashes doubled)
+    std::string version;                 // settings layout version, "1.50" after every load
+    std::string firsttime;
+
+    // "Setup" tab.
+    std::string emailaddr;
+    bool autoback = true;
+    std::string defaultsecondary;
+    std::string nicmailto, nicserver, nicaddr, nicname;
+    std::string defaultns1, defaultns2, defaultns3, defaultns4, defaultns5;
+    std::string defaultmail1, defaultmail2, defaultmail3, defaultmail4, defaultmail5;
+    std::string defaulthost1, defaulthost2, defaulthost3, defaulthost4, defaulthost5;
+    std::string defaultalias1, defaultalias2, defaultalias3, defaultalias4, defaultalias5;
+    std::string defaultserial, defaultrefresh, defaultretry, defaultexpire, defaultminimum;
+
+    // Zone catalogue lists held on the main window.
+    std::vector<std::string> primlines, seclines, revprimlines, secrevlines, secrevdisplay, paramlines;
+    std::vector<std::string> commonlist;
+    Grid2 primarygrid;           // "Serving Primary for", "Forward Mapping File"
+    Grid3 secondarygrid;         // hidden: zone, all masters, file
+    Grid3 secondarygriddisplay;  // zone, first master, file
+
+    // Server selector.
+    std::vector<std::string> serverItems;  // servercombobox entries
+    std::string servercomboboxText = "Select A Server";
+
+    // Root-cache text on "Addl Properties" (richedit1).
+    std::string richedit1;
+
+    // Enabled state of the server-dependent commands and the selection buttons.
+    bool serverCommandsEnabled = false;
+    bool deleteprimEnabled = false;
+    bool deletesecondarybtnEnabled = false;
+    bool deletereversebtnEnabled = false;
+};
+
+// The catalogue form: zone identities, server table, active server.
+struct Tmaindata {
+    std::vector<std::string> primdns, primfiles, secdns, secfiles;
+    std::vector<std::string> primdnssort, primfilesort, secdnssort, secfilesort;
+    std::string primfilename, primdnsname, secdnsname, secipaddr;
+
+    std::vector<ServerRow> StringGrid1{ServerRow{}};  // the server table, at least one row
+
+    std::string tobelname, tobeloaded, firstzone;
+    std::string datapath;
+    std::string defaultos = "Default Operating System";
+
+    std::vector<std::string> reverseignore;
+};
+
+// The background data form: the loaded primary zone and working lists.
+struct Tcreateprimary {
+    std::string dnsname;
+    std::vector<std::string> sourceofauth;  // owner, primary, contact, serial, refresh, retry, expire, minimum
+    std::vector<std::string> soadisplay;
+    std::vector<std::string> nameservers, nameserversdisplay;
+    std::vector<std::string> mailservers, mailserversdisplay;
+    std::vector<std::string> hostaddrs, hostaddrsdisplay;
+    std::vector<std::string> aliases, aliasesdisplay;
+    std::vector<std::string> responsible, responsibledisplay;
+    std::vector<std::string> textfiles, textfilesdisplay;
+    std::string nameserverindex, mailserverindex, hostaddrindex, aliasesindex, responsibleindex;
+
+    // Suppression flags: "YES" or empty.
+    std::string hostall, nameall, mailall, aliasnamall, aliasptall;
+
+    std::vector<std::string> reversesoa, reversens, reverseaddr, reverseaddrtemp;
+};
+
+// The top-level-domain lists of Ttldform.
+struct Ttldform {
+    std::vector<std::string> bglist;   // built-in, sorted, fixed
+    std::vector<std::string> mylist;   // the user's, in order added
+    std::vector<std::string> toplist;  // bglist + mylist, sorted
+};
+
+// Window refreshes the logic asks for; each is optional (tests leave them empty).
+struct Hooks {
+    std::function<void()> refreshBootOptions;  // boot options editor from paramlines
+    std::function<void()> fillPrimaryTree;     // primary zone tree from the catalogue
+    std::function<void()> fillSecondaryTree;   // secondary zone tree from the catalogue
+    std::function<void()> backupServer;        // automatic backup after a load
+};
+
+struct Workspace {
+    explicit Workspace(Prompter& p) : prompter(p) {}
+
+    Prompter& prompter;
+    Tdnsmain main;
+    Tmaindata maindata;
+    Tcreateprimary createprimary;
+    Ttldform tldform;
+    Hooks hooks;
+
+    // The per-user drive table (drive letter -> host folder).
+    platform::DriveTable drives;
+
+    // The working state's own current directory (a path text), against which
+    // relative names resolve. The process's own directory never changes.
+    std::string cwd;
+
+    // The settings file.
+    std::filesystem::path settingsFile;
+
+    DebugLog debug;
+
+    // Today's date; tests set a fixed clock.
+    std::function<std::tm()> today = [] {
+        std::time_t t = std::time(nullptr);
+        std::tm tm{};
+        localtime_r(&t, &tm);
+        return tm;
+    };
+
+    // Convenience: resolve and locate names against the current directory.
+    std::optional<std::filesystem::path> locate(std::string_view text) const {
+        return platform::locate(drives, cwd, text);
+    }
+    std::optional<std::filesystem::path> locateForWrite(std::string_view text) const {
+        return platform::locateForWrite(drives, cwd, text);
+    }
+    bool fileExists(std::string_view text) const { return platform::fileExists(drives, cwd, text); }
+    bool directoryExists(std::string_view text) const { return platform::directoryExists(drives, cwd, text); }
+};
+
+}  // namespace vardolin

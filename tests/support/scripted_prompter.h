@@ -1,0 +1,73 @@
+// A dialog port for tests: answers come from a queue, and every box shown is
+// recorded in a transcript the test compares with the expected words.
+//
+// Transcript lines:
+//   "message|TITLE|TEXT"
+//   "ask|KIND-TITLE|TEXT|Yes,No,Abort"
+//   "question|TEXT" or "question+suppress|TEXT"
+//   "browse|TITLE"
+//   "email"
+//   "domain|COMPUTER"
+// Progress, processing window, status and busy calls go to `events` instead.
+//
+// A call that needs an answer when none (or one of another kind) is queued
+// throws, which fails the test at the point where the unexpected dialog came.
+#pragma once
+
+#include <deque>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "core/prompter.h"
+
+namespace vardolin::testing {
+
+class ScriptedPrompter : public Prompter {
+public:
+    // Queue answers, in the order the dialogs will come.
+    ScriptedPrompter& button(Button b);
+    ScriptedPrompter& questionAnswer(std::string result, bool suppress = false);
+    ScriptedPrompter& folder(std::optional<std::string> chosen);
+    ScriptedPrompter& email(std::optional<std::string> text);
+    ScriptedPrompter& domain(std::string text);
+
+    bool allAnswersUsed() const { return answers_.empty(); }
+
+    std::vector<std::string> transcript;
+    std::vector<std::string> events;
+    std::string status;
+    bool progressShown = false;
+    std::string progressCaption = "Progress...";
+
+    // Prompter
+    void message(std::string_view text, std::string_view title) override;
+    Button ask(DialogKind kind, std::string_view text, const std::vector<Button>& buttons) override;
+    QuestionAnswer question(std::string_view text, bool offerSuppress) override;
+    std::optional<std::string> browseFolder(std::string_view title) override;
+    std::optional<std::string> askAdminEmail() override;
+    std::string askServerDomain(std::string_view computerName) override;
+    void showProgress(int position) override;
+    void setProgressCaption(std::string_view caption) override;
+    void hideProgress() override;
+    bool progressVisible() const override { return progressShown; }
+    void showMapProcess(const MapProcess& state) override;
+    void hideMapProcess() override;
+    void setStatus(std::string_view text) override;
+    void setBusy(bool busy) override;
+    void pump() override {}
+
+private:
+    enum class Tag { Button, Question, Folder, Email, Domain };
+    struct Answer {
+        Tag tag;
+        Button button = Button::None;
+        std::string text;
+        bool present = true;
+        bool suppress = false;
+    };
+    Answer take(Tag tag, const std::string& what);
+    std::deque<Answer> answers_;
+};
+
+}  // namespace vardolin::testing
