@@ -9,6 +9,7 @@
 #include <ctime>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -112,6 +113,26 @@ struct Ttldform {
     std::vector<std::string> toplist;  // bglist + mylist, sorted
 };
 
+// Registration form defaults and name lists. The defaults are held by the
+// settings value name of their section ("DomainReg", "HostReg", "ContactReg");
+// the three lists are the drop-down lists of the forms' name fields.
+struct Registration {
+    std::map<std::string, std::string> DomainReg;
+    std::map<std::string, std::string> HostReg;
+    std::map<std::string, std::string> ContactReg;
+    std::vector<std::string> DomainNameEdit;  // from "domains.cbx"
+    std::vector<std::string> HostName;        // from "hosts.cbx"
+    std::vector<std::string> Contactname;     // from "contacts.cbx"
+};
+
+// The mail sender and message of registration mail, as handed over by the
+// settings load ("NIC-Server", "NIC-EMail", "NIC-Name").
+struct MailSender {
+    std::string server;       // SMTP server
+    std::string fromAddress;  // sender address of the message
+    std::string fromName;     // sender name of the message
+};
+
 // Window refreshes the logic asks for; each is optional (tests leave them empty).
 struct Hooks {
     std::function<void()> refreshBootOptions;  // boot options editor from paramlines
@@ -128,6 +149,8 @@ struct Workspace {
     Tmaindata maindata;
     Tcreateprimary createprimary;
     Ttldform tldform;
+    Registration registration;
+    MailSender mail;
     Hooks hooks;
 
     // The per-user drive table (drive letter -> host folder).
