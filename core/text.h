@@ -63,12 +63,29 @@ std::vector<std::string> splitFields(std::string_view line);
 // empty when the line has fewer runs. A leading run counts as a run.
 std::string afterBlankRun(std::string_view line, int n);
 
-// Text before the first occurrence of `sep` (all of it when absent) and after it.
+// Text before the first occurrence of `sep` (all of it when absent) and after it
+// (empty when absent).
 std::string before(std::string_view s, std::string_view sep);
 std::string after(std::string_view s, std::string_view sep);
 
 // Sorts texts alphabetically without regard to case; `unique` drops entries
 // equal without regard to case after the first.
 void sortIgnoreCase(std::vector<std::string>& items, bool unique);
+
+// --- allocation-free forms for per-line work ---
+
+// trimBlanks / trimRightBlanks as views into `s`.
+std::string_view trimBlanksView(std::string_view s);
+std::string_view trimRightBlanksView(std::string_view s);
+
+// splitFields into views of `line`; `out` is cleared first (its capacity is kept,
+// so a caller reusing one vector per file allocates nothing per line).
+void splitFieldsInto(std::string_view line, std::vector<std::string_view>& out);
+
+// The n-th blank-separated field (n >= 1) as a view; empty when there are fewer.
+std::string_view fieldAt(std::string_view line, int n);
+
+// afterBlankRun as a view into `line`.
+std::string_view afterBlankRunView(std::string_view line, int n);
 
 }  // namespace vardolin
