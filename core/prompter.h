@@ -30,6 +30,12 @@ public:
     // Button::None when the dialog was closed another way.
     virtual Button ask(DialogKind kind, std::string_view text, const std::vector<Button>& buttons) = 0;
 
+    // Modal message box with a short title of its own ("Question!") and named
+    // buttons (OK / Cancel, ...); returns the button pressed, Button::None when
+    // the box was closed another way.
+    virtual Button messageButtons(std::string_view text, std::string_view title,
+                                  const std::vector<Button>& buttons) = 0;
+
     // The Question dialog ("Question", OK / Cancel, optional "Don't display
     // errors of this kind in the future. " box). Returns "OK", "CANCEL", or ""
     // when closed another way; the suppress box is reported through `suppress`.

@@ -55,6 +55,17 @@ Button ScriptedPrompter::ask(DialogKind kind, std::string_view text, const std::
     return take(Tag::Button, line).button;
 }
 
+Button ScriptedPrompter::messageButtons(std::string_view text, std::string_view title,
+                                       const std::vector<Button>& buttons) {
+    std::string line = "box|" + std::string(title) + "|" + std::string(text) + "|";
+    for (size_t i = 0; i < buttons.size(); ++i) {
+        if (i) line += ",";
+        line += buttonName(buttons[i]);
+    }
+    transcript.push_back(line);
+    return take(Tag::Button, line).button;
+}
+
 Prompter::QuestionAnswer ScriptedPrompter::question(std::string_view text, bool offerSuppress) {
     std::string line = std::string(offerSuppress ? "question+suppress|" : "question|") + std::string(text);
     transcript.push_back(line);

@@ -4,6 +4,7 @@
 // Transcript lines:
 //   "message|TITLE|TEXT"
 //   "ask|KIND-TITLE|TEXT|Yes,No,Abort"
+//   "box|TITLE|TEXT|OK,Cancel"            (messageButtons; answered by button())
 //   "question|TEXT" or "question+suppress|TEXT"
 //   "browse|TITLE"
 //   "email"
@@ -43,6 +44,8 @@ public:
     // Prompter
     void message(std::string_view text, std::string_view title) override;
     Button ask(DialogKind kind, std::string_view text, const std::vector<Button>& buttons) override;
+    Button messageButtons(std::string_view text, std::string_view title,
+                          const std::vector<Button>& buttons) override;
     QuestionAnswer question(std::string_view text, bool offerSuppress) override;
     std::optional<std::string> browseFolder(std::string_view title) override;
     std::optional<std::string> askAdminEmail() override;
