@@ -85,6 +85,15 @@ struct Tmaindata {
     std::string defaultos = "Default Operating System";
 
     std::vector<std::string> reverseignore;
+
+    // Silent deletion: "ON" makes the next zone deletion skip its question (and
+    // sets it to "OFF").
+    std::string stealth;
+
+    // Secondary zone tree: last mouse position, text of the node last
+    // double-clicked and of its parent.
+    int xcoordsec = 0, ycoordsec = 0;
+    std::string fileclicksec, zoneclicksec;
 };
 
 // The background data form: the loaded primary zone and working lists.
