@@ -71,6 +71,13 @@ public:
     virtual void showMapProcess(const MapProcess& state) = 0;
     virtual void hideMapProcess() = 0;
 
+    // "Hostname for Reverse Mapping" (Treversequest): modal, left only through
+    // its OK button. Shows `address` in `ipname` and `names` in the
+    // single-selection list `revcheck`; returns the position (from 0) of the
+    // entry selected when OK was pressed, nullopt when none was selected.
+    virtual std::optional<int> askReverseHostname(std::string_view address,
+                                                  const std::vector<std::string>& names) = 0;
+
     // Status bar panel of the main window.
     virtual void setStatus(std::string_view text) = 0;
 

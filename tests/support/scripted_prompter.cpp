@@ -4,7 +4,7 @@ namespace vardolin::testing {
 
 namespace {
 const char* tagName(int t) {
-    static const char* names[] = {"button", "question", "folder", "email", "domain"};
+    static const char* names[] = {"button", "question", "folder", "email", "domain", "reverseHost"};
     return names[t];
 }
 }  // namespace
@@ -27,6 +27,14 @@ ScriptedPrompter& ScriptedPrompter::email(std::optional<std::string> text) {
 }
 ScriptedPrompter& ScriptedPrompter::domain(std::string text) {
     answers_.push_back({Tag::Domain, Button::None, std::move(text)});
+    return *this;
+}
+
+ScriptedPrompter& ScriptedPrompter::reverseHost(std::optional<int> selected) {
+    Answer a{Tag::ReverseHost};
+    a.number = selected.value_or(-1);
+    a.present = selected.has_value();
+    answers_.push_back(a);
     return *this;
 }
 
@@ -111,6 +119,16 @@ void ScriptedPrompter::showMapProcess(const MapProcess& s) {
                      std::to_string(s.position));
 }
 void ScriptedPrompter::hideMapProcess() { events.push_back("mapprocess-hide"); }
+
+std::optional<int> ScriptedPrompter::askReverseHostname(std::string_view address,
+                                                        const std::vector<std::string>& names) {
+    std::string line = "reversequest|" + std::string(address);
+    for (const std::string& n : names) line += "|" + n;
+    transcript.push_back(line);
+    Answer a = take(Tag::ReverseHost, line);
+    if (!a.present) return std::nullopt;
+    return a.number;
+}
 void ScriptedPrompter::setStatus(std::string_view text) {
     status = text;
     events.push_back("status|" + std::string(text));

@@ -9,6 +9,7 @@
 //   "browse|TITLE"
 //   "email"
 //   "domain|COMPUTER"
+//   "reversequest|ADDRESS|NAME|NAME|..."  (askReverseHostname; answered by reverseHost())
 // Progress, processing window, status and busy calls go to `events` instead.
 //
 // A call that needs an answer when none (or one of another kind) is queued
@@ -32,6 +33,8 @@ public:
     ScriptedPrompter& folder(std::optional<std::string> chosen);
     ScriptedPrompter& email(std::optional<std::string> text);
     ScriptedPrompter& domain(std::string text);
+    // Treversequest: the position of the entry to select, nullopt for none.
+    ScriptedPrompter& reverseHost(std::optional<int> selected);
 
     bool allAnswersUsed() const { return answers_.empty(); }
 
@@ -56,18 +59,21 @@ public:
     bool progressVisible() const override { return progressShown; }
     void showMapProcess(const MapProcess& state) override;
     void hideMapProcess() override;
+    std::optional<int> askReverseHostname(std::string_view address,
+                                          const std::vector<std::string>& names) override;
     void setStatus(std::string_view text) override;
     void setBusy(bool busy) override;
     void pump() override {}
 
 private:
-    enum class Tag { Button, Question, Folder, Email, Domain };
+    enum class Tag { Button, Question, Folder, Email, Domain, ReverseHost };
     struct Answer {
         Tag tag;
         Button button = Button::None;
         std::string text;
         bool present = true;
         bool suppress = false;
+        int number = -1;
     };
     Answer take(Tag tag, const std::string& what);
     std::deque<Answer> answers_;
