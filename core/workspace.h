@@ -174,6 +174,11 @@ struct Workspace {
 
     DebugLog debug;
 
+    // True while a long run that dispatches window events is in progress (the
+    // reverse mapping generator); the main window disables its commands while
+    // it is set, and the run refuses to start a second time.
+    bool busy = false;
+
     // Today's date; tests set a fixed clock.
     std::function<std::tm()> today = [] {
         std::time_t t = std::time(nullptr);
