@@ -148,6 +148,14 @@ struct Hooks {
     std::function<void()> fillPrimaryTree;     // primary zone tree from the catalogue
     std::function<void()> fillSecondaryTree;   // secondary zone tree from the catalogue
     std::function<void()> backupServer;        // automatic backup after a load
+
+    // The primary tree's record nodes, at the node the user last clicked (the
+    // point remembered in xcoord / ycoord): a new record's node added under the
+    // clicked category node with the record icon; the clicked record node
+    // renamed; the clicked record node removed.
+    std::function<void(const std::string& caption)> addRecordNode;
+    std::function<void(const std::string& caption)> setClickedNodeCaption;
+    std::function<void()> removeClickedNode;
 };
 
 struct Workspace {
