@@ -122,6 +122,24 @@ struct Ttldform {
     std::vector<std::string> toplist;  // bglist + mylist, sorted
 };
 
+// The SOA editor (sourceofauthority): the field being edited and its eight
+// texts (soa and source2 hidden and read-only, the other six edits).
+struct Tsourceofauthority {
+    bool visible = false;
+    std::string textdisp;    // "User", "Serial", "Refresh", "Retry", "Expire" or "Minimum"
+    std::string shownEdit;   // which of the six edits is visible (same names); empty for none
+    std::string soa, source2, user, serial, refresh, retry, expire, minimum;
+};
+
+// The responsible-person editor (primperson): its three fields, the Delete
+// button's state and the staged pair (RP line, its display item, TXT line).
+struct Tprimperson {
+    bool visible = false;
+    bool delprimnsEnabled = false;
+    std::string first, second, third;
+    std::string stagedLine, stagedDisplay, stagedText;
+};
+
 // Registration form defaults and name lists. The defaults are held by the
 // settings value name of their section ("DomainReg", "HostReg", "ContactReg");
 // the three lists are the drop-down lists of the forms' name fields.
@@ -166,6 +184,8 @@ struct Workspace {
     Tmaindata maindata;
     Tcreateprimary createprimary;
     Ttldform tldform;
+    Tsourceofauthority sourceofauthority;
+    Tprimperson primperson;
     Registration registration;
     MailSender mail;
     Hooks hooks;
