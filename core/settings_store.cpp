@@ -1,0 +1,224 @@
+#include "core/settings_store.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <system_error>
+
+#include "platform/files.h"
+#include "platform/sysinfo.h"
+
+namespace vardolin {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
+
+bool sameName(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (lowerAscii(a[i]) != lowerAscii(b[i])) return false;
+    return true;
+}
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view trimmed(std::string_view s) {
+    while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
+    while (!s.empty() && isBlank(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+// A name as it can be stored: one line, no "=" (which ends the name on
+// reading), no surrounding blanks (which reading does not keep).
+std::string cleanName(std::string_view name) {
+    std::string out;
+    out.reserve(name.size());
+    for (char c : name)
+        if (c != '\r' && c != '\n' && c != '=') out += c;
+    return std::string(trimmed(out));
+}
+
+// A value is stored on one line after the "=", so it cannot hold a line break:
+// CR and LF are dropped from it. Every other byte, blanks at either end
+// included, is written and read back unchanged.
+std::string cleanValue(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text)
+        if (c != '\r' && c != '\n') out += c;
+    return out;
+}
+
+bool looksLikeHeading(std::string_view line, std::string_view& inner) {
+    std::string_view t = line;
+    while (!t.empty() && isBlank(t.back())) t.remove_suffix(1);
+    while (!t.empty() && isBlank(t.front())) t.remove_prefix(1);
+    if (t.size() < 2 || t.front() != '[' || t.back() != ']') return false;
+    inner = trimmed(t.substr(1, t.size() - 2));
+    return true;
+}
+
+}  // namespace
+
+SettingsStore SettingsStore::parse(std::string_view bytes) {
+    SettingsStore store;
+    std::string current;  // the preamble section has no name
+    for (const std::string& line : platform::splitLines(bytes)) {
+        std::string_view inner;
+        if (looksLikeHeading(line, inner)) {
+            current = std::string(inner);
+            store.sectionFor(current);  // an empty section is kept too
+            continue;
+        }
+        size_t eq = line.find('=');
+        if (eq == std::string::npos) continue;  // garbage, comments, blank lines
+        std::string name(trimmed(std::string_view(line).substr(0, eq)));
+        if (name.empty()) continue;
+        store.set(current, name, std::string_view(line).substr(eq + 1));
+    }
+    return store;
+}
+
+std::string SettingsStore::serialize() const {
+    std::string out;
+    auto writeValues = [&out](const Section& s) {
+        for (const Value& v : s.values) {
+            out += v.name;
+            out += '=';
+            out += v.text;
+            out += "\r\n";
+        }
+    };
+    for (const Section& s : sections_)
+        if (s.name.empty()) writeValues(s);
+    bool first = out.empty();
+    for (const Section& s : sections_) {
+        if (s.name.empty()) continue;
+        if (!first) out += "\r\n";
+        first = false;
+        out += '[';
+        out += s.name;
+        out += "]\r\n";
+        writeValues(s);
+    }
+    return out;
+}
+
+SettingsStore::Section* SettingsStore::findSection(std::string_view name) {
+    std::string n = cleanName(name);
+    for (Section& s : sections_)
+        if (sameName(s.name, n)) return &s;
+    return nullptr;
+}
+
+const SettingsStore::Section* SettingsStore::section(std::string_view name) const {
+    return const_cast<SettingsStore*>(this)->findSection(name);
+}
+
+SettingsStore::Section& SettingsStore::sectionFor(std::string_view name) {
+    if (Section* s = findSection(name)) return *s;
+    sections_.push_back(Section{cleanName(name), {}});
+    return sections_.back();
+}
+
+std::optional<std::string> SettingsStore::value(std::string_view sectionName, std::string_view name) const {
+    const Section* s = section(sectionName);
+    if (!s) return std::nullopt;
+    std::string n = cleanName(name);
+    for (const Value& v : s->values)
+        if (sameName(v.name, n)) return v.text;
+    return std::nullopt;
+}
+
+std::string SettingsStore::text(std::string_view sectionName, std::string_view name, std::string_view fallback) const {
+    auto v = value(sectionName, name);
+    return v ? *v : std::string(fallback);
+}
+
+int SettingsStore::number(std::string_view sectionName, std::string_view name) const {
+    auto v = value(sectionName, name);
+    if (!v || v->empty()) return 0;
+    std::string_view t = *v;
+    bool negative = false;
+    if (t.front() == '+' || t.front() == '-') {
+        negative = t.front() == '-';
+        t.remove_prefix(1);
+    }
+    if (t.empty()) return 0;
+    long long n = 0;
+    for (char c : t) {
+        if (c < '0' || c > '9') return 0;
+        n = n * 10 + (c - '0');
+        if (n > (long long)INT_MAX + 1) return 0;
+    }
+    if (negative) n = -n;
+    if (n < INT_MIN || n > INT_MAX) return 0;
+    return int(n);
+}
+
+void SettingsStore::set(std::string_view sectionName, std::string_view name, std::string_view text) {
+    std::string n = cleanName(name);
+    if (n.empty()) return;
+    Section& s = sectionFor(sectionName);
+    for (Value& v : s.values) {
+        if (sameName(v.name, n)) {
+            v.text = cleanValue(text);
+            return;
+        }
+    }
+    s.values.push_back(Value{n, cleanValue(text)});
+}
+
+void SettingsStore::setNumber(std::string_view sectionName, std::string_view name, long long n) {
+    set(sectionName, name, std::to_string(n));
+}
+
+void SettingsStore::setFlag(std::string_view sectionName, std::string_view name, bool on) {
+    set(sectionName, name, on ? "true" : "false");
+}
+
+void SettingsStore::remove(std::string_view sectionName, std::string_view name) {
+    Section* s = findSection(sectionName);
+    if (!s) return;
+    std::string n = cleanName(name);
+    std::erase_if(s->values, [&](const Value& v) { return sameName(v.name, n); });
+}
+
+void SettingsStore::clearSection(std::string_view sectionName) {
+    if (Section* s = findSection(sectionName)) s->values.clear();
+}
+
+StoreRead ReadSettingsStore(const fs::path& file) {
+    StoreRead r;
+    if (auto bytes = platform::readFile(file)) {
+        r.store = SettingsStore::parse(*bytes);
+        return r;
+    }
+    int err = errno;
+    std::error_code ec;
+    auto st = fs::status(file, ec);
+    if (ec && ec != std::errc::no_such_file_or_directory && ec != std::errc::not_a_directory) {
+        r.error = "cannot examine " + file.string() + ": " + ec.message();
+    } else if (fs::exists(st)) {
+        r.error = "cannot read " + file.string() + (fs::is_directory(st) ? ": it is a folder" : ": " + std::string(std::strerror(err)));
+    }
+    return r;
+}
+
+std::string WriteSettingsStore(const fs::path& file, const SettingsStore& store) {
+    fs::path dir = file.parent_path();
+    if (!dir.empty()) {
+        std::error_code ec;
+        fs::create_directories(dir, ec);
+        if (ec) return "cannot create the folder " + dir.string() + ": " + ec.message();
+    }
+    auto result = platform::writeFileAtomic(file, store.serialize());
+    return result.error;
+}
+
+fs::path DefaultSettingsFile() { return platform::configHome() / "vardolin" / "settings.ini"; }
+
+}  // namespace vardolin

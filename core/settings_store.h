@@ -1,0 +1,95 @@
+// The per-user settings store: sections of named text values kept in one text
+// file.
+//
+// File layout, one entry a line:
+//   [Section Name]
+//   Value Name=value
+// Section and value names are written as the program names them, blanks
+// included, without any escaping. A value is everything after the first "=" of
+// its line, to the end of the line, and reads back byte for byte as it was
+// written, leading and trailing blanks included. Lines are written CR LF; LF
+// alone is accepted on reading.
+//
+// Names are found without regard to ASCII case (as the system registry the
+// store stands in for does), and keep the spelling they were first given.
+//
+// Reading never fails: a missing file is an empty store (the first run), and
+// lines that are neither a section heading nor a "name=value" line are skipped.
+// Values before the first heading are kept in a section without a name, which
+// is written first, without a heading.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vardolin {
+
+class SettingsStore {
+public:
+    struct Value {
+        std::string name;
+        std::string text;
+    };
+    struct Section {
+        std::string name;
+        std::vector<Value> values;  // in file order
+    };
+
+    // Parses file contents; never fails.
+    static SettingsStore parse(std::string_view bytes);
+
+    // The file as it would be written.
+    std::string serialize() const;
+
+    // The value's text, or nullopt when the section or value is missing.
+    std::optional<std::string> value(std::string_view section, std::string_view name) const;
+    // The value's text, `fallback` when it is missing.
+    std::string text(std::string_view section, std::string_view name, std::string_view fallback = {}) const;
+    // A number value: a whole decimal number (optional sign) that fits 32 bits;
+    // 0 when missing or anything else.
+    int number(std::string_view section, std::string_view name) const;
+
+    // Sets a value, creating the section and value as needed (new ones go to
+    // the end). A value cannot hold a line break: CR and LF are dropped.
+    void set(std::string_view section, std::string_view name, std::string_view text);
+    void setNumber(std::string_view section, std::string_view name, long long n);
+    void setFlag(std::string_view section, std::string_view name, bool on);
+
+    // Removes one value; the section stays (possibly empty).
+    void remove(std::string_view section, std::string_view name);
+    // Removes every value of a section; the section stays in its place.
+    void clearSection(std::string_view section);
+
+    const Section* section(std::string_view name) const;
+    const std::vector<Section>& sections() const { return sections_; }
+
+private:
+    Section* findSection(std::string_view name);
+    Section& sectionFor(std::string_view name);
+
+    std::vector<Section> sections_;
+};
+
+// Result of reading the store's file.
+struct StoreRead {
+    SettingsStore store;
+    // Empty when the file was read or does not exist; otherwise why it exists
+    // but could not be read (then `store` is empty and must not be written
+    // over the file).
+    std::string error;
+};
+
+// Reads the store's file. A missing file gives an empty store and no error.
+StoreRead ReadSettingsStore(const std::filesystem::path& file);
+
+// Writes the store atomically, creating the folder when needed. Returns an
+// empty text on success, otherwise the reason; on failure the old file stays.
+std::string WriteSettingsStore(const std::filesystem::path& file, const SettingsStore& store);
+
+// $XDG_CONFIG_HOME/vardolin/settings.ini (or ~/.config/vardolin/settings.ini).
+std::filesystem::path DefaultSettingsFile();
+
+}  // namespace vardolin
