@@ -1,0 +1,77 @@
+// Picking a managed server and making it the active one.
+#include "server/servers.h"
+
+#include "core/dialogs.h"
+#include "core/text.h"
+#include "server/bootfile.h"
+
+namespace vardolin {
+
+void SelectServer(Workspace& ws) {
+    auto& md = ws.maindata;
+    const std::string text = ws.main.servercomboboxText;
+    if (text.empty() || text == " ") {
+        ws.prompter.message("You must first select a server.", "Attention.");
+        return;
+    }
+    const std::string withAt = text + "@";
+    const ServerRow* found = nullptr;
+    for (const auto& row : md.StringGrid1) {
+        if (row.key == text || startsWith(row.key, withAt)) {
+            found = &row;
+            break;
+        }
+    }
+    if (!found) {
+        ws.prompter.message("Server record not found.", "Error");
+        return;
+    }
+    // Copies first: the row lives in the table the load may see rebuilt.
+    const ServerRow row = *found;
+    md.firstzone = after(row.key, "@");
+    md.tobeloaded = row.path;
+    md.tobelname = row.key;
+    LoadServer(ws);
+}
+
+void LoadServer(Workspace& ws) {
+    auto& md = ws.maindata;
+    ws.debug.line("--Begin LoadServer Main");
+    ws.prompter.setBusy(true);
+    ws.cwd = ws.main.exepath;
+
+    if (md.tobelname.empty() || md.tobelname == " ") {
+        ws.prompter.message("You must first select a server.", "Error");
+        ws.prompter.setBusy(false);
+        return;
+    }
+
+    ws.prompter.setProgressCaption("Loading Data Files...");
+    ShowProgress(ws.prompter, 20);
+
+    // A failed load has told the user already; the trees show what was read.
+    (void)LoadBootFile(ws, false);
+
+    ShowProgress(ws.prompter, 40);
+    ShowProgress(ws.prompter, 60);
+    if (ws.hooks.fillPrimaryTree) ws.hooks.fillPrimaryTree();
+    ShowProgress(ws.prompter, 80);
+    if (ws.hooks.fillSecondaryTree) ws.hooks.fillSecondaryTree();
+    ShowProgress(ws.prompter, 90);
+
+    if (ws.main.autoback) {
+        ws.prompter.setStatus("Data files have been saved.");
+        if (ws.hooks.backupServer) ws.hooks.backupServer();
+    }
+
+    ShowProgress(ws.prompter, 100);
+    ws.prompter.setProgressCaption("Progress...");
+    HideProgress(ws.prompter);
+
+    ws.main.servercomboboxText = before(md.tobelname, "@");
+
+    ws.prompter.setBusy(false);
+    ws.debug.line("--End LoadServer Main");
+}
+
+}  // namespace vardolin
