@@ -57,6 +57,18 @@ public:
     // pressed for the computer `computerName`. The caller validates it.
     virtual std::string askServerDomain(std::string_view computerName) = 0;
 
+    // The host pickers (Tselectnsform, Thostforalias): a modal dialog with the
+    // caption, a label, a single-selection list of `items`, and the buttons
+    // "Select" (default) and "Cancel" (cancel button); both close it.
+    // `select` is true when Select was pressed; `index` is the position (from 0)
+    // of the chosen item then, -1 when nothing was chosen.
+    struct ListPick {
+        bool select = false;
+        int index = -1;
+    };
+    virtual ListPick pickFromList(std::string_view caption, std::string_view label,
+                                  const std::vector<std::string>& items) = 0;
+
     // Shared progress window (Tprogbar).
     virtual void showProgress(int position) = 0;
     virtual void setProgressCaption(std::string_view caption) = 0;

@@ -4,7 +4,7 @@ namespace vardolin::testing {
 
 namespace {
 const char* tagName(int t) {
-    static const char* names[] = {"button", "question", "folder", "email", "domain", "reverseHost"};
+    static const char* names[] = {"button", "question", "folder", "email", "domain", "reverseHost", "pick"};
     return names[t];
 }
 }  // namespace
@@ -34,6 +34,19 @@ ScriptedPrompter& ScriptedPrompter::reverseHost(std::optional<int> selected) {
     Answer a{Tag::ReverseHost};
     a.number = selected.value_or(-1);
     a.present = selected.has_value();
+    answers_.push_back(a);
+    return *this;
+}
+
+ScriptedPrompter& ScriptedPrompter::pick(int index) {
+    Answer a{Tag::Pick};
+    a.number = index;
+    answers_.push_back(a);
+    return *this;
+}
+ScriptedPrompter& ScriptedPrompter::pickCancel() {
+    Answer a{Tag::Pick};
+    a.present = false;
     answers_.push_back(a);
     return *this;
 }
@@ -100,6 +113,16 @@ std::string ScriptedPrompter::askServerDomain(std::string_view computerName) {
     std::string line = "domain|" + std::string(computerName);
     transcript.push_back(line);
     return take(Tag::Domain, line).text;
+}
+
+Prompter::ListPick ScriptedPrompter::pickFromList(std::string_view caption, std::string_view label,
+                                                  const std::vector<std::string>& items) {
+    std::string line = "pick|" + std::string(caption) + "|" + std::string(label);
+    for (const std::string& item : items) line += "|" + item;
+    transcript.push_back(line);
+    Answer a = take(Tag::Pick, line);
+    if (!a.present) return {};
+    return {true, a.number};
 }
 
 void ScriptedPrompter::showProgress(int position) {

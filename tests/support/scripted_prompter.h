@@ -10,6 +10,7 @@
 //   "email"
 //   "domain|COMPUTER"
 //   "reversequest|ADDRESS|NAME|NAME|..."  (askReverseHostname; answered by reverseHost())
+//   "pick|CAPTION|LABEL|ITEM|ITEM|..."     (pickFromList; answered by pick() or pickCancel())
 // Progress, processing window, status and busy calls go to `events` instead.
 //
 // A call that needs an answer when none (or one of another kind) is queued
@@ -35,6 +36,10 @@ public:
     ScriptedPrompter& domain(std::string text);
     // Treversequest: the position of the entry to select, nullopt for none.
     ScriptedPrompter& reverseHost(std::optional<int> selected);
+    // Host pickers: Select with the item at `index` chosen (-1: nothing chosen),
+    // or Cancel.
+    ScriptedPrompter& pick(int index);
+    ScriptedPrompter& pickCancel();
 
     bool allAnswersUsed() const { return answers_.empty(); }
 
@@ -53,6 +58,8 @@ public:
     std::optional<std::string> browseFolder(std::string_view title) override;
     std::optional<std::string> askAdminEmail() override;
     std::string askServerDomain(std::string_view computerName) override;
+    ListPick pickFromList(std::string_view caption, std::string_view label,
+                          const std::vector<std::string>& items) override;
     void showProgress(int position) override;
     void setProgressCaption(std::string_view caption) override;
     void hideProgress() override;
@@ -66,7 +73,7 @@ public:
     void pump() override {}
 
 private:
-    enum class Tag { Button, Question, Folder, Email, Domain, ReverseHost };
+    enum class Tag { Button, Question, Folder, Email, Domain, ReverseHost, Pick };
     struct Answer {
         Tag tag;
         Button button = Button::None;
