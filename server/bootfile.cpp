@@ -2,6 +2,7 @@
 // layout.
 #include "server/bootfile.h"
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,6 +58,31 @@ std::string doubleSingleBackslashes(std::string_view s) {
         if (j - i == 1) out += "\\\\";
         else out.append(s.substr(i, j - i));
         i = j;
+    }
+    return out;
+}
+
+// The entries sorted alphabetically without regard to case, as
+// sortIgnoreCase orders them (stable; with `unique`, entries equal without
+// regard to case after the first are dropped). The lower-cased keys are made
+// once, so each comparison is a plain byte comparison.
+std::vector<std::string> sortedIgnoreCase(const std::vector<std::string>& items, bool unique) {
+    std::vector<std::string> keys;
+    keys.reserve(items.size());
+    for (const auto& s : items) keys.push_back(toLowerAscii(s));
+    std::vector<size_t> order(items.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        int c = keys[a].compare(keys[b]);
+        return c < 0 || (c == 0 && a < b);
+    });
+    std::vector<std::string> out;
+    out.reserve(items.size());
+    const std::string* last = nullptr;
+    for (size_t i : order) {
+        if (unique && last && *last == keys[i]) continue;
+        out.push_back(items[i]);
+        last = &keys[i];
     }
     return out;
 }
@@ -290,10 +316,13 @@ struct Loader {
         }
     }
 
+    // Sorted copies of primlines and seclines, kept for the write-back.
+    std::vector<std::string> primSorted, secSorted;
+
     void fillGrids() {
         auto& main = ws.main;
-        std::vector<std::string> prim = main.primlines;
-        sortIgnoreCase(prim, true);
+        primSorted = sortedIgnoreCase(main.primlines, true);
+        const auto& prim = primSorted;
         main.primarygrid.reserve(prim.size());
         for (const auto& entry : prim) {
             PrimaryEntry e = splitPrimaryEntry(entry);
@@ -301,8 +330,8 @@ struct Loader {
         }
         if (main.primarygrid.empty()) main.primarygrid.push_back({});
 
-        std::vector<std::string> sec = main.seclines;
-        sortIgnoreCase(sec, false);
+        secSorted = sortedIgnoreCase(main.seclines, false);
+        const auto& sec = secSorted;
         main.secondarygrid.reserve(sec.size());
         main.secondarygriddisplay.reserve(sec.size());
         for (const auto& entry : sec) {
@@ -358,6 +387,8 @@ struct Loader {
         }
     }
 };
+
+bool writeBootFile(Workspace& ws, const std::vector<std::string>& prim, const std::vector<std::string>& sec);
 
 }  // namespace
 
@@ -424,22 +455,26 @@ bool LoadBootFile(Workspace& ws, bool acceptMissingFiles) {
 
     if (ws.hooks.refreshBootOptions) ws.hooks.refreshBootOptions();
 
-    if (ld.writeBack && !SaveBootFile(ws)) return false;
+    // The catalogue has not changed since the grids were filled: write the
+    // lists sorted there.
+    if (ld.writeBack && !writeBootFile(ws, ld.primSorted, ld.secSorted)) return false;
 
     ws.debug.line("--Bootfile Procedure Complete");
     return true;
 }
 
 bool SaveBootFile(Workspace& ws) {
+    return writeBootFile(ws, sortedIgnoreCase(ws.main.primlines, true), sortedIgnoreCase(ws.main.seclines, false));
+}
+
+namespace {
+
+// SaveBootFile with primlines and seclines already sorted.
+bool writeBootFile(Workspace& ws, const std::vector<std::string>& prim, const std::vector<std::string>& sec) {
     auto& main = ws.main;
     auto& md = ws.maindata;
     ws.debug.line("--Begin Saving Bootfile");
     ws.cwd = main.path;
-
-    std::vector<std::string> prim = main.primlines;
-    sortIgnoreCase(prim, true);
-    std::vector<std::string> sec = main.seclines;
-    sortIgnoreCase(sec, false);
 
     std::vector<std::string> out;
     out.reserve(prim.size() + sec.size() + main.revprimlines.size() + main.secrevlines.size() +
@@ -492,6 +527,8 @@ bool SaveBootFile(Workspace& ws) {
     ws.debug.line("--End Saving Bootfile");
     return true;
 }
+
+}  // namespace
 
 void SelectPrimaryZone(Workspace& ws, int i) {
     auto& md = ws.maindata;
