@@ -8,6 +8,7 @@
 #include "core/text.h"
 #include "core/tld.h"
 #include "platform/files.h"
+#include "tests/support/checkzone.h"
 #include "tests/support/scripted_prompter.h"
 #include "tests/support/tempdir.h"
 #include "zones/records.h"
@@ -635,6 +636,79 @@ TEST_F(Records, PickersListTheHostOwners) {
     p.pickCancel();
     ShowHostForAlias(ws, alias);
     EXPECT_EQ(alias.second, "ns1.zone.tld. ");
+}
+
+// ---------------------------------------------------------------- a real name server
+
+// A zone built up through the editors from its SOA alone loads in BIND's reader,
+// with the zone name as SOA owner and with "@".
+TEST_F(Records, ZoneBuiltThroughTheEditorsLoadsInANameServer) {
+    for (const std::string owner : {"zone.tld.", "@"}) {
+        SCOPED_TRACE(owner);
+        const bool at = owner == "@";
+        load(crlf({";[SOA]", owner + " IN     SOA     ns1.zone.tld. admin.zone.tld. (", "1", "3600", "600",
+                   "86400", "3600 )"}));
+        auto ok = [&] {
+            if (!at) p.questionAnswer("OK");
+        };
+
+        Tprimhostadd host;
+        for (const auto& [name, address] : {std::pair{"ns1", "10.0.0.1"}, {"mail", "10.0.0.2."}, {"Web", "10.0.0.3"}}) {
+            ws.createprimary.hostaddrindex = "-1";
+            FormShow(ws, host);
+            host.first = name;
+            host.second = address;
+            ok();
+            ASSERT_TRUE(saveitClick(ws, host));
+        }
+        Tprimnameadd ns;
+        ws.createprimary.nameserverindex = "-1";
+        FormShow(ws, ns);
+        ns.second = "ns1";
+        ok();
+        ASSERT_TRUE(saveitClick(ws, ns));
+        ns.second = "ns.other.tld.";  // outside the zone: no address needed
+        ASSERT_TRUE(saveitClick(ws, ns));
+
+        Tprimmailadd mx;
+        ws.createprimary.mailserverindex = "-1";
+        FormShow(ws, mx);
+        mx.second = "mail";
+        mx.value = "10";
+        ok();
+        ASSERT_TRUE(saveitClick(ws, mx));
+
+        Tprimaliasaddform alias;
+        ws.createprimary.aliasesindex = "-1";
+        FormShow(ws, alias);
+        alias.first = "www";
+        alias.second = at ? "web" : "Web";
+        ok();
+        ok();
+        ASSERT_TRUE(saveitClick(ws, alias));
+        EXPECT_TRUE(p.allAnswersUsed());
+
+        // Edit one and delete one, as the tree would.
+        reload();
+        ASSERT_TRUE(OpenHost(ws, host, 2, false));
+        host.second = "10.0.0.4";
+        ASSERT_TRUE(saveitClick(ws, host));
+        ASSERT_TRUE(OpenNameServer(ws, ns, 1, true));
+
+        const Lines lines = fileLines();
+        const std::string apex = at ? "@" : "zone.tld.";
+        const std::string q = at ? "" : ".zone.tld.";
+        EXPECT_TRUE(has(lines, apex + "     IN     NS     ns1" + q));
+        EXPECT_TRUE(has(lines, apex + "     IN     MX     10     mail" + q + " "));
+        EXPECT_TRUE(has(lines, "mail" + q + "     IN     A     10.0.0.2 "));
+        EXPECT_TRUE(has(lines, std::string(at ? "Web" : "web.zone.tld.") + "     IN     A     10.0.0.4 "));
+        EXPECT_TRUE(has(lines, "www" + q + "     IN     CNAME     " + (at ? "web" : "web.zone.tld.") + " "));
+        EXPECT_FALSE(has(lines, apex + "     IN     NS     ns.other.tld."));
+
+        const auto check = vardolin::testing::checkZone("zone.tld", (dir / "c/dns/zone.tld.DNS").string());
+        ASSERT_TRUE(check.ran) << check.output;
+        EXPECT_TRUE(check.ok()) << check.output << fileText();
+    }
 }
 
 // ---------------------------------------------------------------- failures
