@@ -178,16 +178,27 @@ std::optional<fs::path> locateForWrite(const DriveTable& drives, std::string_vie
     return found ? *found : *dir / p->filename();
 }
 
+namespace {
+
+// One stat for the common case (the exact name exists); the case-insensitive
+// search only when it does not.
+bool existsAs(const DriveTable& drives, std::string_view cwd, std::string_view text, mode_t kind) {
+    auto p = resolve(drives, cwd, text);
+    if (!p) return false;
+    struct stat st {};
+    if (::stat(p->c_str(), &st) == 0) return (st.st_mode & S_IFMT) == kind;
+    auto found = locate(drives, cwd, text);
+    return found && ::stat(found->c_str(), &st) == 0 && (st.st_mode & S_IFMT) == kind;
+}
+
+}  // namespace
+
 bool fileExists(const DriveTable& drives, std::string_view cwd, std::string_view text) {
-    auto p = locate(drives, cwd, text);
-    std::error_code ec;
-    return p && fs::is_regular_file(*p, ec);
+    return existsAs(drives, cwd, text, S_IFREG);
 }
 
 bool directoryExists(const DriveTable& drives, std::string_view cwd, std::string_view text) {
-    auto p = locate(drives, cwd, text);
-    std::error_code ec;
-    return p && fs::is_directory(*p, ec);
+    return existsAs(drives, cwd, text, S_IFDIR);
 }
 
 }  // namespace vardolin::platform
