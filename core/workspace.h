@@ -70,6 +70,10 @@ struct Tdnsmain {
     bool deleteprimEnabled = false;
     bool deletesecondarybtnEnabled = false;
     bool deletereversebtnEnabled = false;
+
+    // The hidden "X" button (Button1) of the "Domain Edit" tab: invisible until
+    // the hidden maintenance name is typed into the new-zone dialog.
+    bool Button1Visible = false;
 };
 
 // The catalogue form: zone identities, server table, active server.
@@ -120,6 +124,12 @@ struct Ttldform {
     std::vector<std::string> bglist;   // built-in, sorted, fixed
     std::vector<std::string> mylist;   // the user's, in order added
     std::vector<std::string> toplist;  // bglist + mylist, sorted
+
+    // The dialog's controls: the edit under "Enter a new TLD/Ext. here." and
+    // the selected entry of toplist (-1 for none).
+    std::string toadd;
+    int toplistItemIndex = -1;
+    bool visible = false;
 };
 
 // The SOA editor (sourceofauthority): the field being edited and its eight
@@ -174,6 +184,13 @@ struct Hooks {
     std::function<void(const std::string& caption)> addRecordNode;
     std::function<void(const std::string& caption)> setClickedNodeCaption;
     std::function<void()> removeClickedNode;
+
+    // New zones: a zone node with its six category nodes added to the primary
+    // tree (fast add); the primary zone wizard shown for a zone just created
+    // (its hidden field `name` := zone); whether the wizard is showing.
+    std::function<void(const std::string& zone)> addPrimaryZoneNode;
+    std::function<void(const std::string& zone)> showPrimaryWizard;
+    std::function<bool()> primaryWizardShowing;
 };
 
 struct Workspace {
