@@ -1,0 +1,170 @@
+// The main window: six tabs, the main menu and the status bar. It owns the
+// working state and the windows created at start-up.
+#pragma once
+
+#include <QMainWindow>
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/workspace.h"
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLCDNumber;
+class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
+class QPushButton;
+class QSplitter;
+class QTabWidget;
+class QTableWidget;
+class QTreeWidget;
+
+namespace vardolin::ui {
+
+class HelpSystem;
+class Tmapdialog;
+class Tmapprocess;
+class Tdirectoryquest;
+
+// The program's own folder when it can be written to, otherwise the per-user
+// data folder of the program.
+std::string programFolder();
+
+class Tdnsmain : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit Tdnsmain(Prompter& prompter, QWidget* parent = nullptr);
+    ~Tdnsmain() override;
+
+    Workspace& workspace() { return ws_; }
+
+    // The start-up steps run when the window is first shown (once).
+    void FormShow();
+    bool formShown() const { return formShown_; }
+
+    // Shows the working state in every control.
+    void refresh();
+
+    void setStatusText(std::string_view text);
+    QString statusText() const;
+
+    HelpSystem& help() { return *help_; }
+    Tmapdialog& mapdialog() { return *mapdialog_; }
+    Tmapprocess& mapprocess() { return *mapprocess_; }
+    Tdirectoryquest& directoryquest() { return *directoryquest_; }
+
+    // "Server Info" tab.
+    QComboBox* servercombobox;
+    QLabel* servername;
+    QLabel* path;
+    QLabel* inifile;
+    QPushButton *AddServerBtn, *DeleteServerBtn, *StopServerBtn, *StartServerBtn, *ReloadDBBtn,
+        *ServerStatusBtn, *ViewDataBaseBtn, *ViewStatsBtn;
+    QTableWidget* primarygrid;
+    QTableWidget* secondarygriddisplay;
+
+    // "Domain Edit" tab.
+    QTreeWidget *TreeView1, *TreeView2;
+    QLCDNumber *numprim, *numsec;
+    QPushButton *primtreesort, *sectreesort, *gotoprim, *gotosec;
+    QLineEdit *gotofield, *gotosecfield;
+    QSplitter* zoneSplitter;
+    QPushButton *createprimwiz, *fastaddbtn, *deleteprim, *revmap, *createsecwiz, *deletesecondarybtn,
+        *updatechangesbtn, *Button1;
+
+    // "Addl Properties" tab.
+    QPlainTextEdit* richedit1;
+    QPushButton* retrieve;
+    QGroupBox* bootOptionsGroup;
+    QPushButton* saveit;
+    QListWidget* secrevdisplay;
+    QPushButton *addreversebtn, *deletereversebtn;
+
+    // "InterNic Registration" and "Utilities" tabs: their sub-tabs.
+    QTabWidget* registrationTabs;
+    QTabWidget* utilityTabs;
+
+    // "Setup" tab.
+    QLineEdit* emailaddr;
+    QCheckBox* autoback;
+    QLineEdit* defaultsecondary;
+    QLineEdit *nicmailto, *nicserver, *nicaddr, *nicname;
+    QLineEdit *defaultserial, *defaultrefresh, *defaultretry, *defaultexpire, *defaultminimum;
+    QPushButton* savedefaultserver;
+    QTableWidget* drivegrid;
+    QComboBox* driveletter;
+    QLineEdit* drivefolder;
+    QPushButton *drivebrowse, *driveset, *driveremove;
+
+    QTabWidget* PageControl1;
+
+    // Main menu.
+    QAction *Exit1, *AddServer1, *DeleteSelected1, *StopServer1, *StartServer1, *ReloadDatabase1,
+        *RestartServer1, *ViewDatabase1, *ViewStatistics1, *GetCacheFile1, *BackupServer1, *RestoreServer1,
+        *ResetDomainDefaults1, *ModifyTLD1, *ResetReverseMapping1, *Help1, *QuenforWebsite1, *HomePage1,
+        *About1, *Dbug;
+
+signals:
+    // The window has closed; the program ends.
+    void closed();
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct SetupField {
+        QLineEdit* edit;
+        std::string vardolin::Tdnsmain::*field;
+    };
+
+    QWidget* buildServerInfo();
+    QWidget* buildDomainEdit();
+    QWidget* buildAddlProperties();
+    QWidget* buildRegistration();
+    QWidget* buildUtilities();
+    QWidget* buildSetup();
+    QWidget* buildDriveEditor();
+    void buildMenu();
+    QLineEdit* setupEdit(const char* name, std::string vardolin::Tdnsmain::*field);
+
+    void refreshServerInfo();
+    void refreshCommands();
+    void refreshSetup();
+    void refreshDrives();
+
+    void servercomboboxChange(const QString& text);
+    void savedefaultserverClick();
+    void soaFieldExit(QLineEdit* edit);
+    void drivegridClick(int row);
+    void drivebrowseClick();
+    void drivesetClick();
+    void driveremoveClick();
+    void Exit1Click();
+    void ResetDomainDefaults1Click();
+    void Help1Click();
+    void About1Click();
+    void DbugClick();
+
+    Workspace ws_;
+    std::vector<SetupField> setupFields_;
+    std::unique_ptr<HelpSystem> help_;
+    std::unique_ptr<Tmapdialog> mapdialog_;
+    std::unique_ptr<Tmapprocess> mapprocess_;
+    std::unique_ptr<Tdirectoryquest> directoryquest_;
+    QLabel* statusPanel_ = nullptr;
+    bool formShown_ = false;
+    bool formShowQueued_ = false;
+    bool exiting_ = false;
+    bool refreshing_ = false;
+};
+
+}  // namespace vardolin::ui

@@ -1,0 +1,194 @@
+// The dialog port on real windows: message boxes, the Question dialog, the
+// progress window, the e-mail and server-domain questions, the folder browser,
+// the host pickers, busy cursor, event pumping and the status bar text.
+#pragma once
+
+#include <QDialog>
+#include <QWidget>
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "core/prompter.h"
+#include "platform/paths.h"
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QProgressBar;
+class QPushButton;
+
+namespace vardolin::ui {
+
+// Text conversions between the logic's byte strings and Qt.
+QString qs(std::string_view text);
+std::string ss(const QString& text);
+
+// Moves a window to the centre of its screen (of the primary screen when it
+// has none yet).
+void centerOnScreen(QWidget* w);
+
+// Help topic numbers carried by controls; F1 opens the topic of the focused
+// control, or of the nearest parent that has one.
+void setHelpTopic(QWidget* w, int topic);
+int helpTopicOf(const QWidget* w);  // 0 when neither it nor a parent has one
+
+// The Question dialog.
+class Tdialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit Tdialog(QWidget* parent = nullptr);
+
+    // Shows the dialog modally; `result` then holds "OK", "CANCEL", or stays
+    // empty when the dialog was closed another way.
+    void ask(const QString& message, bool offerSuppress);
+
+    std::string result;
+    QLabel* question;
+    QPushButton* Save;
+    QPushButton* Cancel;
+    QCheckBox* displayagain;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+
+private:
+    void SaveClick();
+    void CancelClick();
+};
+
+// The shared progress window: a small tool window above the others, never modal.
+class Tprogbar : public QWidget {
+    Q_OBJECT
+public:
+    explicit Tprogbar(QWidget* parent = nullptr);
+    void showAt(int position);
+
+    QProgressBar* ProgressBar1;
+};
+
+// "Enter E-Mail Address".
+class Temaildialogform : public QDialog {
+    Q_OBJECT
+public:
+    explicit Temaildialogform(QWidget* parent = nullptr);
+
+    QLineEdit* email;
+    QPushButton* Button1;
+};
+
+// "Database Requirement Change": the domain of a server whose key has none.
+class Tdbrequireform : public QDialog {
+    Q_OBJECT
+public:
+    explicit Tdbrequireform(QWidget* parent = nullptr);
+
+    // Shows the question for one computer; returns the text when "Save" was pressed.
+    QString askFor(const QString& computerName);
+
+    QLabel* servname;
+    QLineEdit* serverdomain;
+    QPushButton* Button1;
+
+    // The question is answered only through "Save".
+    void reject() override {}
+};
+
+// The host pickers: caption, label, a single-selection list, "Select" and "Cancel".
+class Tpickform : public QDialog {
+    Q_OBJECT
+public:
+    explicit Tpickform(QWidget* parent = nullptr);
+    Prompter::ListPick pick(const QString& caption, const QString& label, const std::vector<std::string>& items);
+
+    QLabel* Label1;
+    QListWidget* hostaddrs;
+    QPushButton* selectns;
+    QPushButton* cancelns;
+};
+
+// "Hostname for Reverse Mapping": left only through its OK button.
+class Treversequest : public QDialog {
+    Q_OBJECT
+public:
+    explicit Treversequest(QWidget* parent = nullptr);
+    std::optional<int> askFor(const QString& address, const std::vector<std::string>& names);
+
+    QLabel* ipname;
+    QListWidget* revcheck;
+    QPushButton* BitBtn1;
+
+    // Left only through "OK".
+    void reject() override {}
+};
+
+// What the processing window (shown by the server windows) offers the port.
+class MapProcessView {
+public:
+    virtual ~MapProcessView() = default;
+    virtual void showState(const Prompter::MapProcess& state) = 0;
+    virtual void hideWindow() = 0;
+};
+
+class QtPrompter : public Prompter {
+public:
+    QtPrompter();
+    ~QtPrompter() override;
+
+    // The window the boxes belong to (the main window), the drive table that
+    // folder choices are turned back into drive paths with, the processing
+    // window and the status bar.
+    void setParentWindow(QWidget* w);
+    void setDrives(const platform::DriveTable* drives) { drives_ = drives; }
+    void setMapProcessView(MapProcessView* view) { mapProcess_ = view; }
+    void setStatusSink(std::function<void(std::string_view)> sink) { status_ = std::move(sink); }
+
+    Tdialog& dialog() { return *dialog_; }
+    Tprogbar& progbar() { return *progbar_; }
+    Temaildialogform& emaildialogform() { return *email_; }
+    Tdbrequireform& dbrequireform() { return *dbrequire_; }
+
+    // Prompter
+    void message(std::string_view text, std::string_view title) override;
+    Button ask(DialogKind kind, std::string_view text, const std::vector<Button>& buttons) override;
+    Button messageButtons(std::string_view text, std::string_view title,
+                          const std::vector<Button>& buttons) override;
+    QuestionAnswer question(std::string_view text, bool offerSuppress) override;
+    std::optional<std::string> browseFolder(std::string_view title) override;
+    std::optional<std::string> askAdminEmail() override;
+    std::string askServerDomain(std::string_view computerName) override;
+    ListPick pickFromList(std::string_view caption, std::string_view label,
+                          const std::vector<std::string>& items) override;
+    void showProgress(int position) override;
+    void setProgressCaption(std::string_view caption) override;
+    void hideProgress() override;
+    bool progressVisible() const override;
+    void showMapProcess(const MapProcess& state) override;
+    void hideMapProcess() override;
+    std::optional<int> askReverseHostname(std::string_view address,
+                                          const std::vector<std::string>& names) override;
+    void setStatus(std::string_view text) override;
+    void setBusy(bool busy) override;
+    void pump() override;
+
+private:
+    Button box(int icon, const QString& title, std::string_view text, const std::vector<Button>& buttons);
+    void makeWindows();
+
+    QWidget* parent_ = nullptr;
+    const platform::DriveTable* drives_ = nullptr;
+    MapProcessView* mapProcess_ = nullptr;
+    std::function<void(std::string_view)> status_;
+    bool busy_ = false;
+
+    Tdialog* dialog_ = nullptr;
+    Tprogbar* progbar_ = nullptr;
+    Temaildialogform* email_ = nullptr;
+    Tdbrequireform* dbrequire_ = nullptr;
+    Tpickform* pick_ = nullptr;
+    Treversequest* reverse_ = nullptr;
+};
+
+}  // namespace vardolin::ui
