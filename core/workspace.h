@@ -98,6 +98,11 @@ struct Tmaindata {
     // double-clicked and of its parent.
     int xcoordsec = 0, ycoordsec = 0;
     std::string fileclicksec, zoneclicksec;
+
+    // Primary zone tree: the last mouse position (decimal texts) and the
+    // captions of the node a command works on, its parent and its zone.
+    std::string xcoord, ycoord;
+    std::string fileclick, typeclick, zoneclick;
 };
 
 // The background data form: the loaded primary zone and working lists.
