@@ -5,6 +5,7 @@
 
 #include "core/text.h"
 #include "zones/zonefile.h"
+#include "zones/zonelines.h"
 
 namespace vardolin {
 
@@ -221,6 +222,18 @@ bool ResponsibleSave(Workspace& ws) {
     const std::string rpLine = f.first + "     IN     RP     " + f.second + "  " + textName + " ";
     const std::string display = f.first + "     " + f.second + " ";
     const std::string txtLine = f.first + "     IN     TXT     " + f.third + " ";
+
+    // The reader recognises records by words anywhere in a line: a name ending
+    // in "SOA", or contact text holding "SOA " or a record word between blanks
+    // (" A ", " NS "...), would be read back as another record, and an SOA
+    // read from it would replace the zone's own. Such a pair is refused.
+    if (!zonelines::onlyKind(rpLine, &zonelines::Keys::rp) || CountBlankRuns(rpLine) != 4 ||
+        !zonelines::onlyKind(txtLine, &zonelines::Keys::txt) || zonelines::txtBlankRuns(txtLine) != 3) {
+        attention(ws,
+                  "The name or the contact info holds a word the zone file reserves for its records (SOA, NS, MX, "
+                  "A, CNAME, RP, TXT), so it would not read back as entered. Re-Enter");
+        return false;
+    }
 
     const auto index = pairIndex(z);
     if (!index) return false;

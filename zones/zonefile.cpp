@@ -11,12 +11,17 @@
 #include "platform/files.h"
 #include "server/bootfile.h"
 #include "zones/soa.h"
+#include "zones/zonelines.h"
 
 namespace vardolin {
 
 namespace {
 
 using std::string_view;
+using zonelines::Keys;
+using zonelines::ownerOf;
+using zonelines::scanKeys;
+using zonelines::txtBlankRuns;
 
 void info(Workspace& ws, string_view text) { ws.prompter.ask(DialogKind::Information, text, {Button::OK}); }
 
@@ -44,80 +49,6 @@ struct LineReader {
         return true;
     }
 };
-
-// Which record tests a line satisfies. Every test is "contains" on the raw
-// line: "IN " and "SOA " anywhere for the SOA, " IN " and " KIND " for the
-// records. One pass over the line's blank-separated runs decides them all: a
-// run followed by a blank provides "IN " / "SOA " when it ends so; a run with a
-// blank on both sides provides " IN ", " NS " and so on when it is that word.
-struct Keys {
-    bool soa = false, ns = false, mx = false, a = false, cname = false, rp = false, txt = false;
-};
-
-Keys scanKeys(string_view line) {
-    bool inTail = false, soaTail = false, inWord = false;
-    bool ns = false, mx = false, a = false, cname = false, rp = false, txt = false;
-    const size_t n = line.size();
-    size_t i = 0;
-    while (i < n) {
-        if (line[i] == ' ') {
-            ++i;
-            continue;
-        }
-        const size_t s = i;
-        while (i < n && line[i] != ' ') ++i;
-        if (i == n) break;  // not followed by a blank: no test can use this run
-        const string_view t = line.substr(s, i - s);
-        if (t.ends_with("IN")) {
-            inTail = true;
-            if (s > 0 && t.size() == 2) inWord = true;
-        } else if (t.ends_with("SOA")) {
-            soaTail = true;
-        } else if (s > 0) {
-            switch (t.size()) {
-                case 1: a = a || t == "A"; break;
-                case 2: ns = ns || t == "NS"; mx = mx || t == "MX"; rp = rp || t == "RP"; break;
-                case 3: txt = txt || t == "TXT"; break;
-                case 5: cname = cname || t == "CNAME"; break;
-                default: break;
-            }
-        }
-    }
-    Keys k;
-    k.soa = inTail && soaTail;
-    if (inWord) {
-        k.ns = ns;
-        k.mx = mx;
-        k.a = a;
-        k.cname = cname;
-        k.rp = rp;
-        k.txt = txt;
-    }
-    return k;
-}
-
-// The owner of a record line: the text before its first blank.
-string_view ownerOf(string_view line) { return line.substr(0, std::min(line.find(' '), line.size())); }
-
-// A TXT line is well formed with exactly three runs of blanks (the final
-// character not counted); blanks inside a double-quoted text do not separate
-// fields, so a contact text with blanks is one field.
-int txtBlankRuns(string_view line) {
-    if (line.empty()) return 0;
-    line.remove_suffix(1);
-    int runs = 0;
-    bool inRun = false, quoted = false;
-    for (char c : line) {
-        if (c == '"') quoted = !quoted;
-        if (c == ' ' && !quoted) {
-            if (!inRun) ++runs;
-            inRun = true;
-        } else {
-            inRun = false;
-        }
-    }
-    return runs;
-}
 
 // The TXT lines of the file by owner, built lazily as RP lines ask for them:
 // the cursor moves through the file at most once, so every line is indexed at

@@ -272,6 +272,10 @@ TEST_F(EditorTest, ContactTextWithBlanksReadsBackWhole) {
     EXPECT_TRUE(check.ok()) << check.output;
 }
 
+const char* kReserved =
+    "The name or the contact info holds a word the zone file reserves for its records (SOA, NS, MX, A, CNAME, RP, "
+    "TXT), so it would not read back as entered. Re-Enter";
+
 TEST_F(EditorTest, PersonChecksRunInOrderAndChangeNothing) {
     struct Case {
         std::string first, second, third, message;
@@ -293,6 +297,11 @@ TEST_F(EditorTest, PersonChecksRunInOrderAndChangeNothing) {
         {"john", "j@zone.tld", "c:\\",
          "Contact info may not contain double quotes (other than around the whole text), backslashes or line "
          "breaks. Re-Enter"},
+        // Words the reader takes for records: read back, the pair would
+        // replace the zone's SOA or give a record message on every load.
+        {"LISOA", "j@zone.tld", "x", kReserved},
+        {"john", "j@zone.tld", "see SOA record", kReserved},
+        {"john", "j@zone.tld", "Building A west", kReserved},
     };
     const std::string before = zoneText();
     for (const Case& c : cases) {
