@@ -1,0 +1,223 @@
+#include "zones/fastsrc.h"
+
+#include <filesystem>
+#include <optional>
+#include <system_error>
+#include <unordered_map>
+
+#include "core/dialogs.h"
+#include "core/text.h"
+#include "platform/files.h"
+#include "platform/paths.h"
+#include "server/bootfile.h"
+#include "zones/newprimfile.h"
+#include "zones/zonefile.h"
+
+namespace vardolin {
+
+namespace {
+
+namespace fs = std::filesystem;
+using std::string_view;
+
+constexpr string_view kNeedNameServer =
+    "You must at least have a default name server entered in the Setup area of Vardolin in order to use the Fast "
+    "Add feature.";
+
+// One final "." where the name has none.
+std::string absolute(string_view name) {
+    std::string s(trimBlanksView(name));
+    if (!s.ends_with('.')) s.push_back('.');
+    return s;
+}
+
+// A timer or serial of the SOA: decimal digits with a value that fits 32 bits.
+bool isSoaNumber(string_view text) {
+    if (text.empty() || text.size() > 10) return false;
+    unsigned long long v = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+        v = v * 10 + unsigned(c - '0');
+    }
+    return v <= 4294967295ULL;
+}
+
+// The data directory, listed once for a whole run: where each new zone file
+// goes. An existing file of the same name (without regard to case) is
+// replaced, as a single lookup would; the files the run itself makes are
+// added as they are written, so the folder is never listed again.
+class DataFolder {
+public:
+    bool open(const Workspace& ws) {
+        auto dir = platform::locate(ws.drives, {}, ws.maindata.datapath);
+        std::error_code ec;
+        if (!dir || !fs::is_directory(*dir, ec)) return false;
+        dir_ = *dir;
+        for (const auto& e : fs::directory_iterator(dir_, ec)) {
+            std::string name = e.path().filename().string();
+            byLower_.emplace(toLowerAscii(name), std::move(name));  // the first one found wins
+        }
+        return !ec;
+    }
+
+    fs::path target(const std::string& file) {
+        std::error_code ec;
+        fs::path exact = dir_ / file;
+        if (fs::exists(exact, ec)) return exact;
+        auto [it, added] = byLower_.emplace(toLowerAscii(file), file);
+        return dir_ / it->second;
+    }
+
+private:
+    fs::path dir_;
+    std::unordered_map<std::string, std::string> byLower_;
+};
+
+}  // namespace
+
+std::string FastZoneText(const Workspace& ws, std::string_view zone) {
+    const auto& m = ws.main;
+    const std::string ns = absolute(m.defaultns1);
+    std::string out;
+    out.reserve(512 + 2 * zone.size() + 2 * ns.size() + m.emailaddr.size());
+    auto put = [&](std::initializer_list<string_view> parts) {
+        for (string_view p : parts) out.append(p);
+        out.append("\r\n");
+    };
+    put({";[*-Vardolin-*]"});
+    put({";Primary / Forward Mapping File"});
+    put({";Origin added to names not ending in a dot :", zone});
+    put({";"});
+    put({";[SOA]"});
+    put({zone, ".     IN       SOA       ", ns, " ", absolute(m.emailaddr), " ("});
+    put({m.defaultserial});
+    put({m.defaultrefresh});
+    put({m.defaultretry});
+    put({m.defaultexpire});
+    put({m.defaultminimum});
+    put({")"});
+    put({";"});
+    put({";[Name Servers]"});
+    // The zone is final as written: a name server loads it only with an NS
+    // record, the one the SOA already names.
+    put({zone, ".     IN     NS     ", ns});
+    put({";"});
+    put({";[Mail Servers]"});
+    put({";"});
+    put({";[Host Addresses]"});
+    put({";"});
+    put({";[Aliases]"});
+    put({";"});
+    return out;
+}
+
+bool fastaddbtnClick(Workspace& ws, const std::function<void(Tfastadd&)>& runDialog) {
+    if (trimBlanksView(ws.main.defaultns1).empty()) {
+        ws.prompter.message(kNeedNameServer, "Vardolin");
+        return false;
+    }
+    {
+        Tfastadd form;
+        FormShow(ws, form);
+        if (runDialog) runDialog(form);
+    }
+    ws.prompter.setBusy(true);
+    if (ws.hooks.fillPrimaryTree) ws.hooks.fillPrimaryTree();
+    ws.prompter.setBusy(false);
+    return true;
+}
+
+void FormShow(Workspace&, Tfastadd& form) {
+    form.addthem.clear();
+    form.newname.clear();
+    form.Label1 = "Adding Server ";
+    form.closed = false;
+}
+
+bool AddClick(Workspace& ws, Tfastadd& form) {
+    if (!CheckNewZoneName(ws, form.newname, form.addthem)) return false;
+    form.addthem.push_back(form.newname);
+    form.newname.clear();
+    return true;
+}
+
+bool GOClick(Workspace& ws, Tfastadd& form) {
+    auto& m = ws.main;
+    auto& md = ws.maindata;
+    if (form.addthem.empty()) {
+        ws.prompter.message("You must add at least one zone to continue.", "Attention!");
+        return false;
+    }
+    if (trimBlanksView(m.defaultns1).empty()) {
+        ws.prompter.message(kNeedNameServer, "Vardolin");
+        return false;
+    }
+    // Every zone gets these values as they stand: a value a name server cannot
+    // read would spoil every file of the run.
+    for (const std::string* v : {&m.defaultserial, &m.defaultrefresh, &m.defaultretry, &m.defaultexpire,
+                                 &m.defaultminimum}) {
+        if (!isSoaNumber(*v)) {
+            ws.prompter.message(
+                "The SOA defaults on the Setup page (serial number, refresh, retry, expire and time to live) must "
+                "all be whole numbers before Fast Add can create zones. No zones were added.",
+                "Attention!");
+            return false;
+        }
+    }
+    DataFolder folder;
+    if (!folder.open(ws)) {
+        ws.prompter.message("The data directory " + md.datapath + " cannot be reached. No zones were added.",
+                            "Error...");
+        return false;
+    }
+
+    const size_t n = form.addthem.size();
+    size_t made = 0;
+    // Stops the run: the zones made so far stay made and leave the list, the
+    // rest stays listed for another GO.
+    auto stop = [&] {
+        if (ws.prompter.progressVisible()) HideProgress(ws.prompter);
+        form.addthem.erase(form.addthem.begin(), form.addthem.begin() + long(made));
+        form.Label1 = "Adding Server ";
+        if (form.onLabel1) form.onLabel1(form);
+        return false;
+    };
+
+    for (size_t i = 0; i < n; ++i) {
+        form.Label1 = "Adding Server " + std::to_string(i + 1);
+        if (form.onLabel1) form.onLabel1(form);
+        ws.prompter.pump();
+
+        const std::string zone = NewZoneName(form.addthem[i]);
+        ws.cwd = md.datapath;
+        const std::string file = zone + ".DNS";
+        md.primfilename = file;
+        ShowProgress(ws.prompter, 20);
+
+        const auto written = WriteNewZoneFile(ws, folder.target(file), file, FastZoneText(ws, zone));
+        if (!written) return stop();
+
+        md.primdnsname = zone;
+        AppendPrimaryEntry(ws, zone, file);
+        if (!SaveBootFile(ws)) {
+            // The boot file on disk does not name this zone: take it back.
+            DropLastPrimaryEntry(ws);
+            md.primdnsname.clear();
+            md.primfilename.clear();
+            written->undo();
+            return stop();
+        }
+        LoadZone(ws, file, zone);
+        const bool saved = SaveBootFile(ws);  // the zone is in the boot file already
+        ++made;
+        if (ws.hooks.addPrimaryZoneNode) ws.hooks.addPrimaryZoneNode(zone);
+        if (!saved) return stop();
+    }
+
+    ws.prompter.ask(DialogKind::Information, std::to_string(n) + " zones have been added to your server.",
+                    {Button::OK});
+    form.closed = true;
+    return true;
+}
+
+}  // namespace vardolin
