@@ -1,0 +1,534 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "core/tld.h"
+#include "platform/files.h"
+#include "tests/support/scripted_prompter.h"
+#include "tests/support/tempdir.h"
+#include "zones/records.h"
+#include "zones/zonefile.h"
+#include "zones/zonetree.h"
+
+namespace fs = std::filesystem;
+using namespace vardolin;
+using vardolin::testing::ScriptedPrompter;
+using vardolin::testing::TempDir;
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+std::string crlf(std::initializer_list<std::string> lines) {
+    std::string out;
+    for (const auto& l : lines) out += l + "\r\n";
+    return out;
+}
+
+std::string soa(const std::string& zone) {
+    return crlf({";[SOA]", zone + ". IN     SOA     ns1." + zone + ". admin." + zone + ". (", "1", "3600", "600",
+                 "86400", "3600 )"});
+}
+
+// 'zone.tld': two name servers (one written "@"), a mail server, three hosts
+// (one written "@"), an alias and two responsible-person records of the same
+// person, both paired with its one text record.
+std::string zoneTld() {
+    return soa("zone.tld") +
+           crlf({"zone.tld.     IN     NS     ns1.zone.tld.", "zone.tld.     IN     NS     @",
+                 "zone.tld.     IN     MX     10     mail.zone.tld. ", "ns1.zone.tld.     IN     A     10.0.0.1 ",
+                 "mail.zone.tld.     IN     A     10.0.0.2 ", "@     IN     A     10.0.0.3 ",
+                 "www.zone.tld.     IN     CNAME     ns1.zone.tld. ",
+                 "john     IN     RP     john.zone.tld.  john.zone.tld. ", "john     IN     TXT     \"ext1234\" ",
+                 "john     IN     RP     jd.zone.tld.  john.zone.tld. "});
+}
+
+std::string subZoneTld() {
+    return soa("sub.zone.tld") + crlf({"sub.zone.tld.     IN     NS     ns1.sub.zone.tld.",
+                                       "ns1.sub.zone.tld.     IN     A     10.1.0.1 "});
+}
+
+std::string hostQuestion(const std::string& typed, const std::string& candidate) {
+    return "question+suppress|You entered \"" + typed + "\" in the name field. This will reference " + candidate +
+           " Click \"OK\" to accept this, or \"Cancel\" to modify your entry.";
+}
+
+constexpr int kUpdateTimingRow = 0, kNameServersRow = 1, kMailServersRow = 2, kHostsRow = 3, kAliasesRow = 4,
+              kPersonsRow = 5;
+
+// A server on drive C (a temporary folder) serving 'zone.tld', 'sub.zone.tld'
+// and 'azone.tld'; the tree is built from the catalogue. Sorted, the zones are
+// azone.tld (row 0), sub.zone.tld (1), zone.tld (2).
+class ZoneTree : public ::testing::Test {
+protected:
+    TempDir dir;
+    ScriptedPrompter p;
+    Workspace ws{p};
+    PrimaryTree tree;
+    RecordEditors editors;
+    int deletePrimaryRuns = 0;
+
+    static constexpr int kAzone = 0, kSub = 1, kZone = 2;
+
+    void SetUp() override {
+        fs::create_directories(dir / "c/WINNT");
+        ws.drives.set('C', (dir / "c").string());
+        ws.settingsFile = dir / "settings.ini";
+        ws.main.path = "C:\\WINNT\\";
+        ws.main.inifile = "named.boot";
+        ws.main.realpath = "C:\\\\dns";
+        ws.main.defaultserial = "100";
+        ws.maindata.datapath = "C:\\dns\\";
+        ws.tldform.mylist = {"tld"};
+        RebuildTopList(ws.tldform);
+        dir.write("c/dns/zone.tld.DNS", zoneTld());
+        dir.write("c/dns/sub.zone.tld.DNS", subZoneTld());
+        dir.write("c/dns/azone.tld.DNS", soa("azone.tld"));
+        // 'sub.zone.tld' first: a lookup that only compares the ends of the
+        // names would take it for 'zone.tld'.
+        ws.main.primlines = {"sub.zone.tld     sub.zone.tld.dns ", "zone.tld     zone.tld.dns ",
+                             "azone.tld     azone.tld.dns "};
+        ws.maindata.primdns = {"sub.zone.tld", "zone.tld", "azone.tld"};
+        ws.maindata.primfiles = {"sub.zone.tld.dns", "zone.tld.dns", "azone.tld.dns"};
+        InstallPrimaryTreeHooks(ws, tree);
+        tree.deletePrimary = [this] { ++deletePrimaryRuns; };
+        FillPrimaryTree(ws, tree);
+    }
+
+    std::string fileText(const std::string& zone = "zone.tld") const { return dir.read("c/dns/" + zone + ".DNS"); }
+
+    // Opens a zone as the user does: a press on its node, then the expansion.
+    void open(int zone) {
+        TreeView1MouseDown(ws, tree, false, 10, 20, NodeRef{zone});
+        TreeView1Expanding(ws, tree, NodeRef{zone});
+        p.transcript.clear();
+    }
+    void press(NodeRef ref, bool right = true) { TreeView1MouseDown(ws, tree, right, 5, 7, ref); }
+
+    Lines captions(NodeRef parent) const {
+        Lines out;
+        for (const auto& n : *tree.childrenOf(parent)) out.push_back(n.text);
+        return out;
+    }
+    static NodeRef record(int zone, int category, int row) { return NodeRef{zone, category, row}; }
+};
+
+// ------------------------------------------------------------------ building
+
+TEST_F(ZoneTree, FillBuildsSortedCollapsedZonesWithTheirCategories) {
+    EXPECT_EQ(captions(NodeRef{}), (Lines{"azone.tld", "sub.zone.tld", "zone.tld"}));
+    for (const auto& zone : tree.TreeView1) {
+        EXPECT_EQ(zone.imageIndex, kZoneNodeImage);
+        EXPECT_FALSE(zone.expanded);
+        ASSERT_EQ(zone.children.size(), 6u);
+        Lines cats;
+        for (const auto& c : zone.children) {
+            cats.push_back(c.text);
+            EXPECT_EQ(c.imageIndex, kCategoryNodeImage);
+            EXPECT_TRUE(c.children.empty());
+        }
+        EXPECT_EQ(cats, (Lines{"Update Timing", "Name Servers", "Mail Servers", "Host Addresses", "Aliases",
+                               "Responsible Persons"}));
+    }
+    EXPECT_EQ(tree.primfindlist, (Lines{"azone.tld 0", "sub.zone.tld 1", "zone.tld 2"}));
+    EXPECT_EQ(tree.numprim, 3);
+    EXPECT_EQ(ws.maindata.primdnssort, (Lines{"azone.tld", "sub.zone.tld", "zone.tld"}));
+    EXPECT_EQ(ws.maindata.primfilesort, (Lines{"azone.tld.dns", "sub.zone.tld.dns", "zone.tld.dns"}));
+}
+
+TEST_F(ZoneTree, FillCleansZoneNamesAndLeavesNoZoneCurrent) {
+    ws.maindata.primdns[0] = "sub_zone.tld";
+    ws.maindata.primfilename = "zone.tld.dns";
+    FillPrimaryTree(ws, tree);
+    EXPECT_EQ(ws.maindata.primdns[0], "subzone.tld");
+    EXPECT_EQ(captions(NodeRef{}), (Lines{"azone.tld", "subzone.tld", "zone.tld"}));
+    EXPECT_EQ(ws.maindata.primfilename, "");
+}
+
+// ------------------------------------------------------- mouse press and menu
+
+TEST_F(ZoneTree, MenuStatesFollowTheNodeUnderThePointer) {
+    open(kZone);
+    struct Case {
+        const char* what;
+        NodeRef node;
+        PopupMenu1 menu;
+    } cases[] = {
+        {"zone", NodeRef{kZone}, {false, true, false}},
+        {"Update Timing", NodeRef{kZone, kUpdateTimingRow}, {false, false, false}},
+        {"Serial", record(kZone, kUpdateTimingRow, 1), {false, false, true}},
+        {"Name Servers", NodeRef{kZone, kNameServersRow}, {true, false, false}},
+        {"Responsible Persons", NodeRef{kZone, kPersonsRow}, {true, false, false}},
+        {"host record", record(kZone, kHostsRow, 0), {false, true, true}},
+        {"alias record", record(kZone, kAliasesRow, 0), {false, true, true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tree.popup = PopupMenu1{};
+        press(c.node);
+        EXPECT_EQ(tree.popup.Modify1, c.menu.Modify1);
+        EXPECT_EQ(tree.popup.Delete1, c.menu.Delete1);
+        EXPECT_EQ(tree.popup.Edit2, c.menu.Edit2);
+    }
+}
+
+TEST_F(ZoneTree, PressRemembersThePointAndMakesAZoneCurrent) {
+    TreeView1MouseDown(ws, tree, false, 12, 34, NodeRef{kSub});
+    EXPECT_EQ(ws.maindata.xcoord, "12");
+    EXPECT_EQ(ws.maindata.ycoord, "34");
+    EXPECT_EQ(ws.maindata.primfilename, "sub.zone.tld.dns");
+    EXPECT_EQ(ws.maindata.primdnsname, "sub.zone.tld");
+    EXPECT_TRUE(ws.main.deleteprimEnabled);
+
+    // A left press does not touch the menu; a press beside the nodes forgets
+    // the node, so the commands then do nothing.
+    tree.popup = PopupMenu1{};
+    TreeView1MouseDown(ws, tree, false, 1, 900, std::nullopt);
+    EXPECT_EQ(ws.maindata.ycoord, "900");
+    EXPECT_FALSE(tree.clicked);
+    EXPECT_EQ(TreeView1DblClick(ws, tree, editors), OpenedEditor::None);
+    EXPECT_EQ(Modify1Click(ws, tree, editors), OpenedEditor::None);
+    Delete1Click(ws, tree, editors);
+    EXPECT_EQ(deletePrimaryRuns, 0);
+    EXPECT_TRUE(p.transcript.empty());
+}
+
+// ----------------------------------------------------------------- expansion
+
+TEST_F(ZoneTree, OpeningAZoneLoadsItAndListsItsRecords) {
+    open(kZone);
+    EXPECT_EQ(ws.maindata.primfilename, "zone.tld.dns");
+    EXPECT_EQ(ws.createprimary.dnsname, "zone.tld");
+    const ZoneTreeNode& zone = tree.TreeView1[kZone];
+    EXPECT_TRUE(zone.expanded);
+    EXPECT_EQ(captions({kZone, kUpdateTimingRow}), (Lines{"User", "Serial", "Refresh", "Retry", "Expire", "Minimum"}));
+    // "@" as a name server or host shows the zone name.
+    EXPECT_EQ(captions({kZone, kNameServersRow}), (Lines{"ns1.zone.tld.", "zone.tld"}));
+    EXPECT_EQ(captions({kZone, kMailServersRow}), (Lines{"mail.zone.tld."}));
+    EXPECT_EQ(captions({kZone, kHostsRow}), (Lines{"ns1.zone.tld.", "mail.zone.tld.", "zone.tld"}));
+    EXPECT_EQ(captions({kZone, kAliasesRow}), (Lines{"www.zone.tld."}));
+    EXPECT_EQ(captions({kZone, kPersonsRow}), (Lines{"john", "john"}));
+    for (const auto& cat : zone.children)
+        for (const auto& r : cat.children) EXPECT_EQ(r.imageIndex, kRecordNodeImage);
+    // Other zones stay as built.
+    EXPECT_TRUE(tree.TreeView1[kSub].children[kHostsRow].children.empty());
+
+    // Opening again builds the children anew from the file.
+    dir.write("c/dns/zone.tld.DNS", soa("zone.tld") + crlf({"a.zone.tld.     IN     A     10.0.0.9 "}));
+    open(kZone);
+    EXPECT_EQ(captions({kZone, kHostsRow}), (Lines{"a.zone.tld."}));
+    EXPECT_TRUE(captions({kZone, kNameServersRow}).empty());
+}
+
+TEST_F(ZoneTree, OpeningACategoryDoesNothing) {
+    open(kZone);
+    TreeView1Expanding(ws, tree, NodeRef{kSub, kHostsRow});
+    EXPECT_EQ(ws.createprimary.dnsname, "zone.tld");
+    EXPECT_TRUE(p.transcript.empty());
+}
+
+// --------------------------------------------------------------------- Edit
+
+TEST_F(ZoneTree, DoubleClickOnSerialOpensTheSoaEditorOnThatField) {
+    open(kZone);
+    press(record(kZone, kUpdateTimingRow, 1), false);
+    EXPECT_EQ(TreeView1DblClick(ws, tree, editors), OpenedEditor::Soa);
+    EXPECT_TRUE(ws.sourceofauthority.visible);
+    EXPECT_EQ(ws.sourceofauthority.textdisp, "Serial");
+    EXPECT_EQ(ws.sourceofauthority.shownEdit, "Serial");
+    EXPECT_EQ(ws.sourceofauthority.serial, "1");
+    EXPECT_EQ(ws.maindata.fileclick, "Serial");
+    EXPECT_EQ(ws.maindata.typeclick, "Update Timing");
+    EXPECT_EQ(ws.maindata.zoneclick, "zone.tld");
+}
+
+TEST_F(ZoneTree, EditOpensTheKindsEditorOnTheRecord) {
+    open(kZone);
+    press(record(kZone, kMailServersRow, 0));
+    EXPECT_EQ(Edit2Click(ws, tree, editors), OpenedEditor::MailServer);
+    EXPECT_TRUE(editors.primmailadd.visible);
+    EXPECT_EQ(editors.primmailadd.second, "mail.zone.tld.");
+    EXPECT_EQ(editors.primmailadd.value, "10");
+
+    press(record(kZone, kAliasesRow, 0));
+    EXPECT_EQ(Edit2Click(ws, tree, editors), OpenedEditor::Alias);
+    EXPECT_EQ(editors.primaliasaddform.first, "www.zone.tld.");
+    EXPECT_EQ(ws.createprimary.aliasesindex, "0");
+
+    press(record(kZone, kNameServersRow, 1));
+    EXPECT_EQ(Edit2Click(ws, tree, editors), OpenedEditor::NameServer);
+    EXPECT_EQ(editors.primnameadd.second, "@");
+    EXPECT_EQ(ws.createprimary.nameserverindex, "1");
+
+    // Zone and category nodes open nothing.
+    for (NodeRef n : {NodeRef{kZone}, NodeRef{kZone, kHostsRow}}) {
+        press(n, false);
+        EXPECT_EQ(TreeView1DblClick(ws, tree, editors), OpenedEditor::None);
+    }
+}
+
+// The zone is looked up by its whole name: a record of 'zone.tld' is edited in
+// 'zone.tld', although 'sub.zone.tld' ends with that name.
+TEST_F(ZoneTree, EditLoadsTheRecordsOwnZone) {
+    open(kSub);
+    open(kZone);
+    open(kSub);  // the other zone is the loaded one now
+    press(record(kZone, kHostsRow, 1), false);
+    ASSERT_EQ(TreeView1DblClick(ws, tree, editors), OpenedEditor::Host);
+    EXPECT_EQ(ws.maindata.primfilename, "zone.tld.dns");
+    EXPECT_EQ(ws.createprimary.dnsname, "zone.tld");
+    EXPECT_EQ(editors.primhostadd.first, "mail.zone.tld.");
+    EXPECT_EQ(editors.primhostadd.second, "10.0.0.2");
+    EXPECT_EQ(ws.createprimary.hostaddrindex, "1");
+}
+
+// Two records of one person: the second node opens the first pair.
+TEST_F(ZoneTree, EditOfARepeatedCaptionOpensTheFirstSibling) {
+    open(kZone);
+    press(record(kZone, kPersonsRow, 1), false);
+    ASSERT_EQ(TreeView1DblClick(ws, tree, editors), OpenedEditor::Responsible);
+    EXPECT_EQ(ws.createprimary.responsibleindex, "0");
+    EXPECT_EQ(ws.primperson.second, "john.zone.tld.");
+    EXPECT_TRUE(ws.primperson.visible);
+}
+
+TEST_F(ZoneTree, EditOfAZoneMissingFromTheCatalogueReportsTheCorrelationError) {
+    open(kZone);
+    ws.maindata.primdns[1] = "other.tld";  // the catalogue no longer names the zone
+    press(record(kZone, kHostsRow, 0), false);
+    p.button(Button::OK);
+    EXPECT_EQ(TreeView1DblClick(ws, tree, editors), OpenedEditor::None);
+    EXPECT_EQ(p.transcript, Lines{"ask|Information|There was a file/domain correlation error while trying to load "
+                                  "zone.tld data files. Please restore your server.|OK"});
+    EXPECT_FALSE(editors.primhostadd.visible);
+}
+
+// A zone file that cannot be read in full is not worked on: a save would
+// drop what was not read.
+TEST_F(ZoneTree, CommandsStopWhenTheZoneDoesNotLoad) {
+    open(kZone);
+    const std::string broken = soa("zone.tld") + crlf({"ns1.zone.tld.     IN     A     10.0.0.1 ", "x IN SOA y",
+                                                       "mail.zone.tld.     IN     A     10.0.0.2 "});
+    dir.write("c/dns/zone.tld.DNS", broken);
+    const std::string soaMessage =
+        "ask|Information|Start of authority in zone.tld.dns is entered incorrectly. Please re-enter.|OK";
+
+    press(record(kZone, kHostsRow, 0), false);
+    p.button(Button::OK);
+    EXPECT_EQ(TreeView1DblClick(ws, tree, editors), OpenedEditor::None);
+    press(NodeRef{kZone, kHostsRow});
+    p.button(Button::OK);
+    EXPECT_EQ(Modify1Click(ws, tree, editors), OpenedEditor::None);
+    press(record(kZone, kHostsRow, 0));
+    p.button(Button::OK);
+    Delete1Click(ws, tree, editors);
+    EXPECT_EQ(p.transcript, (Lines{soaMessage, soaMessage, soaMessage}));
+    EXPECT_FALSE(editors.primhostadd.visible);
+    EXPECT_EQ(fileText(), broken);
+}
+
+// ---------------------------------------------------------------------- New
+
+TEST_F(ZoneTree, NewHostIsAddedAsTheLastChildAndCanBeEditedThere) {
+    open(kZone);
+    ws.createprimary.hostaddrindex = "0";
+    press(NodeRef{kZone, kHostsRow});
+    ASSERT_EQ(Modify1Click(ws, tree, editors), OpenedEditor::Host);
+    EXPECT_EQ(ws.maindata.zoneclick, "zone.tld");
+    EXPECT_EQ(ws.createprimary.hostaddrindex, "-1");
+    EXPECT_TRUE(editors.primhostadd.visible);
+    EXPECT_FALSE(editors.primhostadd.delprimnsEnabled);
+    EXPECT_EQ(editors.primhostadd.first, "");
+
+    editors.primhostadd.first = "host9";
+    editors.primhostadd.second = "10.0.0.9";
+    p.questionAnswer("OK");
+    ASSERT_TRUE(saveitClick(ws, editors.primhostadd));
+    EXPECT_EQ(p.transcript, Lines{hostQuestion("host9", "host9.zone.tld.")});
+    EXPECT_EQ(captions({kZone, kHostsRow}), (Lines{"ns1.zone.tld.", "mail.zone.tld.", "zone.tld", "host9.zone.tld."}));
+    EXPECT_NE(fileText().find("host9.zone.tld.     IN     A     10.0.0.9 \r\n"), std::string::npos);
+
+    press(record(kZone, kHostsRow, 3), false);
+    ASSERT_EQ(TreeView1DblClick(ws, tree, editors), OpenedEditor::Host);
+    EXPECT_EQ(ws.createprimary.hostaddrindex, "3");
+    EXPECT_EQ(editors.primhostadd.first, "host9.zone.tld.");
+    EXPECT_EQ(editors.primhostadd.second, "10.0.0.9");
+    EXPECT_TRUE(editors.primhostadd.delprimnsEnabled);
+
+    // Saved under a new address: the node keeps its place and caption.
+    editors.primhostadd.second = "10.0.0.10";
+    ASSERT_TRUE(saveitClick(ws, editors.primhostadd));
+    EXPECT_EQ(captions({kZone, kHostsRow}).back(), "host9.zone.tld.");
+    EXPECT_NE(fileText().find("host9.zone.tld.     IN     A     10.0.0.10 \r\n"), std::string::npos);
+}
+
+TEST_F(ZoneTree, NewOpensTheEmptyEditorOfEachKind) {
+    open(kZone);
+    struct Case {
+        int row;
+        OpenedEditor editor;
+        const std::string* index;
+    } cases[] = {
+        {kNameServersRow, OpenedEditor::NameServer, &ws.createprimary.nameserverindex},
+        {kMailServersRow, OpenedEditor::MailServer, &ws.createprimary.mailserverindex},
+        {kAliasesRow, OpenedEditor::Alias, &ws.createprimary.aliasesindex},
+        {kPersonsRow, OpenedEditor::Responsible, &ws.createprimary.responsibleindex},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        press(NodeRef{kZone, c.row});
+        EXPECT_EQ(Modify1Click(ws, tree, editors), c.editor);
+        EXPECT_EQ(*c.index, "-1");
+    }
+    press(NodeRef{kZone, kUpdateTimingRow});
+    EXPECT_EQ(Modify1Click(ws, tree, editors), OpenedEditor::None);
+    // New on a record or a zone node does nothing.
+    for (NodeRef n : {record(kZone, kHostsRow, 0), NodeRef{kZone}}) {
+        press(n);
+        EXPECT_EQ(Modify1Click(ws, tree, editors), OpenedEditor::None);
+    }
+    EXPECT_TRUE(p.transcript.empty());
+}
+
+TEST_F(ZoneTree, NewInAZoneMissingFromTheCatalogueReportsASystemError) {
+    open(kZone);
+    ws.maindata.primdns[1] = "other.tld";
+    press(NodeRef{kZone, kHostsRow});
+    EXPECT_EQ(Modify1Click(ws, tree, editors), OpenedEditor::None);
+    EXPECT_EQ(p.transcript,
+              Lines{"message|Attention!|System error while in zone processing. Please restore from backup."});
+    EXPECT_FALSE(editors.primhostadd.visible);
+}
+
+// ------------------------------------------------------------------- Delete
+
+TEST_F(ZoneTree, DeleteOnAZoneNodeRunsDeletePrimary) {
+    press(NodeRef{kSub});
+    Delete1Click(ws, tree, editors);
+    EXPECT_EQ(deletePrimaryRuns, 1);
+    EXPECT_EQ(ws.maindata.primdnsname, "sub.zone.tld");
+    // Category nodes and SOA values are not deleted.
+    open(kZone);
+    for (NodeRef n : {NodeRef{kZone, kHostsRow}, record(kZone, kUpdateTimingRow, 2)}) {
+        press(n);
+        Delete1Click(ws, tree, editors);
+    }
+    EXPECT_EQ(deletePrimaryRuns, 1);
+    EXPECT_TRUE(p.transcript.empty());
+}
+
+TEST_F(ZoneTree, DeleteAsksTheKindsQuestionAndCancelChangesNothing) {
+    open(kZone);
+    const std::string before = fileText();
+    const std::pair<int, std::string> cases[] = {
+        {kNameServersRow, "Are you sure you want to delete this Name Server?"},
+        {kMailServersRow, "Are you sure you want to delete this Mail Server?"},
+        {kHostsRow, "Are you sure you want to delete this Host Address?"},
+        {kAliasesRow, "Are you sure you want to delete this Alias?"},
+        {kPersonsRow, "Are you sure you want to delete this Responsible Person entry?"},
+    };
+    for (const auto& [row, question] : cases) {
+        SCOPED_TRACE(question);
+        p.transcript.clear();
+        press(record(kZone, row, 0));
+        p.button(Button::Cancel);
+        Delete1Click(ws, tree, editors);
+        EXPECT_EQ(p.transcript, Lines{"box|Question!|" + question + "|OK,Cancel"});
+        EXPECT_FALSE(tree.node(record(kZone, row, 0)) == nullptr);
+    }
+    EXPECT_EQ(fileText(), before);
+    EXPECT_EQ(ws.main.defaultserial, "100");
+    EXPECT_TRUE(editors.primhostadd.delebox.empty());
+}
+
+TEST_F(ZoneTree, DeleteOfAHostRemovesRecordNodeAndExclusions) {
+    open(kZone);
+    ws.maindata.reverseignore = {"mail.zone.tld.", "other.", "mail.zone.tld."};
+    press(record(kZone, kHostsRow, 1));
+    p.button(Button::OK);
+    Delete1Click(ws, tree, editors);
+    EXPECT_EQ(captions({kZone, kHostsRow}), (Lines{"ns1.zone.tld.", "zone.tld"}));
+    EXPECT_EQ(fileText().find("mail.zone.tld.     IN     A"), std::string::npos);
+    EXPECT_EQ(ws.maindata.reverseignore, Lines{"other."});
+    EXPECT_EQ(ws.main.defaultserial, "101");
+    EXPECT_TRUE(editors.primhostadd.delebox.empty());
+    EXPECT_FALSE(tree.clicked);
+
+    // A person: the record pair goes with its node.
+    press(record(kZone, kPersonsRow, 1));
+    p.button(Button::OK);
+    Delete1Click(ws, tree, editors);
+    EXPECT_EQ(captions({kZone, kPersonsRow}), Lines{"john"});
+    EXPECT_EQ(ws.createprimary.responsible.size(), 1u);
+}
+
+TEST_F(ZoneTree, DeleteInAZoneMissingFromTheCatalogueReportsASystemError) {
+    open(kZone);
+    ws.maindata.primdns[1] = "other.tld";
+    press(record(kZone, kAliasesRow, 0));
+    Delete1Click(ws, tree, editors);
+    EXPECT_EQ(p.transcript,
+              Lines{"message|Attention!|System error while in zone processing. Please restore from backup."});
+    EXPECT_EQ(captions({kZone, kAliasesRow}).size(), 1u);
+}
+
+// ------------------------------------------------------------ Find and Sort
+
+TEST_F(ZoneTree, FindOpensEachMatchingZoneInTurnThenStartsOver) {
+    gotofieldChange(tree, "zone");
+    const char* expected[] = {"azone.tld", "sub.zone.tld", "zone.tld"};
+    for (int k = 0; k < 3; ++k) {
+        SCOPED_TRACE(expected[k]);
+        FindPrimary(ws, tree);
+        EXPECT_EQ(tree.gotoprimCaption, "Again");
+        EXPECT_EQ(tree.searchPosition, k + 1);
+        for (int z = 0; z < 3; ++z) EXPECT_EQ(tree.TreeView1[size_t(z)].expanded, z == k);
+        EXPECT_EQ(ws.createprimary.dnsname, expected[k]);
+        EXPECT_EQ(captions({k, kUpdateTimingRow}).size(), 6u);
+    }
+    FindPrimary(ws, tree);
+    EXPECT_EQ(p.transcript, Lines{"message|Attention!|No further entries could be found."});
+    EXPECT_EQ(tree.gotoprimCaption, "Find");
+    EXPECT_EQ(tree.searchPosition, 0);
+    EXPECT_EQ(p.events.front(), "busy");
+    EXPECT_EQ(p.events.back(), "idle");
+}
+
+TEST_F(ZoneTree, FindIsCaseSensitiveAndATextChangeStartsOver) {
+    gotofieldChange(tree, "sub");
+    FindPrimary(ws, tree);
+    EXPECT_EQ(tree.searchPosition, 2);
+    // Sort keeps the search position; a change of the text resets it.
+    primtreesortClick(ws, tree);
+    EXPECT_EQ(tree.searchPosition, 2);
+    EXPECT_FALSE(tree.TreeView1[kSub].expanded);
+    gotofieldChange(tree, "ZONE");
+    EXPECT_EQ(tree.searchPosition, 0);
+    EXPECT_EQ(tree.gotoprimCaption, "Find");
+    FindPrimary(ws, tree);
+    EXPECT_EQ(p.transcript, Lines{"message|Attention!|No further entries could be found."});
+}
+
+// ---------------------------------------------------------- other commands
+
+TEST_F(ZoneTree, FastAddNodesAndTheBackgroundFormsClose) {
+    ws.hooks.addPrimaryZoneNode("new.tld");
+    ASSERT_EQ(tree.TreeView1.size(), 4u);
+    EXPECT_EQ(tree.TreeView1.back().text, "new.tld");
+    EXPECT_EQ(tree.TreeView1.back().children.size(), 6u);
+
+    open(kZone);
+    ws.createprimary.reversens = {"x"};
+    ws.createprimary.reverseaddr = {"y"};
+    CloseBackgroundDataForm(ws);
+    EXPECT_TRUE(ws.createprimary.hostaddrs.empty());
+    EXPECT_TRUE(ws.createprimary.responsibledisplay.empty());
+    EXPECT_TRUE(ws.createprimary.sourceofauth.empty());
+    EXPECT_TRUE(ws.createprimary.reversens.empty());
+    EXPECT_TRUE(ws.createprimary.reverseaddr.empty());
+}
+
+}  // namespace
