@@ -43,55 +43,80 @@ std::optional<std::string> readFile(const fs::path& file) {
     return out;
 }
 
-WriteResult writeFileAtomic(const fs::path& file, std::string_view bytes) {
+AtomicFile::AtomicFile(const fs::path& file) : file_(file) {
     fs::path dir = file.parent_path();
     if (dir.empty()) dir = ".";
     static thread_local std::mt19937_64 rng{std::random_device{}()};
-    fs::path tmp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
+    for (int attempt = 0; attempt < 16 && fd_ < 0; ++attempt) {
         char suffix[32];
         std::snprintf(suffix, sizeof suffix, ".%016llx.tmp", (unsigned long long)rng());
-        tmp = dir / ("." + file.filename().string() + suffix);
-        fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        if (fd < 0 && errno != EEXIST) break;
+        tmp_ = dir / ("." + file.filename().string() + suffix);
+        fd_ = ::open(tmp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd_ < 0 && errno != EEXIST) break;
     }
-    if (fd < 0) return {"cannot create a file in " + dir.string() + ": " + errnoText(errno)};
+    if (fd_ < 0) {
+        error_ = "cannot create a file in " + dir.string() + ": " + errnoText(errno);
+        tmp_.clear();
+        return;
+    }
     // Keep the permissions of the file being replaced.
     struct stat old {};
-    if (::stat(file.c_str(), &old) == 0) ::fchmod(fd, old.st_mode & 07777);
+    if (::stat(file.c_str(), &old) == 0) ::fchmod(fd_, old.st_mode & 07777);
+    buffer_.reserve(1 << 16);
+}
 
-    const char* p = bytes.data();
-    size_t left = bytes.size();
-    while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
+AtomicFile::~AtomicFile() {
+    if (fd_ >= 0) ::close(fd_);
+    if (!committed_ && !tmp_.empty()) ::unlink(tmp_.c_str());
+}
+
+void AtomicFile::fail(const std::string& what, int err) {
+    if (error_.empty()) error_ = what + " " + file_.string() + ": " + errnoText(err);
+}
+
+void AtomicFile::flush() {
+    const char* p = buffer_.data();
+    size_t left = buffer_.size();
+    while (left > 0 && ok()) {
+        ssize_t n = ::write(fd_, p, left);
         if (n < 0) {
             if (errno == EINTR) continue;
-            int err = errno;
-            ::close(fd);
-            ::unlink(tmp.c_str());
-            return {"cannot write " + file.string() + ": " + errnoText(err)};
+            fail("cannot write", errno);
+            break;
         }
         p += n;
         left -= size_t(n);
     }
-    if (::fsync(fd) != 0) {
-        int err = errno;
-        ::close(fd);
-        ::unlink(tmp.c_str());
-        return {"cannot write " + file.string() + ": " + errnoText(err)};
+    buffer_.clear();
+}
+
+void AtomicFile::write(std::string_view bytes) {
+    if (!ok()) return;
+    if (buffer_.size() + bytes.size() > (1 << 16)) flush();
+    if (bytes.size() >= (1 << 16)) {
+        buffer_.assign(bytes);
+        flush();
+    } else {
+        buffer_.append(bytes);
     }
-    if (::close(fd) != 0) {
-        int err = errno;
-        ::unlink(tmp.c_str());
-        return {"cannot write " + file.string() + ": " + errnoText(err)};
+}
+
+WriteResult AtomicFile::commit() {
+    if (ok()) flush();
+    if (ok() && ::fsync(fd_) != 0) fail("cannot write", errno);
+    if (fd_ >= 0) {
+        if (::close(fd_) != 0) fail("cannot write", errno);
+        fd_ = -1;
     }
-    if (::rename(tmp.c_str(), file.c_str()) != 0) {
-        int err = errno;
-        ::unlink(tmp.c_str());
-        return {"cannot replace " + file.string() + ": " + errnoText(err)};
-    }
-    return {};
+    if (ok() && ::rename(tmp_.c_str(), file_.c_str()) != 0) fail("cannot replace", errno);
+    if (ok()) committed_ = true;
+    return {error_};
+}
+
+WriteResult writeFileAtomic(const fs::path& file, std::string_view bytes) {
+    AtomicFile f(file);
+    f.write(bytes);
+    return f.commit();
 }
 
 bool appendLine(const fs::path& file, std::string_view line) {

@@ -25,6 +25,32 @@ struct WriteResult {
 // temporary file is removed.
 WriteResult writeFileAtomic(const fs::path& file, std::string_view bytes);
 
+// A file written piece by piece into a temporary file beside it and renamed
+// over the old one by commit(). Destroyed without commit(), it leaves the old
+// file untouched and removes the temporary one. Pieces are buffered, so large
+// files never need to be held whole in memory.
+class AtomicFile {
+public:
+    explicit AtomicFile(const fs::path& file);
+    ~AtomicFile();
+    AtomicFile(const AtomicFile&) = delete;
+    AtomicFile& operator=(const AtomicFile&) = delete;
+
+    bool ok() const { return error_.empty(); }
+    void write(std::string_view bytes);
+    // Flushes, syncs and renames; the result tells why it failed.
+    WriteResult commit();
+
+private:
+    void flush();
+    void fail(const std::string& what, int err);
+    fs::path file_, tmp_;
+    int fd_ = -1;
+    std::string buffer_;
+    std::string error_;
+    bool committed_ = false;
+};
+
 // Appends one line (plus "\r\n") to a file, opening and closing it each time.
 bool appendLine(const fs::path& file, std::string_view line);
 
