@@ -1,0 +1,179 @@
+#include "reverse/ui/creasec.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHideEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "reverse/ui/uitext.h"
+
+namespace vardolin::revui {
+
+namespace {
+
+QPushButton* makeButton(const char* name, const char* caption, QWidget* parent) {
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(name);
+    b->setAutoDefault(false);
+    b->setMinimumWidth(90);
+    return b;
+}
+
+}  // namespace
+
+Tcreasecform::Tcreasecform(Workspace& ws, SecondaryTree& tree, QWidget* parent)
+    : QDialog(parent), ws_(ws), tree_(tree) {
+    setObjectName("creasecform");
+    setWindowTitle(toQ(vardolin::Tcreasecform::kCaption));
+    setWindowModality(Qt::ApplicationModal);
+
+    Label1 = new QLabel("Name", this);
+    Label1->setObjectName("Label1");
+    name = new QLineEdit(this);
+    name->setObjectName("name");
+    name->setToolTip(toQ(kNameHint));
+    Label1->setBuddy(name);
+
+    Label2 = new QLabel(toQ(kIpCaption), this);
+    Label2->setObjectName("Label2");
+    ipaddress = new QLineEdit(this);
+    ipaddress->setObjectName("ipaddress");
+    ipaddress->setToolTip(toQ(kIpHint));
+    Label2->setBuddy(ipaddress);
+
+    secondaryips = new QListWidget(this);
+    secondaryips->setObjectName("secondaryips");
+    secondaryips->setToolTip(toQ(kListHint));
+    secondaryips->setSelectionMode(QAbstractItemView::SingleSelection);
+    secondaryips->setMinimumHeight(110);
+
+    addsec = makeButton("addsec", "Add", this);
+    addsec->setToolTip(toQ(kAddHint));
+    deletesec = makeButton("deletesec", "Delete", this);
+    deletesec->setToolTip(toQ(kDeleteHint));
+    Button1 = makeButton("Button1", "Cancel", this);
+    BitBtn1 = makeButton("BitBtn1", "Save", this);
+    BitBtn1->setDefault(true);
+
+    auto* grid = new QGridLayout;
+    grid->addWidget(Label1, 0, 0, 1, 2);
+    grid->addWidget(name, 1, 0, 1, 2);
+    grid->addWidget(Label2, 2, 0, 1, 2);
+    grid->addWidget(ipaddress, 3, 0);
+    grid->addWidget(addsec, 3, 1);
+    grid->addWidget(secondaryips, 4, 0, 2, 1);
+    grid->addWidget(deletesec, 4, 1, Qt::AlignTop);
+    grid->setRowStretch(5, 1);
+    grid->setColumnStretch(0, 1);
+
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    row->addWidget(BitBtn1);
+    row->addWidget(Button1);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(grid, 1);
+    layout->addLayout(row);
+    setMinimumWidth(400);
+
+    connect(addsec, &QPushButton::clicked, this, &Tcreasecform::addsecClick);
+    connect(deletesec, &QPushButton::clicked, this, &Tcreasecform::deletesecClick);
+    connect(Button1, &QPushButton::clicked, this, &Tcreasecform::Button1Click);
+    connect(BitBtn1, &QPushButton::clicked, this, &Tcreasecform::BitBtn1Click);
+}
+
+void Tcreasecform::readFields() {
+    state.name = fromQ(name->text());
+    state.ipaddress = fromQ(ipaddress->text());
+    const auto chosen = secondaryips->selectedItems();
+    state.selected = chosen.isEmpty() ? -1 : secondaryips->row(chosen.front());
+}
+
+void Tcreasecform::showState() {
+    if (name->text() != toQ(state.name)) name->setText(toQ(state.name));
+    if (ipaddress->text() != toQ(state.ipaddress)) ipaddress->setText(toQ(state.ipaddress));
+    QStringList items;
+    for (const std::string& ip : state.secondaryips) items << toQ(ip);
+    QStringList shown;
+    for (int i = 0; i < secondaryips->count(); ++i) shown << secondaryips->item(i)->text();
+    const int selected = state.selected;
+    if (shown != items) {
+        const QSignalBlocker block(secondaryips);
+        secondaryips->clear();
+        secondaryips->addItems(items);
+    }
+    {
+        const QSignalBlocker block(secondaryips);
+        if (selected >= 0 && selected < secondaryips->count())
+            secondaryips->setCurrentRow(selected);
+        else {
+            secondaryips->setCurrentRow(-1, QItemSelectionModel::Clear);
+            secondaryips->clearSelection();
+        }
+    }
+}
+
+void Tcreasecform::present() {
+    showState();
+    if (!isVisible()) {
+        adjustSize();
+        centreOnScreen(this);
+    }
+    show();
+    raise();
+    activateWindow();
+}
+
+void Tcreasecform::TreeView2DblClick(int node) {
+    vardolin::TreeView2DblClick(ws_, tree_, state, node);
+    if (state.visible) present();
+}
+
+void Tcreasecform::Edit3Click(int nodeAtLastPosition) {
+    vardolin::Edit3Click(ws_, tree_, state, nodeAtLastPosition);
+    if (state.visible) present();
+}
+
+void Tcreasecform::addsecClick() {
+    readFields();
+    state.addsecClick(ws_);
+    showState();
+}
+
+void Tcreasecform::deletesecClick() {
+    readFields();
+    state.deletesecClick(ws_);
+    showState();
+}
+
+void Tcreasecform::BitBtn1Click() {
+    readFields();
+    const int root = state.editedRoot;
+    if (state.BitBtn1Click(ws_, tree_)) {
+        hide();
+        emit zoneSaved(root);
+    } else {
+        showState();
+    }
+}
+
+void Tcreasecform::Button1Click() {
+    state.Button1Click();
+    hide();
+}
+
+void Tcreasecform::hideEvent(QHideEvent* e) {
+    QDialog::hideEvent(e);
+    if (e->spontaneous()) return;
+    state.visible = false;
+    state.FormHide();
+    const QSignalBlocker b1(name), b2(ipaddress);
+    name->clear();
+    ipaddress->clear();
+}
+
+}  // namespace vardolin::revui

@@ -1,0 +1,67 @@
+// A server "alpha" on drive C: of a temporary folder, for the window tests:
+// boot file C:\WINNT\named.boot, data directory C:\DNS, a scripted dialog port.
+#pragma once
+
+#include <QApplication>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/workspace.h"
+#include "platform/files.h"
+#include "server/bootfile.h"
+#include "tests/support/scripted_prompter.h"
+#include "tests/support/tempdir.h"
+
+namespace vardolin::testing {
+
+struct ServerFixture {
+    TempDir dir;
+    ScriptedPrompter p;
+    Workspace ws{p};
+
+    ServerFixture() {
+        ws.drives.set('C', dir.path().string());
+        ws.settingsFile = dir / "settings.ini";
+        ws.debug.setFile(dir / "dns.log");
+        dir.write("DNS/cache.dns", "");
+        dir.write("DNS/zone.tld.DNS", "");
+    }
+
+    // Writes the boot file with a primary zone zone.tld and these lines after
+    // it, and loads it.
+    bool load(const std::vector<std::string>& more) {
+        std::vector<std::string> lines = {"directory C:\\\\DNS", "cache . cache.dns", "primary zone.tld zone.tld.DNS"};
+        lines.insert(lines.end(), more.begin(), more.end());
+        dir.write("WINNT/named.boot", platform::joinLinesCrLf(lines));
+        ws.maindata.tobeloaded = "C:\\WINNT\\named.boot";
+        ws.maindata.tobelname = "alpha@alpha.zone.tld.";
+        const bool ok = LoadBootFile(ws, false);
+        p.transcript.clear();
+        p.events.clear();
+        return ok;
+    }
+
+    std::string boot() const { return dir.read("WINNT/named.boot"); }
+    std::vector<std::string> bootLines() const { return platform::splitLines(boot()); }
+    bool bootHas(const std::string& line) const {
+        for (const auto& l : bootLines())
+            if (l == line) return true;
+        return false;
+    }
+};
+
+// Runs `act` on the modal window as soon as one is open.
+inline void whenModal(std::function<void(QWidget*)> act) {
+    QTimer::singleShot(0, [act] {
+        if (QWidget* w = QApplication::activeModalWidget())
+            act(w);
+        else
+            whenModal(act);
+    });
+}
+
+}  // namespace vardolin::testing
