@@ -70,6 +70,7 @@ QTableWidget* readOnlyGrid(const char* name, const QStringList& headings, QWidge
     g->setSelectionBehavior(QAbstractItemView::SelectRows);
     g->setSelectionMode(QAbstractItemView::SingleSelection);
     g->verticalHeader()->setVisible(false);
+    g->verticalHeader()->setDefaultSectionSize(g->fontMetrics().height() + 8);
     g->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     g->setToolTip(kReadOnlyHint);
     setHelpTopic(g, kHelpServerGrids);
@@ -504,17 +505,15 @@ QWidget* Tdnsmain::buildSetup() {
     middle->addWidget(admin, 1);
     middle->addWidget(mail, 1);
 
-    auto* bottom = new QHBoxLayout;
-    bottom->addWidget(buildDriveEditor(), 1);
-    auto* save = new QVBoxLayout;
+    auto* save = new QHBoxLayout;
     save->addStretch(1);
     save->addWidget(savedefaultserver);
-    bottom->addLayout(save);
 
     auto* layout = new QVBoxLayout(page);
     layout->addLayout(wizard);
     layout->addLayout(middle);
-    layout->addLayout(bottom, 1);
+    layout->addWidget(buildDriveEditor(), 1);
+    layout->addLayout(save);
     return page;
 }
 
@@ -529,6 +528,7 @@ QWidget* Tdnsmain::buildDriveEditor() {
     drivegrid->setSelectionBehavior(QAbstractItemView::SelectRows);
     drivegrid->setSelectionMode(QAbstractItemView::SingleSelection);
     drivegrid->verticalHeader()->setVisible(false);
+    drivegrid->verticalHeader()->setDefaultSectionSize(drivegrid->fontMetrics().height() + 8);
     drivegrid->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     drivegrid->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     drivegrid->setMinimumHeight(90);

@@ -52,7 +52,7 @@ void HelpSystem::showTopic(int topic) {
     // help window belongs to the modal dialog while one is open.
     QWidget* owner = QApplication::activeModalWidget();
     if (!owner) owner = QApplication::activeWindow();
-    if (owner == window_) owner = window_->parentWidget();
+    if (window_ && owner == window_) owner = window_->parentWidget();
     if (!window_) {
         window_ = new QWidget(owner, Qt::Window);
         window_->setObjectName("helpwindow");

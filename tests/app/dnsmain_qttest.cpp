@@ -373,6 +373,16 @@ private slots:
         QCOMPARE(w->drivegrid->rowCount(), 0);
     }
 
+    void helpOpensWithoutAnActiveWindow() {
+        ui::HelpSystem help;
+        QVERIFY(!QApplication::activeWindow());
+        help.showTopic(ui::kHelpDriveMapping);
+        QCOMPARE(help.shownTopic(), 1091);
+        help.showTopic(4711);  // no such page: the contents
+        QCOMPARE(help.shownTopic(), int(ui::kHelpContents));
+        QVERIFY(help.window()->isVisible());
+    }
+
     void f1OpensTheTopicOfTheFocusedControl() {
         ScriptedPrompter p;
         auto w = window(p);
