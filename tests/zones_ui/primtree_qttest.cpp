@@ -1,0 +1,230 @@
+// The primary zone tree on screen: the pop-up menu's states by node, and one
+// host added, edited and deleted through the tree and the host editor window.
+#include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QLCDNumber>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+
+#include <filesystem>
+#include <memory>
+
+#include "core/tld.h"
+#include "tests/support/scripted_prompter.h"
+#include "tests/support/tempdir.h"
+#include "zones/ui/primhost.h"
+#include "zones/ui/primsoa.h"
+#include "zones/ui/primtree.h"
+
+using namespace vardolin;
+using vardolin::testing::ScriptedPrompter;
+using vardolin::testing::TempDir;
+using vardolin::ui::PrimaryZonesPanel;
+
+namespace {
+
+std::string crlf(std::initializer_list<std::string> lines) {
+    std::string out;
+    for (const auto& l : lines) out += l + "\r\n";
+    return out;
+}
+
+const std::string kZoneFile =
+    crlf({";[SOA]", "zone.tld. IN     SOA     ns1.zone.tld. admin.zone.tld. (", "1", "3600", "600", "86400",
+          "3600 )", "zone.tld.     IN     NS     ns1.zone.tld.", "ns1.zone.tld.     IN     A     10.0.0.1 "});
+
+constexpr int kHosts = 3;  // "Host Addresses" among the categories
+
+}  // namespace
+
+class PrimaryTreeTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TempDir> dir;
+    std::unique_ptr<ScriptedPrompter> p;
+    std::unique_ptr<Workspace> ws;
+    std::unique_ptr<PrimaryZonesPanel> panel;
+
+    QModelIndex at(NodeRef ref) { return panel->model()->indexOf(ref); }
+    QPoint pointOf(NodeRef ref) {
+        panel->TreeView1->scrollTo(at(ref));
+        return panel->TreeView1->visualRect(at(ref)).center();
+    }
+    // A right click as the platform delivers it: the press, then the request
+    // for the pop-up menu.
+    void rightPress(NodeRef ref) {
+        QWidget* viewport = panel->TreeView1->viewport();
+        const QPoint pos = pointOf(ref);
+        QVERIFY(panel->TreeView1->indexAt(pos) == at(ref));
+        QTest::mousePress(viewport, Qt::RightButton, {}, pos);
+        QContextMenuEvent menu(QContextMenuEvent::Mouse, pos, viewport->mapToGlobal(pos));
+        QApplication::sendEvent(viewport, &menu);
+        QTest::mouseRelease(viewport, Qt::RightButton, {}, pos);
+        QVERIFY(panel->PopupMenu1->isVisible());
+        panel->PopupMenu1->hide();
+    }
+    std::string fileText() const { return dir->read("c/dns/zone.tld.DNS"); }
+    int hostNodes() { return panel->model()->rowCount(at(NodeRef{1, kHosts})); }
+
+private slots:
+    void init() {
+        dir = std::make_unique<TempDir>();
+        p = std::make_unique<ScriptedPrompter>();
+        ws = std::make_unique<Workspace>(*p);
+        std::filesystem::create_directories(*dir / "c/WINNT");
+        ws->drives.set('C', (*dir / "c").string());
+        ws->settingsFile = *dir / "settings.ini";
+        ws->main.path = "C:\\WINNT\\";
+        ws->main.inifile = "named.boot";
+        ws->main.realpath = "C:\\\\dns";
+        ws->main.defaultserial = "100";
+        ws->maindata.datapath = "C:\\dns\\";
+        ws->tldform.mylist = {"tld"};
+        RebuildTopList(ws->tldform);
+        dir->write("c/dns/zone.tld.DNS", kZoneFile);
+        dir->write("c/dns/a.tld.DNS", kZoneFile);
+        ws->main.primlines = {"zone.tld     zone.tld.dns ", "a.tld     a.tld.dns "};
+        ws->maindata.primdns = {"zone.tld", "a.tld"};
+        ws->maindata.primfiles = {"zone.tld.dns", "a.tld.dns"};
+
+        panel = std::make_unique<PrimaryZonesPanel>(*ws);
+        ws->hooks.fillPrimaryTree();
+        panel->resize(360, 480);
+        panel->show();
+        QVERIFY(QTest::qWaitForWindowExposed(panel.get()));
+        QCOMPARE(panel->model()->rowCount(), 2);
+        QCOMPARE(panel->numprim->intValue(), 2);
+        // Sorted: a.tld, zone.tld. Opening zone.tld loads it.
+        panel->TreeView1->expand(at(NodeRef{1}));
+        QCOMPARE(ws->createprimary.dnsname, std::string("zone.tld"));
+        QVERIFY(panel->TreeView1->isExpanded(at(NodeRef{1})));
+        QCOMPARE(panel->model()->rowCount(at(NodeRef{1, 0})), 6);
+        QCOMPARE(hostNodes(), 1);
+    }
+
+    void cleanup() {
+        QVERIFY(p->allAnswersUsed());
+        panel.reset();
+        ws.reset();
+        p.reset();
+        dir.reset();
+    }
+
+    void menuStates_data() {
+        QTest::addColumn<int>("category");
+        QTest::addColumn<int>("record");
+        QTest::addColumn<bool>("newOn");
+        QTest::addColumn<bool>("deleteOn");
+        QTest::addColumn<bool>("editOn");
+        QTest::newRow("zone") << -1 << -1 << false << true << false;
+        QTest::newRow("Update Timing") << 0 << -1 << false << false << false;
+        QTest::newRow("Serial") << 0 << 1 << false << false << true;
+        QTest::newRow("Name Servers") << 1 << -1 << true << false << false;
+        QTest::newRow("host record") << kHosts << 0 << false << true << true;
+    }
+
+    void menuStates() {
+        QFETCH(int, category);
+        QFETCH(int, record);
+        QFETCH(bool, newOn);
+        QFETCH(bool, deleteOn);
+        QFETCH(bool, editOn);
+        panel->TreeView1->expand(at(NodeRef{1, 0}));
+        panel->TreeView1->expand(at(NodeRef{1, kHosts}));
+        // From all on, so that every item must be set.
+        for (QAction* a : {panel->Modify1, panel->Delete1, panel->Edit2}) a->setEnabled(true);
+        rightPress(NodeRef{1, category, record});
+        QCOMPARE(panel->Modify1->isEnabled(), newOn);
+        QCOMPARE(panel->Delete1->isEnabled(), deleteOn);
+        QCOMPARE(panel->Edit2->isEnabled(), editOn);
+    }
+
+    void hostAddEditDelete() {
+        auto* host = panel->primhostadd;
+
+        // New on "Host Addresses": the empty host editor.
+        rightPress(NodeRef{1, kHosts});
+        QVERIFY(panel->Modify1->isEnabled());
+        panel->Modify1->trigger();
+        QVERIFY(host->isVisible());
+        QCOMPARE(host->windowTitle(), QString("Hosts"));
+        QCOMPARE(host->first->text(), QString());
+        QVERIFY(!host->delprimns->isEnabled());
+        QTest::keyClicks(host->first, "host9");
+        QTest::keyClicks(host->second, "10.0.0.9");
+        p->questionAnswer("OK");  // "host9" will reference host9.zone.tld.
+        QTest::mouseClick(host->saveButton, Qt::LeftButton);
+        QVERIFY(!host->isVisible());
+        QCOMPARE(hostNodes(), 2);
+        QCOMPARE(at(NodeRef{1, kHosts, 1}).data().toString(), QString("host9.zone.tld."));
+        QVERIFY(fileText().find("host9.zone.tld.     IN     A     10.0.0.9 \r\n") != std::string::npos);
+
+        // Double-click on its node: the editor on that record.
+        panel->TreeView1->expand(at(NodeRef{1, kHosts}));
+        QTest::mouseDClick(panel->TreeView1->viewport(), Qt::LeftButton, {}, pointOf(NodeRef{1, kHosts, 1}));
+        QVERIFY(host->isVisible());
+        QCOMPARE(host->first->text(), QString("host9.zone.tld."));
+        QCOMPARE(host->second->text(), QString("10.0.0.9"));
+        QVERIFY(host->delprimns->isEnabled());
+        host->second->setText("10.0.0.10");
+        QTest::mouseClick(host->saveButton, Qt::LeftButton);
+        QVERIFY(!host->isVisible());
+        QCOMPARE(at(NodeRef{1, kHosts, 1}).data().toString(), QString("host9.zone.tld."));
+        QVERIFY(fileText().find("host9.zone.tld.     IN     A     10.0.0.10 \r\n") != std::string::npos);
+
+        // Delete from the menu, after the question.
+        rightPress(NodeRef{1, kHosts, 1});
+        QVERIFY(panel->Delete1->isEnabled());
+        p->button(Button::OK);
+        panel->Delete1->trigger();
+        QCOMPARE(p->transcript.back(), std::string("box|Question!|Are you sure you want to delete this Host Address?|OK,Cancel"));
+        QCOMPARE(hostNodes(), 1);
+        QVERIFY(fileText().find("host9") == std::string::npos);
+        QVERIFY(!host->isVisible());
+    }
+
+    // Cancel and the close box end the editing without a change.
+    void editorCancel() {
+        const std::string before = fileText();
+        panel->TreeView1->expand(at(NodeRef{1, 0}));
+        QTest::mouseDClick(panel->TreeView1->viewport(), Qt::LeftButton, {}, pointOf(NodeRef{1, 0, 1}));
+        auto* soa = panel->sourceofauthority;
+        QVERIFY(soa->isVisible());
+        QCOMPARE(soa->textdisp->text(), QString("Serial"));
+        QVERIFY(soa->serial->isVisible());
+        QVERIFY(!soa->user->isVisible());
+        QCOMPARE(soa->serial->text(), QString("1"));
+        QTest::mouseClick(soa->cancelbtn, Qt::LeftButton);
+        QVERIFY(!soa->isVisible());
+        QVERIFY(!ws->sourceofauthority.visible);
+        QCOMPARE(soa->serial->text(), QString("1"));  // the window keeps its text until shown again
+
+        rightPress(NodeRef{1, kHosts, 0});
+        panel->Edit2->trigger();
+        QVERIFY(panel->primhostadd->isVisible());
+        panel->primhostadd->close();
+        QVERIFY(!panel->editors().primhostadd.visible);
+        QCOMPARE(fileText(), before);
+    }
+
+    // Find opens the zone and shows it; the button says "Again".
+    void find() {
+        panel->TreeView1->collapse(at(NodeRef{1}));
+        QTest::keyClicks(panel->gotofield, "zone");
+        QTest::mouseClick(panel->gotoprim, Qt::LeftButton);
+        QCOMPARE(panel->gotoprim->text(), QString("Again"));
+        QVERIFY(panel->TreeView1->isExpanded(at(NodeRef{1})));
+        QVERIFY(!panel->TreeView1->isExpanded(at(NodeRef{0})));
+        QCOMPARE(panel->TreeView1->currentIndex(), at(NodeRef{1}));
+        QCOMPARE(hostNodes(), 1);
+        QTest::keyClicks(panel->gotofield, "x");
+        QCOMPARE(panel->gotoprim->text(), QString("Find"));
+    }
+};
+
+QTEST_MAIN(PrimaryTreeTest)
+#include "primtree_qttest.moc"
