@@ -34,7 +34,8 @@ Treversequest::Treversequest(QWidget* parent) : QDialog(parent, kNoTitleButtons)
     revcheck = new QListWidget(this);
     revcheck->setObjectName("revcheck");
     revcheck->setSelectionMode(QAbstractItemView::SingleSelection);
-    revcheck->setMinimumHeight(90);
+    revcheck->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
+    revcheck->setMinimumHeight(80);
 
     BitBtn1 = new QPushButton("OK", this);
     BitBtn1->setObjectName("BitBtn1");

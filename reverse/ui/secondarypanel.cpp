@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QHBoxLayout>
 #include <QLCDNumber>
 #include <QLineEdit>
@@ -58,6 +59,9 @@ SecondaryZonesPanel::SecondaryZonesPanel(Workspace& ws, QWidget* parent) : QWidg
     TreeView2->setObjectName("TreeView2");
     TreeView2->setHeaderHidden(true);
     TreeView2->setColumnCount(1);
+    // Long zone names scroll sideways instead of being cut short.
+    TreeView2->header()->setStretchLastSection(false);
+    TreeView2->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     TreeView2->setSelectionMode(QAbstractItemView::SingleSelection);
     TreeView2->setContextMenuPolicy(Qt::CustomContextMenu);
     TreeView2->viewport()->installEventFilter(this);

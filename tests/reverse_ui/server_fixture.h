@@ -18,12 +18,13 @@
 
 namespace vardolin::testing {
 
-struct ServerFixture {
+template <class Port = ScriptedPrompter>
+struct BasicServerFixture {
     TempDir dir;
-    ScriptedPrompter p;
+    Port p;
     Workspace ws{p};
 
-    ServerFixture() {
+    BasicServerFixture() {
         ws.drives.set('C', dir.path().string());
         ws.settingsFile = dir / "settings.ini";
         ws.debug.setFile(dir / "dns.log");
@@ -53,6 +54,8 @@ struct ServerFixture {
         return false;
     }
 };
+
+using ServerFixture = BasicServerFixture<>;
 
 // Runs `act` on the modal window as soon as one is open.
 inline void whenModal(std::function<void(QWidget*)> act) {
