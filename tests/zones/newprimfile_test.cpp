@@ -338,6 +338,29 @@ TEST_F(NewPrimaryZone, AFailedBootWriteKeepsTheZoneAndItsFile) {
     EXPECT_EQ(ws.main.primlines.size(), 1u);
 }
 
+TEST_F(NewPrimaryZone, AHostSaveThatFailsStopsTheDeletionWithTheZoneKept) {
+    ws.main.defaultserial = "not a number";
+    p.button(Button::OK);  // the save's conversion error
+    EXPECT_FALSE(DeletePrimaryZone(ws, "zone.tld"));
+    ASSERT_EQ(p.transcript.size(), 1u);
+    EXPECT_TRUE(p.transcript[0].starts_with("ask|Error|'not a number' is not a valid integer value.")) << p.transcript[0];
+    EXPECT_EQ(dir.read("c/dns/zone.tld.DNS"), zoneWithHosts());
+    EXPECT_EQ(ws.maindata.primdns, (Lines{"zone.tld"}));
+    EXPECT_TRUE(holds(boot(), "primary     zone.tld     zone.tld.DNS"));
+}
+
+TEST_F(NewPrimaryZone, AZoneWithoutAReadableSoaIsDeletedWithoutSaving) {
+    // Hosts but no SOA: the zone cannot be saved, yet it can go.
+    dir.write("c/dns/zone.tld.DNS", crlf({"www.zone.tld.     IN     A     10.0.0.2 "}));
+    ws.maindata.reverseignore = {"www.zone.tld.", "other.tld."};
+    EXPECT_TRUE(DeletePrimaryZone(ws, "zone.tld"));
+    EXPECT_TRUE(p.transcript.empty());
+    EXPECT_EQ(ws.main.defaultserial, "100");
+    EXPECT_EQ(ws.maindata.reverseignore, (Lines{"other.tld."}));
+    EXPECT_FALSE(fs::exists(dir / "c/dns/zone.tld.DNS"));
+    EXPECT_TRUE(ws.maindata.primdns.empty());
+}
+
 TEST_F(NewPrimaryZone, WhileTheWizardShowsTheTreeIsNotRebuilt) {
     form.newname = "newzone.tld";
     const std::string bootBefore = boot();
