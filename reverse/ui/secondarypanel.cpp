@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QStyle>
 #include <QTreeWidget>
@@ -148,12 +149,17 @@ SecondaryZonesPanel::SecondaryZonesPanel(Workspace& ws, QWidget* parent) : QWidg
     });
     connect(creasecform_, &Tcreasecform::zoneSaved, this, &SecondaryZonesPanel::zoneSaved);
 
-    ws_.hooks.fillSecondaryTree = [this] { FillSecondaryTree(); };
+    // The working state may outlive the panel (or, inside the main window, be
+    // gone before it): the hook checks that the panel is still there and the
+    // panel never touches the state on its way out.
+    ws_.hooks.fillSecondaryTree = [panel = QPointer<SecondaryZonesPanel>(this)] {
+        if (panel) panel->FillSecondaryTree();
+    };
 
     refresh();
 }
 
-SecondaryZonesPanel::~SecondaryZonesPanel() { ws_.hooks.fillSecondaryTree = nullptr; }
+SecondaryZonesPanel::~SecondaryZonesPanel() = default;
 
 void SecondaryZonesPanel::attachCommandButtons(QPushButton* newSecondary, QPushButton* delSecondary,
                                                QPushButton* reverseMapping) {

@@ -316,8 +316,9 @@ private slots:
         ownNew.click();
         QVERIFY(panel->createnewsec().isVisible());
         panel->createnewsec().Button3->click();
+        // A server load after the panel has gone does not reach it.
         panel.reset();
-        QVERIFY(!bool(f->ws.hooks.fillSecondaryTree));
+        f->ws.hooks.fillSecondaryTree();
     }
 };
 
