@@ -4,6 +4,7 @@
 
 #include "core/text.h"
 #include "server/bootfile.h"
+#include "zones/newprimfile.h"
 #include "zones/soa.h"
 #include "zones/zonefile.h"
 
@@ -393,7 +394,7 @@ void Delete1Click(Workspace& ws, PrimaryTree& tree, RecordEditors& editors) {
     if (!ref) return;
     const ZoneTreeNode* n = tree.node(*ref);
     if (ref->level() == 1 && !n->children.empty() && n->children.front().text == kUpdateTiming) {
-        if (tree.deletePrimary) tree.deletePrimary();
+        deleteprimClick(ws);
         return;
     }
     if (ref->level() != 3) return;

@@ -110,9 +110,6 @@ struct PrimaryTree {
     // ycoord); nullopt when the press was not on a node.
     std::optional<NodeRef> clicked;
 
-    // The Delete Primary command (zone deletion), run by Delete on a zone node.
-    std::function<void()> deletePrimary;
-
     PrimaryTreeObserver* observer = nullptr;
 
     const ZoneTreeNode* node(NodeRef ref) const;
@@ -160,8 +157,8 @@ OpenedEditor Edit2Click(Workspace& ws, PrimaryTree& tree, RecordEditors& editors
 // "New" (Modify1) on a category node: an empty editor of the kind.
 OpenedEditor Modify1Click(Workspace& ws, PrimaryTree& tree, RecordEditors& editors);
 
-// "Delete" (Delete1): Delete Primary on a zone node; on a record node the
-// kind's confirmation, then the record is deleted through its editor.
+// "Delete" (Delete1): the Delete Primary command on a zone node; on a record
+// node the kind's confirmation, then the record is deleted through its editor.
 void Delete1Click(Workspace& ws, PrimaryTree& tree, RecordEditors& editors);
 
 // The record nodes the editors change, at the remembered node: a new record

@@ -9,6 +9,7 @@
 #include "platform/files.h"
 #include "tests/support/scripted_prompter.h"
 #include "tests/support/tempdir.h"
+#include "server/bootfile.h"
 #include "zones/records.h"
 #include "zones/zonefile.h"
 #include "zones/zonetree.h"
@@ -69,32 +70,31 @@ protected:
     Workspace ws{p};
     PrimaryTree tree;
     RecordEditors editors;
-    int deletePrimaryRuns = 0;
 
     static constexpr int kAzone = 0, kSub = 1, kZone = 2;
 
     void SetUp() override {
-        fs::create_directories(dir / "c/WINNT");
         ws.drives.set('C', (dir / "c").string());
         ws.settingsFile = dir / "settings.ini";
-        ws.main.path = "C:\\WINNT\\";
-        ws.main.inifile = "named.boot";
-        ws.main.realpath = "C:\\\\dns";
+        ws.maindata.tobelname = "alpha@alpha.zone.tld.";
+        ws.maindata.tobeloaded = "C:\\WINNT\\named.boot";
         ws.main.defaultserial = "100";
-        ws.maindata.datapath = "C:\\dns\\";
         ws.tldform.mylist = {"tld"};
         RebuildTopList(ws.tldform);
+        dir.write("c/dns/cache.dns", ".  IN  NS  A.ROOT-SERVERS.NET.\r\n");
         dir.write("c/dns/zone.tld.DNS", zoneTld());
         dir.write("c/dns/sub.zone.tld.DNS", subZoneTld());
         dir.write("c/dns/azone.tld.DNS", soa("azone.tld"));
         // 'sub.zone.tld' first: a lookup that only compares the ends of the
         // names would take it for 'zone.tld'.
-        ws.main.primlines = {"sub.zone.tld     sub.zone.tld.dns ", "zone.tld     zone.tld.dns ",
-                             "azone.tld     azone.tld.dns "};
-        ws.maindata.primdns = {"sub.zone.tld", "zone.tld", "azone.tld"};
-        ws.maindata.primfiles = {"sub.zone.tld.dns", "zone.tld.dns", "azone.tld.dns"};
+        dir.write("c/WINNT/named.boot",
+                  crlf({"directory C:\\\\dns", "cache . cache.dns", "primary sub.zone.tld sub.zone.tld.DNS",
+                        "primary zone.tld zone.tld.DNS", "primary azone.tld azone.tld.DNS"}));
+        ASSERT_TRUE(LoadBootFile(ws, false));
+        ASSERT_EQ(ws.maindata.primdns, (Lines{"sub.zone.tld", "zone.tld", "azone.tld"}));
+        ASSERT_TRUE(p.transcript.empty());
+        p.events.clear();
         InstallPrimaryTreeHooks(ws, tree);
-        tree.deletePrimary = [this] { ++deletePrimaryRuns; };
         FillPrimaryTree(ws, tree);
     }
 
@@ -192,7 +192,6 @@ TEST_F(ZoneTree, PressRemembersThePointAndMakesAZoneCurrent) {
     EXPECT_EQ(TreeView1DblClick(ws, tree, editors), OpenedEditor::None);
     EXPECT_EQ(Modify1Click(ws, tree, editors), OpenedEditor::None);
     Delete1Click(ws, tree, editors);
-    EXPECT_EQ(deletePrimaryRuns, 0);
     EXPECT_TRUE(p.transcript.empty());
 }
 
@@ -407,17 +406,26 @@ TEST_F(ZoneTree, NewInAZoneMissingFromTheCatalogueReportsASystemError) {
 
 TEST_F(ZoneTree, DeleteOnAZoneNodeRunsDeletePrimary) {
     press(NodeRef{kSub});
+    p.button(Button::Cancel);
     Delete1Click(ws, tree, editors);
-    EXPECT_EQ(deletePrimaryRuns, 1);
-    EXPECT_EQ(ws.maindata.primdnsname, "sub.zone.tld");
+    EXPECT_EQ(p.transcript, Lines{"box|Question!|Are you sure you want to delete sub.zone.tld?|OK,Cancel"});
+    EXPECT_EQ(tree.TreeView1.size(), 3u);
+
     // Category nodes and SOA values are not deleted.
+    p.transcript.clear();
     open(kZone);
     for (NodeRef n : {NodeRef{kZone, kHostsRow}, record(kZone, kUpdateTimingRow, 2)}) {
         press(n);
         Delete1Click(ws, tree, editors);
     }
-    EXPECT_EQ(deletePrimaryRuns, 1);
     EXPECT_TRUE(p.transcript.empty());
+
+    // OK: the zone is gone from the catalogue and the tree is built anew.
+    press(NodeRef{kSub});
+    p.button(Button::OK);
+    Delete1Click(ws, tree, editors);
+    EXPECT_EQ(captions(NodeRef{}), (Lines{"azone.tld", "zone.tld"}));
+    EXPECT_FALSE(fs::exists(dir / "c/dns/sub.zone.tld.DNS"));
 }
 
 TEST_F(ZoneTree, DeleteAsksTheKindsQuestionAndCancelChangesNothing) {

@@ -98,9 +98,6 @@ public:
     RecordEditors& editors() { return editors_; }
     PrimaryTreeModel* model() { return model_; }
 
-    // The Delete Primary command, run by Delete on a zone node.
-    void setDeletePrimary(std::function<void()> command) { tree_.deletePrimary = std::move(command); }
-
     // "Domain Edit" controls.
     PrimaryTreeView* TreeView1;
     QLCDNumber* numprim;
