@@ -201,7 +201,8 @@ private slots:
         QTest::mouseClick(soa->cancelbtn, Qt::LeftButton);
         QVERIFY(!soa->isVisible());
         QVERIFY(!ws->sourceofauthority.visible);
-        QCOMPARE(soa->serial->text(), QString("1"));  // the window keeps its text until shown again
+        QCOMPARE(soa->serial->text(), QString());
+        QVERIFY(soa->serial->isHidden());
 
         rightPress(NodeRef{1, kHosts, 0});
         panel->Edit2->trigger();

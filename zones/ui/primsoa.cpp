@@ -90,6 +90,11 @@ void Tsourceofauthority::BitBtn1Click() {
 
 void Tsourceofauthority::closedByUser() { SoaEditorClose(ws_); }
 
+void Tsourceofauthority::done(int r) {
+    EditorFrame::done(r);
+    writeFields();
+}
+
 bool Tsourceofauthority::editing() const { return ws_.sourceofauthority.visible; }
 
 }  // namespace vardolin::ui

@@ -25,6 +25,8 @@ public:
 
 protected:
     void closedByUser() override;
+    // Closed or hidden any way: the texts are cleared and the edits hidden.
+    void done(int r) override;
     bool editing() const override;
 
 private:
