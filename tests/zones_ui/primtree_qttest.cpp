@@ -1,5 +1,6 @@
 // The primary zone tree on screen: the pop-up menu's states by node, and one
 // host added, edited and deleted through the tree and the host editor window.
+#include <QAbstractItemModelTester>
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -92,6 +93,9 @@ private slots:
         ws->maindata.primfiles = {"zone.tld.dns", "a.tld.dns"};
 
         panel = std::make_unique<PrimaryZonesPanel>(*ws);
+        // Checks the model's answers after every change the tree makes.
+        new QAbstractItemModelTester(panel->model(), QAbstractItemModelTester::FailureReportingMode::QtTest,
+                                     panel.get());
         ws->hooks.fillPrimaryTree();
         panel->resize(360, 480);
         panel->show();
