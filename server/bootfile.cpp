@@ -78,7 +78,15 @@ Ordered sortedIgnoreCase(const std::vector<std::string>& items, bool unique) {
     size_t prefix = order.empty() ? 0 : 1;
     while (prefix < order.size() && !less(order[prefix], order[prefix - 1])) ++prefix;
     if (prefix < order.size()) {
-        std::stable_sort(order.begin() + long(prefix), order.end(), less);
+        // Sort the unsorted tail on lower-cased keys made once (ties keep
+        // their order), then merge it into the sorted prefix.
+        const size_t tail = order.size() - prefix;
+        std::vector<std::pair<std::string, const std::string*>> keyed;
+        keyed.reserve(tail);
+        for (size_t i = prefix; i < order.size(); ++i) keyed.emplace_back(toLowerAscii(*order[i]), order[i]);
+        std::stable_sort(keyed.begin(), keyed.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (size_t i = 0; i < tail; ++i) order[prefix + i] = keyed[i].second;
         std::inplace_merge(order.begin(), order.begin() + long(prefix), order.end(), less);
     }
     if (unique) {
