@@ -1,5 +1,10 @@
 #include "app/dnsmain.h"
 
+#include "reverse/ui/secondarypanel.h"
+#include "reverse/ui/secrevpanel.h"
+#include "zones/ui/newprimfile.h"
+#include "zones/ui/primtree.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -137,8 +142,6 @@ Tdnsmain::Tdnsmain(Prompter& prompter, QWidget* parent)
     ws_.main.exepath = programFolder();
     ws_.main.path = ws_.main.exepath;
     ws_.cwd = ws_.main.exepath;
-    ws_.hooks.fillPrimaryTree = [] {};
-    ws_.hooks.fillSecondaryTree = [] {};
 
     help_ = std::make_unique<HelpSystem>();
     qApp->installEventFilter(help_.get());
@@ -246,39 +249,23 @@ QWidget* Tdnsmain::buildDomainEdit() {
     page->setObjectName("DomainEdit");
     setHelpTopic(page, kHelpDomainEdit);
 
-    auto zoneBox = [&](const char* title, QTreeWidget*& tree, const char* treeName, QLCDNumber*& count,
-                       const char* countName, QPushButton*& sort, const char* sortName, QLineEdit*& field,
-                       const char* fieldName, QPushButton*& find, const char* findName) {
-        auto* box = new QGroupBox(title);
-        tree = new QTreeWidget(box);
-        tree->setObjectName(treeName);
-        tree->setHeaderHidden(true);
-        count = new QLCDNumber(4, box);
-        count->setObjectName(countName);
-        count->setSegmentStyle(QLCDNumber::Flat);
-        count->setFixedSize(64, 26);
-        sort = button(sortName, "Sort", box);
-        field = new QLineEdit(box);
-        field->setObjectName(fieldName);
-        find = button(findName, "Find", box);
-        auto* row = new QHBoxLayout;
-        row->addWidget(count);
-        row->addWidget(sort);
-        row->addWidget(field, 1);
-        row->addWidget(find);
-        auto* v = new QVBoxLayout(box);
-        v->addWidget(tree, 1);
-        v->addLayout(row);
-        return box;
-    };
-
     zoneSplitter = new QSplitter(Qt::Horizontal, page);
     zoneSplitter->setObjectName("AdvSplitter1");
-    zoneSplitter->addWidget(zoneBox("Primary Zones", TreeView1, "TreeView1", numprim, "numprim", primtreesort,
-                                    "primtreesort", gotofield, "gotofield", gotoprim, "gotoprim"));
-    zoneSplitter->addWidget(zoneBox("Secondary Zones", TreeView2, "TreeView2", numsec, "numsec", sectreesort,
-                                    "sectreesort", gotosecfield, "gotosecfield", gotosec, "gotosec"));
+    primaryZones = new PrimaryZonesPanel(ws_, page);
+    secondaryZones = new revui::SecondaryZonesPanel(ws_, page);
+    zoneSplitter->addWidget(primaryZones);
+    zoneSplitter->addWidget(secondaryZones);
     zoneSplitter->setChildrenCollapsible(false);
+    TreeView1 = primaryZones->TreeView1;
+    numprim = primaryZones->numprim;
+    primtreesort = primaryZones->primtreesort;
+    gotofield = primaryZones->gotofield;
+    gotoprim = primaryZones->gotoprim;
+    TreeView2 = secondaryZones->TreeView2;
+    numsec = secondaryZones->numsec;
+    sectreesort = secondaryZones->sectreesort;
+    gotosecfield = secondaryZones->gotosecfield;
+    gotosec = secondaryZones->gotosec;
 
     createprimwiz = button("createprimwiz", "New Primary", page);
     fastaddbtn = button("fastaddbtn", "Fast Add", page);
@@ -289,6 +276,16 @@ QWidget* Tdnsmain::buildDomainEdit() {
     updatechangesbtn = button("updatechangesbtn", "Update Changes", page);
     Button1 = button("Button1", "X", page);
     Button1->setVisible(false);
+    secondaryZones->attachCommandButtons(createsecwiz, deletesecondarybtn, revmap);
+    connect(Button1, &QPushButton::clicked, primaryZones, &PrimaryZonesPanel::showBackgroundForms);
+    zoneCommands = installLifecycleHooks(ws_, this);
+    connect(createprimwiz, &QPushButton::clicked, zoneCommands, &PrimaryZoneCommands::createprimwizClick);
+    connect(deleteprim, &QPushButton::clicked, zoneCommands, &PrimaryZoneCommands::deleteprimClick);
+    connect(fastaddbtn, &QPushButton::clicked, zoneCommands, &PrimaryZoneCommands::fastaddbtnClick);
+    connect(zoneCommands, &PrimaryZoneCommands::changed, this, &Tdnsmain::refresh);
+    connect(primaryZones, &PrimaryZonesPanel::changed, this, &Tdnsmain::refresh);
+    connect(secondaryZones, &revui::SecondaryZonesPanel::changed, this, &Tdnsmain::refresh);
+    connect(secondaryZones, &revui::SecondaryZonesPanel::busyChanged, this, [this](bool) { refresh(); });
 
     auto* buttons = new QHBoxLayout;
     for (QPushButton* b : {createprimwiz, fastaddbtn, deleteprim, revmap, createsecwiz, deletesecondarybtn,
@@ -331,18 +328,12 @@ QWidget* Tdnsmain::buildAddlProperties() {
     br->addWidget(saveit);
     bv->addLayout(br);
 
-    auto* rev = new QGroupBox("Secondary Reverse Mapping Only:", page);
-    secrevdisplay = new QListWidget(rev);
-    secrevdisplay->setObjectName("secrevdisplay");
-    addreversebtn = button("addreversebtn", "Add", rev);
-    deletereversebtn = button("deletereversebtn", "Delete ", rev);
-    auto* rv = new QVBoxLayout(rev);
-    rv->addWidget(secrevdisplay, 1);
-    auto* rr = new QHBoxLayout;
-    rr->addStretch(1);
-    rr->addWidget(addreversebtn);
-    rr->addWidget(deletereversebtn);
-    rv->addLayout(rr);
+    auto* rev = new revui::SecondaryReversePanel(ws_, page);
+    secondaryReverse = rev;
+    secrevdisplay = rev->secrevdisplay;
+    addreversebtn = rev->addreversebtn;
+    deletereversebtn = rev->deletereversebtn;
+    connect(rev, &revui::SecondaryReversePanel::changed, this, &Tdnsmain::refresh);
 
     auto* right = new QVBoxLayout;
     right->addWidget(bootOptionsGroup, 3);
@@ -607,6 +598,8 @@ void Tdnsmain::buildMenu() {
 
     connect(Exit1, &QAction::triggered, this, &Tdnsmain::Exit1Click);
     connect(ResetDomainDefaults1, &QAction::triggered, this, &Tdnsmain::ResetDomainDefaults1Click);
+    connect(ModifyTLD1, &QAction::triggered, zoneCommands, &PrimaryZoneCommands::ModifyTLD1Click);
+    connect(ResetReverseMapping1, &QAction::triggered, this, [this] { revui::ResetReverseMapping1Click(ws_, this); });
     connect(Help1, &QAction::triggered, this, &Tdnsmain::Help1Click);
     connect(QuenforWebsite1, &QAction::triggered, this, [] { QDesktopServices::openUrl(QUrl(kMakerWebsite)); });
     connect(HomePage1, &QAction::triggered, this, [] { QDesktopServices::openUrl(QUrl(kHomePage)); });
@@ -625,8 +618,9 @@ void Tdnsmain::refresh() {
     refreshDrives();
     const QString cache = qs(ws_.main.richedit1);
     if (richedit1->toPlainText() != cache) richedit1->setPlainText(cache);
-    secrevdisplay->clear();
-    for (const std::string& line : ws_.main.secrevdisplay) secrevdisplay->addItem(qs(line));
+    primaryZones->refresh();
+    secondaryZones->refresh();
+    secondaryReverse->refresh();
     refreshing_ = false;
 }
 
@@ -653,18 +647,23 @@ void Tdnsmain::refreshServerInfo() {
 }
 
 void Tdnsmain::refreshCommands() {
-    const bool on = ws_.main.serverCommandsEnabled;
+    // While a long run dispatches window events, nothing else may start.
+    const bool idle = !ws_.busy;
+    const bool on = ws_.main.serverCommandsEnabled && idle;
     for (QWidget* w : std::initializer_list<QWidget*>{StopServerBtn, StartServerBtn, ReloadDBBtn, ServerStatusBtn,
-                                                      ViewDataBaseBtn, ViewStatsBtn, createprimwiz, createsecwiz,
-                                                      fastaddbtn, revmap, updatechangesbtn, saveit, retrieve,
-                                                      addreversebtn})
+                                                      ViewDataBaseBtn, ViewStatsBtn, createprimwiz, fastaddbtn,
+                                                      updatechangesbtn, saveit, retrieve})
         w->setEnabled(on);
+    for (QWidget* w : std::initializer_list<QWidget*>{servercombobox, AddServerBtn, DeleteServerBtn, primaryZones})
+        w->setEnabled(idle);
+    menuBar()->setEnabled(idle);
     for (QAction* a : {DeleteSelected1, StopServer1, StartServer1, ReloadDatabase1, RestartServer1, ViewDatabase1,
                        ViewStatistics1, GetCacheFile1, BackupServer1, RestoreServer1})
         a->setEnabled(on);
-    deleteprim->setEnabled(ws_.main.deleteprimEnabled);
-    deletesecondarybtn->setEnabled(ws_.main.deletesecondarybtnEnabled);
-    deletereversebtn->setEnabled(ws_.main.deletereversebtnEnabled);
+    deleteprim->setEnabled(ws_.main.deleteprimEnabled && idle);
+    Button1->setVisible(ws_.main.Button1Visible);
+    // "New Secondary", "Del Secondary", "Reverse Mapping" and the reverse
+    // range buttons follow their panels.
 }
 
 void Tdnsmain::refreshSetup() {

@@ -26,9 +26,17 @@ class QTabWidget;
 class QTableWidget;
 class QTreeWidget;
 
+namespace vardolin::revui {
+class SecondaryZonesPanel;
+class SecondaryReversePanel;
+}  // namespace vardolin::revui
+
 namespace vardolin::ui {
 
 class HelpSystem;
+class PrimaryZonesPanel;
+class PrimaryZoneCommands;
+class PrimaryTreeView;
 class Tmapdialog;
 class Tmapprocess;
 class Tdirectoryquest;
@@ -71,7 +79,11 @@ public:
     QTableWidget* secondarygriddisplay;
 
     // "Domain Edit" tab.
-    QTreeWidget *TreeView1, *TreeView2;
+    PrimaryZonesPanel* primaryZones;
+    PrimaryZoneCommands* zoneCommands;  // New Primary, Delete Primary, Fast Add, TLD list
+    revui::SecondaryZonesPanel* secondaryZones;
+    PrimaryTreeView* TreeView1;
+    QTreeWidget* TreeView2;
     QLCDNumber *numprim, *numsec;
     QPushButton *primtreesort, *sectreesort, *gotoprim, *gotosec;
     QLineEdit *gotofield, *gotosecfield;
@@ -84,6 +96,7 @@ public:
     QPushButton* retrieve;
     QGroupBox* bootOptionsGroup;
     QPushButton* saveit;
+    revui::SecondaryReversePanel* secondaryReverse;
     QListWidget* secrevdisplay;
     QPushButton *addreversebtn, *deletereversebtn;
 
