@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -11,8 +12,6 @@
 #include <unordered_set>
 #include <utility>
 #include <vector>
-
-#include <filesystem>
 
 #include "core/text.h"
 #include "platform/files.h"
@@ -261,8 +260,9 @@ private:
 
 // The address's network: the first three dot-separated parts, each trimmed,
 // and the text after the last dot. Addresses that cannot make a valid reverse
-// entry are not used: fewer than three dots, an empty network part, or nothing
-// after the last dot.
+// entry are not used: fewer than three dots, an empty network part, nothing
+// after the last dot, or a network part holding "/", "\" or ":" (it would
+// name the reverse file outside the data directory).
 struct Network3 {
     std::string_view o1, o2, o3, last;
     size_t prefixEnd;  // just after the third dot
@@ -282,6 +282,8 @@ bool splitAddress(std::string_view ip, Network3& n) {
             last = i;
         } else if (isCtl(c)) {
             ctl = true;
+        } else if ((c == '/' || c == '\\' || c == ':') && dots < 3) {
+            return false;
         }
     }
     if (dots < 3) return false;
@@ -313,22 +315,15 @@ std::string_view fieldToEnd(std::string_view line, int n) {
     }
 }
 
+// The characters StripToNameChars keeps.
 inline bool isNameChar(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '@' ||
            c == '-';
 }
 
-// StripToNameChars into a buffer the caller reuses.
-void stripInto(std::string_view text, std::string& out) {
-    out.resize(text.size());
-    char* o = out.data();
-    for (char c : text) {
-        const bool keep = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' ||
-                          c == '@' || c == '-';
-        *o = c;
-        o += keep;
-    }
-    out.resize(static_cast<size_t>(o - out.data()));
+// True when StripToNameChars leaves the text as it is.
+bool onlyNameChars(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), isNameChar);
 }
 
 // The texts of the gathered records, one after another. Grows only by
@@ -450,7 +445,7 @@ struct Run {
     Arena arena;
     std::vector<Record> records;
 
-    std::string owner, scratch, scratch2;
+    std::string scratch, scratch2;
     bool zoneClean = false;
 
     explicit Run(Workspace& w) : ws(w), progress(w.prompter), tlds(w.tldform.toplist) {
@@ -499,8 +494,7 @@ struct Run {
         // The zone being gathered; the zone reader sets dnsname to it whenever
         // the file has an SOA, and it stays right for a file without one.
         const std::string_view zone = trimCtl(md.primdns[i]);
-        stripInto(zone, scratch);
-        zoneClean = (scratch == zone);
+        zoneClean = onlyNameChars(zone);
         size_t bytes = 0;
         for (const std::string& line : cp.hostaddrs) bytes += line.size();
         arena.reserve(arena.size() + bytes);

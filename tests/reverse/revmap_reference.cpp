@@ -129,6 +129,7 @@ bool ReferenceReverseMapping(Workspace& ws) {
             if (parts.size() < 4) continue;
             const std::string o1 = trim(parts[0]), o2 = trim(parts[1]), o3 = trim(parts[2]);
             if (o1.empty() || o2.empty() || o3.empty() || trim(parts.back()).empty()) continue;
+            if ((parts[0] + parts[1] + parts[2]).find_first_of("/\\:") != std::string::npos) continue;
 
             st.realhostip.push_back(addr);
             st.realhostaddr.push_back(owner);

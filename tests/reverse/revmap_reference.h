@@ -4,8 +4,9 @@
 // compare every file written, byte for byte.
 //
 // It treats the records the generator does not use (no owner, no network of
-// three octets, nothing after the last dot, an empty name-server target) and
-// the local zone (exactly 0.0.127.IN-ADDR.ARPA) the same way as the generator.
+// three octets, nothing after the last dot, a path character in the network,
+// an empty name-server target) and the local zone (exactly
+// 0.0.127.IN-ADDR.ARPA) the same way as the generator.
 #pragma once
 
 #include "core/workspace.h"

@@ -299,11 +299,14 @@ TEST_F(RevmapFixture, RecordsWithoutOwnerOrNetworkAreSkipped) {
             zoneText("@", {"ns1.zone.com."},
                      {a("ns1", "192.168.1.1"), "     IN     A     192.168.1.2", a("***", "192.168.1.3"),
                       a("short", "10.1"), a("two", "10.1.2"), a("trail", "192.168.1."),
-                      a("hole", "192..1.5"), a("ok", "192.168.1.20")}));
+                      a("hole", "192..1.5"), a("up", "192.168.1/../../x.6"), a("drive", "C:.168.1.7"),
+                      a("ok", "192.168.1.20")}));
     load();
     ASSERT_TRUE(GenerateReverseMapping(ws));
     EXPECT_EQ(ptrs(rev("1.168.192.IN-ADDR.ARPA")), (Lines{ptr("1", "ns1.zone.com."), ptr("20", "ok.zone.com.")}));
     EXPECT_EQ(ws.main.revprimlines.size(), 2u);  // 192.168.1 and the loopback
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir / "DNS"), fs::directory_iterator()), 4);  // + zone, cache
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2);   // DNS, WINNT
     expectFilesLoad();
 }
 
@@ -524,7 +527,7 @@ Server randomServer(std::mt19937& rng) {
     const Lines zoneNames = {"zone.com", "other.net", "Mixed.Org", "lab.internal"};
     const Lines owners = {"www", "mail", "@", "ns1", "ns2", "host.", "ftp.other.net", "Web", "db", "alpha.zone.com"};
     const Lines nets = {"192.168.1.", "192.168.2.", "10.0.0.", "127.0.0.", "127.0.10.", "10.A.b.", "10.a.B.",
-                        "110.1.1.", "10.1.1."};
+                        "110.1.1.", "10.1.1.", "10.a/b.1.", "1.2.3.4."};
     Server s;
     const int zones = 1 + pick(4);
     for (int z = 0; z < zones; ++z) {
