@@ -6,7 +6,12 @@
 // through the zone reader and write the same reverse files and boot file,
 // with nothing else. BM_GenerateReverseMapping is the whole run. The run may
 // cost at most twice the floor, and 100,000 records at most 2.5 times what
-// 50,000 cost; both figures are printed at the end as ratios.
+// 50,000 cost; both ratios are printed at the end, from the fastest
+// iteration of each.
+//
+// The server lives in a temporary folder under TMPDIR. On a disk, the flushes
+// of the 1,001 atomic writes dominate both figures; with TMPDIR=/dev/shm the
+// figures show the computing work.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

@@ -875,7 +875,9 @@ struct Run {
         std::string file;
         std::vector<std::pair<size_t, size_t>> ptrSpan;  // the PTR lines of `file`
         FlatIndex ptrIndex;
-        const auto ptrOf = [&](uint32_t j) { return std::string_view(file).substr(ptrSpan[j].first, ptrSpan[j].second); };
+        const auto ptrOf = [&](uint32_t j) {
+            return std::string_view(file).substr(ptrSpan[j].first, ptrSpan[j].second);
+        };
         auto keepLastFile = [&](std::string_view nsLines) {
             cp.reversens = splitBlock(nsLines);
             cp.reverseaddr.clear();

@@ -209,6 +209,7 @@ TEST_F(RevmapFixture, ShowsEveryPhaseOnTheProcessingWindow) {
     EXPECT_EQ(phaseEvents(p.events), expected);
     EXPECT_EQ(p.events.front(), "busy");
     EXPECT_EQ(p.events.back(), "idle");
+    expectFilesLoad();
 }
 
 TEST_F(RevmapFixture, ServerWithoutPrimariesGetsOnlyTheLocalFile) {
@@ -238,10 +239,13 @@ class QualifyTest : public RevmapFixture, public ::testing::WithParamInterface<Q
 
 TEST_P(QualifyTest, PtrTargetIsTheQualifiedOwner) {
     const auto& c = GetParam();
-    addZone(c.zone, zoneText(c.soaOwner, {"ns1.zone.com."}, {a(c.owner, "192.168.1.10")}));
+    // The absolute name-server record gives every file its NS line.
+    addZone(c.zone,
+            zoneText(c.soaOwner, {"ns1.zone.com."}, {a(c.owner, "192.168.1.10"), a("ns1.zone.com.", "10.9.9.1")}));
     load();
     ASSERT_TRUE(GenerateReverseMapping(ws));
     EXPECT_EQ(ptrs(rev("1.168.192.IN-ADDR.ARPA")), Lines{ptr("10", c.expected)});
+    expectFilesLoad();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -351,6 +355,7 @@ TEST_F(RevmapFixture, ConfirmingWithoutSelectionAsksAgainAtTheNextRecord) {
                                    "reversequest|192.168.1.10|alpha.one.com.|gamma.two.com.|beta.two.com."}));
     EXPECT_EQ(ws.maindata.reverseignore, (Lines{"alpha.one.com.", "beta.two.com."}));
     EXPECT_EQ(ptrs(rev("1.168.192.IN-ADDR.ARPA")), (Lines{ptr("1", "ns1.one.com."), ptr("10", "gamma.two.com.")}));
+    expectFilesLoad();
 }
 
 TEST_F(RevmapFixture, SameNameSameAddressInTwoZonesGivesOnePtrAndNoQuestion) {
@@ -360,6 +365,7 @@ TEST_F(RevmapFixture, SameNameSameAddressInTwoZonesGivesOnePtrAndNoQuestion) {
     ASSERT_TRUE(GenerateReverseMapping(ws));
     EXPECT_TRUE(p.transcript.empty());
     EXPECT_EQ(ptrs(rev("1.168.192.IN-ADDR.ARPA")), (Lines{ptr("1", "ns1.one.com."), ptr("10", "www.one.com.")}));
+    expectFilesLoad();
 }
 
 TEST_F(RevmapFixture, ExcludedNamesGetNoPtrButTheirNetworkStays) {
@@ -372,6 +378,7 @@ TEST_F(RevmapFixture, ExcludedNamesGetNoPtrButTheirNetworkStays) {
                         "primary     9.9.10.IN-ADDR.ARPA     9.9.10.IN-ADDR.ARPA.reverse.DNS"),
               ws.main.revprimlines.end());
     EXPECT_EQ(ws.maindata.reverseignore.size(), 2u);
+    expectFilesLoad();
 }
 
 // ------------------------------------------------------------ the SOA block
@@ -426,6 +433,7 @@ TEST_F(RevmapFixture, UnreadableZoneIsReportedAndTheRunGoesOn) {
     EXPECT_NE(p.transcript[1].find("corresponding to gone.com cannot be found."), std::string::npos);
     EXPECT_EQ(ptrs(rev("1.168.192.IN-ADDR.ARPA")), Lines{ptr("1", "ns1.zone.com.")});
     EXPECT_FALSE(fs::exists(dir / "DNS/0.0.10.IN-ADDR.ARPA.reverse.DNS"));
+    expectFilesLoad();
 }
 
 TEST_F(RevmapFixture, UnwritableReverseFileStopsTheRunAndLeavesTheBootFile) {
@@ -450,6 +458,9 @@ TEST_F(RevmapFixture, UnwritableReverseFileStopsTheRunAndLeavesTheBootFile) {
     EXPECT_EQ(p.transcript[0].substr(p.transcript[0].size() - suffix.size()), suffix);
 
     EXPECT_EQ(ptrs(rev("1.168.192.IN-ADDR.ARPA")), Lines{ptr("1", "ns1.zone.com.")});  // whole
+    auto first = vardolin::testing::checkZone("1.168.192.IN-ADDR.ARPA",
+                                              (dir / "DNS/1.168.192.IN-ADDR.ARPA.reverse.DNS").string());
+    EXPECT_TRUE(first.ok()) << first.output;
     EXPECT_FALSE(fs::exists(dir / "DNS/3.168.192.IN-ADDR.ARPA.reverse.DNS"));
     EXPECT_EQ(boot(), bootBefore);
     EXPECT_EQ(ws.main.revprimlines, Lines{"primary     7.7.7.IN-ADDR.ARPA     old.rev"});
