@@ -62,8 +62,16 @@ struct Tdnsmain {
     std::vector<std::string> serverItems;  // servercombobox entries
     std::string servercomboboxText = "Select A Server";
 
-    // Root-cache text on "Addl Properties" (richedit1).
+    // Root-cache text on "Addl Properties" (richedit1), its caption (whatis)
+    // and the FTP server the root cache is fetched from ("host" or
+    // "host:port"; the user may point it elsewhere).
     std::string richedit1;
+    std::string whatis = "Current Cache File";
+    std::string cacheserver = "ftp.internic.net";
+
+    // Server command state (hidden edit serverstats): "serverstats" until a
+    // start or stop was issued in this run, then "START" or "STOP".
+    std::string serverstats = "serverstats";
 
     // Enabled state of the server-dependent commands and the selection buttons.
     bool serverCommandsEnabled = false;
