@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -10,25 +9,17 @@
 #include "platform/files.h"
 #include "server/bootfile.h"
 #include "tests/support/checkzone.h"
-#include "tests/support/scripted_prompter.h"
-#include "tests/support/tempdir.h"
+#include "tests/support/server_fixture.h"
 #include "zones/fastsrc.h"
 #include "zones/zonefile.h"
 
 namespace fs = std::filesystem;
 using namespace vardolin;
-using vardolin::testing::ScriptedPrompter;
-using vardolin::testing::TempDir;
+using vardolin::testing::crlf;
+using vardolin::testing::Lines;
+using vardolin::testing::ZoneServer;
 
 namespace {
-
-using Lines = std::vector<std::string>;
-
-std::string crlf(std::initializer_list<std::string> lines) {
-    std::string out;
-    for (const auto& l : lines) out += l + "\r\n";
-    return out;
-}
 
 const std::string kNeedNameServer =
     "message|Vardolin|You must at least have a default name server entered in the Setup area of Vardolin in order "
@@ -36,22 +27,13 @@ const std::string kNeedNameServer =
 
 // Server "alpha" (C:\WINNT\named.boot, data in C:\dns) with the primary
 // 'zone.tld' and the secondary 'sec.tld', and the Setup page's defaults.
-class FastAdd : public ::testing::Test {
+class FastAdd : public ::testing::Test, protected ZoneServer {
 protected:
-    TempDir dir;
-    ScriptedPrompter p;
-    Workspace ws{p};
     Tfastadd form;
     Lines nodes;  // zone nodes added to the tree
     int treeFills = 0;
 
     void SetUp() override {
-        fs::create_directories(dir / "c/WINNT");
-        fs::create_directories(dir / "c/dns");
-        ws.drives.set('C', (dir / "c").string());
-        ws.settingsFile = dir / "settings.ini";
-        ws.maindata.tobelname = "alpha@alpha.zone.tld.";
-        ws.maindata.tobeloaded = "C:\\WINNT\\named.boot";
         ws.main.emailaddr = "admin@zone.tld";
         ws.main.defaultns1 = "ns1.isp.tld";
         ws.main.defaultserial = "1997010101";
@@ -59,18 +41,12 @@ protected:
         ws.main.defaultretry = "3600";
         ws.main.defaultexpire = "604800";
         ws.main.defaultminimum = "86400";
-        ws.tldform.mylist = {"tld"};
-        RebuildTopList(ws.tldform);
         ws.hooks.addPrimaryZoneNode = [this](const std::string& z) { nodes.push_back(z); };
         ws.hooks.fillPrimaryTree = [this] { ++treeFills; };
 
-        dir.write("c/dns/cache.dns", ".  IN  NS  A.ROOT-SERVERS.NET.\r\n");
         dir.write("c/dns/zone.tld.DNS",
                   crlf({"zone.tld. IN     SOA     ns1.zone.tld. admin.zone.tld. (", "1", "2", "3", "4", "5 )"}));
-        dir.write("c/WINNT/named.boot", crlf({"directory C:\\\\dns", "cache . cache.dns",
-                                              "primary zone.tld zone.tld.DNS",
-                                              "secondary sec.tld 10.0.0.1 sec.tld.sec"}));
-        ASSERT_TRUE(LoadBootFile(ws, false));
+        ASSERT_TRUE(loadServer({"primary zone.tld zone.tld.DNS", "secondary sec.tld 10.0.0.1 sec.tld.sec"}));
         ASSERT_TRUE(p.transcript.empty());
         FormShow(ws, form);
     }
@@ -78,13 +54,6 @@ protected:
     void add(const std::string& name) {
         form.newname = name;
         ASSERT_TRUE(AddClick(ws, form)) << name;
-    }
-    std::string boot() const { return dir.read("c/WINNT/named.boot"); }
-    Lines primaryBootLines() const {
-        Lines out;
-        for (const auto& l : platform::splitLines(boot()))
-            if (l.starts_with("primary ")) out.push_back(l);
-        return out;
     }
 };
 

@@ -2,33 +2,24 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <initializer_list>
 #include <string>
 #include <vector>
 
 #include "core/tld.h"
 #include "platform/files.h"
 #include "server/bootfile.h"
-#include "tests/support/scripted_prompter.h"
-#include "tests/support/tempdir.h"
+#include "tests/support/server_fixture.h"
 #include "zones/newprimfile.h"
 #include "zones/toplevel.h"
 #include "zones/zonefile.h"
 
 namespace fs = std::filesystem;
 using namespace vardolin;
-using vardolin::testing::ScriptedPrompter;
-using vardolin::testing::TempDir;
+using vardolin::testing::crlf;
+using vardolin::testing::Lines;
+using vardolin::testing::ZoneServer;
 
 namespace {
-
-using Lines = std::vector<std::string>;
-
-std::string crlf(std::initializer_list<std::string> lines) {
-    std::string out;
-    for (const auto& l : lines) out += l + "\r\n";
-    return out;
-}
 
 // 'zone.tld' with a name server and three hosts.
 std::string zoneWithHosts() {
@@ -41,45 +32,29 @@ std::string zoneWithHosts() {
 // Server "alpha": boot file C:\WINNT\named.boot, data directory C:\dns holding
 // the primary 'zone.tld', with the secondary 'sec.tld'; loaded as selecting the
 // server loads it.
-class NewPrimaryZone : public ::testing::Test {
+class NewPrimaryZone : public ::testing::Test, protected ZoneServer {
 protected:
-    TempDir dir;
-    ScriptedPrompter p;
-    Workspace ws{p};
     Tcreatenewprim form;
     Lines wizard;     // zones the wizard was shown for
     int treeFills = 0;
     bool wizardShowing = false;
 
     void SetUp() override {
-        fs::create_directories(dir / "c/WINNT");
-        fs::create_directories(dir / "c/dns");
-        ws.drives.set('C', (dir / "c").string());
-        ws.settingsFile = dir / "settings.ini";
         ws.debug.setFile(dir / "dns.log");
-        ws.maindata.tobelname = "alpha@alpha.zone.tld.";
-        ws.maindata.tobeloaded = "C:\\WINNT\\named.boot";
         ws.maindata.defaultos = "Windows NT 4.X";
         ws.main.emailaddr = "admin@zone.tld";
         ws.main.defaultserial = "100";
-        ws.tldform.mylist = {"tld"};
-        RebuildTopList(ws.tldform);
         ws.hooks.showPrimaryWizard = [this](const std::string& z) { wizard.push_back(z); };
         ws.hooks.primaryWizardShowing = [this] { return wizardShowing; };
         ws.hooks.fillPrimaryTree = [this] { ++treeFills; };
 
-        dir.write("c/dns/cache.dns", ".  IN  NS  A.ROOT-SERVERS.NET.\r\n");
         dir.write("c/dns/zone.tld.DNS", zoneWithHosts());
-        dir.write("c/WINNT/named.boot", crlf({"directory C:\\\\dns", "cache . cache.dns",
-                                              "primary zone.tld zone.tld.DNS",
-                                              "secondary sec.tld 10.0.0.1 sec.tld.sec"}));
-        ASSERT_TRUE(LoadBootFile(ws, false));
+        ASSERT_TRUE(loadServer({"primary zone.tld zone.tld.DNS", "secondary sec.tld 10.0.0.1 sec.tld.sec"}));
         ASSERT_TRUE(p.transcript.empty());
         p.events.clear();
         form.visible = true;
     }
 
-    std::string boot() const { return dir.read("c/WINNT/named.boot"); }
     Lines dataFiles() const {
         Lines names;
         for (const auto& e : fs::directory_iterator(dir / "c/dns")) names.push_back(e.path().filename().string());

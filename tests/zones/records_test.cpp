@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -9,25 +8,17 @@
 #include "core/tld.h"
 #include "platform/files.h"
 #include "tests/support/checkzone.h"
-#include "tests/support/scripted_prompter.h"
-#include "tests/support/tempdir.h"
+#include "tests/support/server_fixture.h"
 #include "zones/records.h"
 #include "zones/zonefile.h"
 
 namespace fs = std::filesystem;
 using namespace vardolin;
-using vardolin::testing::ScriptedPrompter;
-using vardolin::testing::TempDir;
+using vardolin::testing::crlf;
+using vardolin::testing::Lines;
+using vardolin::testing::ZoneServer;
 
 namespace {
-
-using Lines = std::vector<std::string>;
-
-std::string crlf(std::initializer_list<std::string> lines) {
-    std::string out;
-    for (const auto& l : lines) out += l + "\r\n";
-    return out;
-}
 
 // Zone 'zone.tld' in the written layout: one name server with its address, a
 // mail server, two hosts and an alias.
@@ -67,30 +58,15 @@ const std::string kHostPickerItems = "|ns1.zone.tld. |mail.zone.tld. ";
 // Server on drive C (a temporary folder): boot file C:\WINNT\named.boot, data
 // directory C:\dns\ with the zone file of 'zone.tld', loaded as the tree loads
 // it before opening an editor.
-class Records : public ::testing::Test {
+class Records : public ::testing::Test, protected ZoneServer {
 protected:
-    TempDir dir;
-    ScriptedPrompter p;
-    Workspace ws{p};
     Lines tree;  // node changes the editors asked for
 
     void SetUp() override {
-        fs::create_directories(dir / "c/WINNT");
-        fs::create_directories(dir / "c/dns");
-        ws.drives.set('C', (dir / "c").string());
-        ws.settingsFile = dir / "settings.ini";
-        ws.main.path = "C:\\WINNT\\";
-        ws.main.inifile = "named.boot";
-        ws.main.realpath = "C:\\\\dns";
-        ws.main.primlines = {"zone.tld     zone.tld.dns "};
+        primaries({"zone.tld"});
         ws.main.defaultserial = "100";
-        ws.maindata.datapath = "C:\\dns\\";
-        ws.maindata.primdns = {"zone.tld"};
-        ws.maindata.primfiles = {"zone.tld.dns"};
         ws.maindata.primfilename = "zone.tld.dns";
         ws.maindata.primdnsname = "zone.tld";
-        ws.tldform.mylist = {"tld"};
-        RebuildTopList(ws.tldform);
         ws.hooks.addRecordNode = [this](const std::string& c) { tree.push_back("add|" + c); };
         ws.hooks.setClickedNodeCaption = [this](const std::string& c) { tree.push_back("caption|" + c); };
         ws.hooks.removeClickedNode = [this] { tree.push_back("remove"); };

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -9,8 +8,7 @@
 #include "platform/files.h"
 #include "server/bootfile.h"
 #include "tests/support/checkzone.h"
-#include "tests/support/scripted_prompter.h"
-#include "tests/support/tempdir.h"
+#include "tests/support/server_fixture.h"
 #include "zones/newprimfile.h"
 #include "zones/wizhost.h"
 #include "zones/wizprimzone.h"
@@ -18,18 +16,11 @@
 
 namespace fs = std::filesystem;
 using namespace vardolin;
-using vardolin::testing::ScriptedPrompter;
-using vardolin::testing::TempDir;
+using vardolin::testing::crlf;
+using vardolin::testing::Lines;
+using vardolin::testing::ZoneServer;
 
 namespace {
-
-using Lines = std::vector<std::string>;
-
-std::string crlf(std::initializer_list<std::string> lines) {
-    std::string out;
-    for (const auto& l : lines) out += l + "\r\n";
-    return out;
-}
 
 std::string attention(const std::string& text) { return "message|Attention!|" + text; }
 std::string info(const std::string& text) { return "ask|Information|" + text + "|OK"; }
@@ -56,29 +47,16 @@ const std::string kZoneFile = "c/dns/newzone.tld.DNS";
 // Server "alpha" on drive C (a temporary folder): boot file C:\WINNT\named.boot,
 // data directory C:\dns with one primary zone 'other.tld'. start() runs "Start
 // Wizard" for 'newzone.tld', which shows the wizard through the program's hook.
-class Wizard : public ::testing::Test {
+class Wizard : public ::testing::Test, protected ZoneServer {
 protected:
-    TempDir dir;
-    ScriptedPrompter p;
-    Workspace ws{p};
     Tprimarywiz wiz;
     Tcreatenewprim create;
     int treeFills = 0;
     std::string initialFile;
 
     void SetUp() override {
-        fs::create_directories(dir / "c/WINNT");
-        ws.drives.set('C', (dir / "c").string());
-        ws.settingsFile = dir / "settings.ini";
-        dir.write("c/dns/cache.dns", "; root hints\r\n");
         dir.write("c/dns/other.tld.DNS", crlf({";[SOA]", "other.tld. IN     SOA     ns.other.tld. a.other.tld. (",
                                                 "1", "2", "3", "4", "5 )", "other.tld.     IN     NS     ns.other.tld."}));
-        dir.write("c/WINNT/named.boot",
-                  crlf({"directory C:\\\\dns", "cache . cache.dns", "primary other.tld other.tld.DNS"}));
-        ws.maindata.tobelname = "alpha@alpha.zone.tld.";
-        ws.maindata.tobeloaded = "C:\\WINNT\\named.boot";
-        ws.tldform.mylist = {"tld"};
-        RebuildTopList(ws.tldform);
         ws.main.emailaddr = "admin@newzone.tld";
         ws.main.defaultserial = "2026010105";
         ws.createprimary.nameall = "YES";  // the suppressible name questions are answered OK
@@ -88,7 +66,7 @@ protected:
         };
         ws.hooks.primaryWizardShowing = [this] { return wiz.visible; };
         ws.hooks.fillPrimaryTree = [this] { ++treeFills; };
-        ASSERT_TRUE(LoadBootFile(ws, false));
+        ASSERT_TRUE(loadServer({"primary other.tld other.tld.DNS"}, "; root hints\r\n"));
         p.transcript.clear();
     }
 
@@ -124,7 +102,6 @@ protected:
     }
 
     bool zoneFileExists() const { return fs::exists(dir / kZoneFile); }
-    std::string bootText() const { return dir.read("c/WINNT/named.boot"); }
     Lines zoneLines() const { return platform::splitLines(dir.read(kZoneFile)); }
     static bool has(const Lines& lines, const std::string& line) {
         for (const auto& l : lines)
@@ -636,7 +613,7 @@ TEST_F(Wizard, FinishWritesAZoneThatTheNameServerLoads) {
 
     // Catalogue, boot file and tree; the wizard is hidden with only the serial left.
     EXPECT_TRUE(inCatalogue(kZone));
-    EXPECT_NE(bootText().find("newzone.tld.DNS"), std::string::npos);
+    EXPECT_NE(boot().find("newzone.tld.DNS"), std::string::npos);
     EXPECT_EQ(treeFills, 1);
     EXPECT_FALSE(wiz.visible);
     EXPECT_EQ(wiz.finished, "TRUE");
@@ -691,7 +668,7 @@ TEST_F(Wizard, CancelOnTheFirstPageDeletesTheZoneSilentlyOnce) {
     BitBtn1Click(ws, wiz);
     EXPECT_FALSE(zoneFileExists());
     EXPECT_FALSE(inCatalogue(kZone));
-    EXPECT_EQ(bootText().find("newzone"), std::string::npos);
+    EXPECT_EQ(boot().find("newzone"), std::string::npos);
     EXPECT_TRUE(p.transcript.empty());
     EXPECT_EQ(ws.maindata.stealth, "OFF");
     EXPECT_FALSE(wiz.visible);

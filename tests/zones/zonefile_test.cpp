@@ -10,21 +10,15 @@
 #include <vector>
 
 #include "tests/support/checkzone.h"
-#include "tests/support/scripted_prompter.h"
-#include "tests/support/tempdir.h"
+#include "tests/support/server_fixture.h"
 
 namespace vardolin {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::crlf;
 using testing::ScriptedPrompter;
 using testing::TempDir;
-
-std::string crlf(const std::vector<std::string>& lines) {
-    std::string s;
-    for (const auto& l : lines) s += l + "\r\n";
-    return s;
-}
 
 std::string info(const std::string& text) { return "ask|Information|" + text + "|OK"; }
 

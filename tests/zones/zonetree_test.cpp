@@ -1,33 +1,24 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <initializer_list>
 #include <string>
 #include <vector>
 
 #include "core/tld.h"
 #include "platform/files.h"
-#include "tests/support/scripted_prompter.h"
-#include "tests/support/tempdir.h"
 #include "server/bootfile.h"
+#include "tests/support/server_fixture.h"
 #include "zones/records.h"
 #include "zones/zonefile.h"
 #include "zones/zonetree.h"
 
 namespace fs = std::filesystem;
 using namespace vardolin;
-using vardolin::testing::ScriptedPrompter;
-using vardolin::testing::TempDir;
+using vardolin::testing::crlf;
+using vardolin::testing::Lines;
+using vardolin::testing::ZoneServer;
 
 namespace {
-
-using Lines = std::vector<std::string>;
-
-std::string crlf(std::initializer_list<std::string> lines) {
-    std::string out;
-    for (const auto& l : lines) out += l + "\r\n";
-    return out;
-}
 
 std::string soa(const std::string& zone) {
     return crlf({";[SOA]", zone + ". IN     SOA     ns1." + zone + ". admin." + zone + ". (", "1", "3600", "600",
@@ -63,34 +54,22 @@ constexpr int kUpdateTimingRow = 0, kNameServersRow = 1, kMailServersRow = 2, kH
 // A server on drive C (a temporary folder) serving 'zone.tld', 'sub.zone.tld'
 // and 'azone.tld'; the tree is built from the catalogue. Sorted, the zones are
 // azone.tld (row 0), sub.zone.tld (1), zone.tld (2).
-class ZoneTree : public ::testing::Test {
+class ZoneTree : public ::testing::Test, protected ZoneServer {
 protected:
-    TempDir dir;
-    ScriptedPrompter p;
-    Workspace ws{p};
     PrimaryTree tree;
     RecordEditors editors;
 
     static constexpr int kAzone = 0, kSub = 1, kZone = 2;
 
     void SetUp() override {
-        ws.drives.set('C', (dir / "c").string());
-        ws.settingsFile = dir / "settings.ini";
-        ws.maindata.tobelname = "alpha@alpha.zone.tld.";
-        ws.maindata.tobeloaded = "C:\\WINNT\\named.boot";
         ws.main.defaultserial = "100";
-        ws.tldform.mylist = {"tld"};
-        RebuildTopList(ws.tldform);
-        dir.write("c/dns/cache.dns", ".  IN  NS  A.ROOT-SERVERS.NET.\r\n");
         dir.write("c/dns/zone.tld.DNS", zoneTld());
         dir.write("c/dns/sub.zone.tld.DNS", subZoneTld());
         dir.write("c/dns/azone.tld.DNS", soa("azone.tld"));
         // 'sub.zone.tld' first: a lookup that only compares the ends of the
         // names would take it for 'zone.tld'.
-        dir.write("c/WINNT/named.boot",
-                  crlf({"directory C:\\\\dns", "cache . cache.dns", "primary sub.zone.tld sub.zone.tld.DNS",
-                        "primary zone.tld zone.tld.DNS", "primary azone.tld azone.tld.DNS"}));
-        ASSERT_TRUE(LoadBootFile(ws, false));
+        ASSERT_TRUE(loadServer({"primary sub.zone.tld sub.zone.tld.DNS", "primary zone.tld zone.tld.DNS",
+                                "primary azone.tld azone.tld.DNS"}));
         ASSERT_EQ(ws.maindata.primdns, (Lines{"sub.zone.tld", "zone.tld", "azone.tld"}));
         ASSERT_TRUE(p.transcript.empty());
         p.events.clear();

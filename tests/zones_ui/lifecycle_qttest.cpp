@@ -18,25 +18,17 @@
 #include "core/tld.h"
 #include "platform/files.h"
 #include "server/bootfile.h"
-#include "tests/support/scripted_prompter.h"
-#include "tests/support/tempdir.h"
+#include "tests/support/server_fixture.h"
 #include "zones/ui/fastsrc.h"
 #include "zones/ui/newprimfile.h"
 #include "zones/ui/toplevel.h"
 
 namespace fs = std::filesystem;
 using namespace vardolin;
-using vardolin::testing::ScriptedPrompter;
-using vardolin::testing::TempDir;
-using Lines = std::vector<std::string>;
+using vardolin::testing::crlf;
+using vardolin::testing::Lines;
 
 namespace {
-
-std::string crlf(std::initializer_list<std::string> lines) {
-    std::string out;
-    for (const auto& l : lines) out += l + "\r\n";
-    return out;
-}
 
 QStringList itemsOf(const QListWidget* list) {
     QStringList out;
@@ -49,9 +41,7 @@ QStringList itemsOf(const QListWidget* list) {
 class LifecycleWindowsTest : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<TempDir> dir;
-    std::unique_ptr<ScriptedPrompter> p;
-    std::unique_ptr<Workspace> ws;
+    std::unique_ptr<testing::ZoneServer> f;
     std::unique_ptr<QWidget> mainWindow;
     ui::PrimaryZoneCommands* commands = nullptr;
 
@@ -80,65 +70,44 @@ class LifecycleWindowsTest : public QObject {
         QTest::keyClicks(e, text);
     }
 
-    Lines primaryBootLines() const {
-        Lines out;
-        for (const auto& l : platform::splitLines(dir->read("c/WINNT/named.boot")))
-            if (l.starts_with("primary ")) out.push_back(l);
-        return out;
-    }
-
 private slots:
     void init() {
-        dir = std::make_unique<TempDir>();
-        p = std::make_unique<ScriptedPrompter>();
-        ws = std::make_unique<Workspace>(*p);
-        fs::create_directories(*dir / "c/WINNT");
-        ws->drives.set('C', (*dir / "c").string());
-        ws->settingsFile = *dir / "settings.ini";
-        ws->maindata.tobelname = "alpha@alpha.zone.tld.";
-        ws->maindata.tobeloaded = "C:\\WINNT\\named.boot";
-        ws->main.emailaddr = "admin@zone.tld";
-        ws->main.defaultns1 = "ns1.isp.tld";
-        ws->main.defaultserial = "1997010101";
-        ws->main.defaultrefresh = "10800";
-        ws->main.defaultretry = "3600";
-        ws->main.defaultexpire = "604800";
-        ws->main.defaultminimum = "86400";
-        ws->tldform.mylist = {"tld"};
-        RebuildTopList(ws->tldform);
-        dir->write("c/dns/cache.dns", ".  IN  NS  A.ROOT-SERVERS.NET.\r\n");
-        dir->write("c/dns/zone.tld.DNS",
-                   crlf({"zone.tld. IN     SOA     ns1.zone.tld. admin.zone.tld. (", "1", "2", "3", "4", "5 )"}));
-        dir->write("c/WINNT/named.boot",
-                   crlf({"directory C:\\\\dns", "cache . cache.dns", "primary zone.tld zone.tld.DNS"}));
-        QVERIFY(LoadBootFile(*ws, false));
-        p->transcript.clear();
+        f = std::make_unique<testing::ZoneServer>();
+        f->ws.main.emailaddr = "admin@zone.tld";
+        f->ws.main.defaultns1 = "ns1.isp.tld";
+        f->ws.main.defaultserial = "1997010101";
+        f->ws.main.defaultrefresh = "10800";
+        f->ws.main.defaultretry = "3600";
+        f->ws.main.defaultexpire = "604800";
+        f->ws.main.defaultminimum = "86400";
+        f->dir.write("c/dns/zone.tld.DNS",
+                     crlf({"zone.tld. IN     SOA     ns1.zone.tld. admin.zone.tld. (", "1", "2", "3", "4", "5 )"}));
+        QVERIFY(f->loadServer({"primary zone.tld zone.tld.DNS"}));
+        f->p.transcript.clear();
 
         mainWindow = std::make_unique<QWidget>();
         mainWindow->resize(500, 400);
         mainWindow->show();
         QVERIFY(QTest::qWaitForWindowExposed(mainWindow.get()));
-        commands = ui::installLifecycleHooks(*ws, mainWindow.get());
+        commands = ui::installLifecycleHooks(f->ws, mainWindow.get());
     }
 
     void cleanup() {
-        QVERIFY(p->allAnswersUsed());
+        QVERIFY(f->p.allAnswersUsed());
         mainWindow.reset();
-        ws.reset();
-        p.reset();
-        dir.reset();
+        f.reset();
     }
 
     // ------------------------------------------------------------ Fast Add
 
     void fastAddRunsThroughItsDialog() {
         int treeFills = 0;
-        ws->hooks.fillPrimaryTree = [&] { ++treeFills; };
+        f->ws.hooks.fillPrimaryTree = [&] { ++treeFills; };
         // What the dialog shows as each zone is made.
         QStringList labels;
         bool controlsOffDuringGo = true;
         ui::Tfastadd* running = nullptr;
-        ws->hooks.addPrimaryZoneNode = [&](const std::string&) {
+        f->ws.hooks.addPrimaryZoneNode = [&](const std::string&) {
             if (!running) return;
             labels << running->Label1->text();
             controlsOffDuringGo = controlsOffDuringGo && !running->GO->isEnabled() && !running->Add->isEnabled() &&
@@ -162,7 +131,7 @@ private slots:
                 type(d->newname, "A.tld");
                 QTest::keyClick(d->newname, Qt::Key_Return);
                 listed = itemsOf(d->addthem);
-                p->button(Button::OK);  // the count box
+                f->p.button(Button::OK);  // the count box
                 QTest::mouseClick(d->GO, Qt::LeftButton);
                 QVERIFY(!d->isVisible());
             },
@@ -172,18 +141,18 @@ private slots:
         QCOMPARE(listed, QStringList({"b.tld", "A.tld"}));
         QCOMPARE(labels, QStringList({"Adding Server 1", "Adding Server 2"}));
         QVERIFY(controlsOffDuringGo);
-        QCOMPARE(p->transcript, Lines({"message|Attention!|A Zone by that name already exists.",
+        QCOMPARE(f->p.transcript, Lines({"message|Attention!|A Zone by that name already exists.",
                                        "ask|Information|2 zones have been added to your server.|OK"}));
         QCOMPARE(treeFills, 1);
-        QCOMPARE(primaryBootLines(),
+        QCOMPARE(f->primaryBootLines(),
                  Lines({"primary     a.tld     a.tld.DNS", "primary     b.tld     b.tld.DNS",
                         "primary     zone.tld     zone.tld.DNS"}));
-        QVERIFY(fs::exists(*dir / "c/dns/a.tld.DNS"));
-        QVERIFY(fs::exists(*dir / "c/dns/b.tld.DNS"));
+        QVERIFY(fs::exists(f->dir / "c/dns/a.tld.DNS"));
+        QVERIFY(fs::exists(f->dir / "c/dns/b.tld.DNS"));
     }
 
     void fastAddCancelWritesNothingAndNeedsANameServer() {
-        const std::string bootBefore = dir->read("c/WINNT/named.boot");
+        const std::string bootBefore = f->boot();
         whileModal<ui::Tfastadd>(
             [&](ui::Tfastadd* d) {
                 type(d->newname, "b.tld");
@@ -192,16 +161,16 @@ private slots:
                 QVERIFY(!d->isVisible());
             },
             [&] { commands->fastaddbtnClick(); });
-        QCOMPARE(p->transcript, Lines{});
-        QCOMPARE(dir->read("c/WINNT/named.boot"), bootBefore);
-        QVERIFY(!fs::exists(*dir / "c/dns/b.tld.DNS"));
+        QCOMPARE(f->p.transcript, Lines{});
+        QCOMPARE(f->boot(), bootBefore);
+        QVERIFY(!fs::exists(f->dir / "c/dns/b.tld.DNS"));
 
         // Without a default name server no dialog opens.
-        ws->main.defaultns1.clear();
+        f->ws.main.defaultns1.clear();
         bool opened = false;
         whileModal<ui::Tfastadd>([&](ui::Tfastadd*) { opened = true; }, [&] { commands->fastaddbtnClick(); });
         QVERIFY(!opened);
-        QCOMPARE(p->transcript, Lines{"message|Vardolin|You must at least have a default name server entered in the "
+        QCOMPARE(f->p.transcript, Lines{"message|Vardolin|You must at least have a default name server entered in the "
                                       "Setup area of Vardolin in order to use the Fast Add feature."});
     }
 
@@ -210,45 +179,45 @@ private slots:
     void tldAddRespectsTheLimit() {
         ui::Ttldform* form = commands->tldform;
         // 39 of the 40 already added.
-        for (int i = 0; i < 38; ++i) ws->tldform.mylist.push_back("x" + std::to_string(i));
-        RebuildTopList(ws->tldform);
+        for (int i = 0; i < 38; ++i) f->ws.tldform.mylist.push_back("x" + std::to_string(i));
+        RebuildTopList(f->ws.tldform);
         form->FormShow();
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form));
         QCOMPARE(form->windowTitle(), QString("Top Level Domain and Country Support"));
-        QCOMPARE(form->toplist->count(), int(ws->tldform.toplist.size()));
+        QCOMPARE(form->toplist->count(), int(f->ws.tldform.toplist.size()));
 
         // The 40th: shown in the list at its sorted place, the edit cleared.
         type(form->toadd, "biz");
         QTest::mouseClick(form->add, Qt::LeftButton);
-        QCOMPARE(p->transcript, Lines{});
+        QCOMPARE(f->p.transcript, Lines{});
         QCOMPARE(form->toadd->text(), QString());
-        QCOMPARE(ws->tldform.mylist.size(), size_t(40));
+        QCOMPARE(f->ws.tldform.mylist.size(), size_t(40));
         const QStringList shown = itemsOf(form->toplist);
         QVERIFY(shown.contains("biz"));
         QStringList sorted = shown;
         std::sort(sorted.begin(), sorted.end());
         QCOMPARE(shown, sorted);
-        QVERIFY(EndsWithTld("host.biz", ws->tldform.toplist));
+        QVERIFY(EndsWithTld("host.biz", f->ws.tldform.toplist));
 
         // Already there (case-sensitive), then the 41st.
         type(form->toadd, "com");
         QTest::keyClick(form->toadd, Qt::Key_Return);
         type(form->toadd, "COM");
         QTest::mouseClick(form->add, Qt::LeftButton);
-        QCOMPARE(p->transcript,
+        QCOMPARE(f->p.transcript,
                  Lines({"message|Attention!|This TLD / Country Extension has already been entered.",
                         "message|Attention!|Vardolin can support a maximum of 40 new TLDs/Extensions. You have "
                         "reached the limit."}));
         QCOMPARE(form->toadd->text(), QString("COM"));
         QCOMPARE(itemsOf(form->toplist), shown);
-        QCOMPARE(ws->tldform.mylist.size(), size_t(40));
+        QCOMPARE(f->ws.tldform.mylist.size(), size_t(40));
     }
 
     void tldDeleteOnlyTheUsersOwnAfterAsking() {
         ui::Ttldform* form = commands->tldform;
-        ws->tldform.mylist.push_back("biz");
-        RebuildTopList(ws->tldform);
+        f->ws.tldform.mylist.push_back("biz");
+        RebuildTopList(f->ws.tldform);
         form->FormShow();
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form));
@@ -262,25 +231,25 @@ private slots:
         select("com");
         QTest::mouseClick(form->BitBtn1, Qt::LeftButton);
         select("biz");
-        p->button(Button::Cancel);
+        f->p.button(Button::Cancel);
         QTest::mouseClick(form->BitBtn1, Qt::LeftButton);
         QVERIFY(itemsOf(form->toplist).contains("biz"));
-        p->button(Button::OK);
+        f->p.button(Button::OK);
         QTest::mouseClick(form->BitBtn1, Qt::LeftButton);
         const std::string ask = "ask|Information|Are you sure you want to delete extension/country biz? |OK,Cancel";
-        QCOMPARE(p->transcript,
+        QCOMPARE(f->p.transcript,
                  Lines({"message|Attention!|You must first select a TLD or country extension to delete.",
                         "message|Attention!|You can only delete TLDs and country extensions which you have "
                         "created.",
                         ask, ask}));
         QVERIFY(!itemsOf(form->toplist).contains("biz"));
         QVERIFY(itemsOf(form->toplist).contains("com"));
-        QCOMPARE(ws->tldform.mylist, Lines{"tld"});
+        QCOMPARE(f->ws.tldform.mylist, Lines{"tld"});
         QVERIFY(form->toplist->selectedItems().isEmpty());
 
         QTest::mouseClick(form->BitBtn2, Qt::LeftButton);
         QVERIFY(!form->isVisible());
-        QVERIFY(!ws->tldform.visible);
+        QVERIFY(!f->ws.tldform.visible);
     }
 };
 

@@ -15,24 +15,16 @@
 #include <memory>
 
 #include "core/tld.h"
-#include "tests/support/scripted_prompter.h"
-#include "tests/support/tempdir.h"
+#include "tests/support/server_fixture.h"
 #include "zones/ui/primhost.h"
 #include "zones/ui/primsoa.h"
 #include "zones/ui/primtree.h"
 
 using namespace vardolin;
-using vardolin::testing::ScriptedPrompter;
-using vardolin::testing::TempDir;
+using vardolin::testing::crlf;
 using vardolin::ui::PrimaryZonesPanel;
 
 namespace {
-
-std::string crlf(std::initializer_list<std::string> lines) {
-    std::string out;
-    for (const auto& l : lines) out += l + "\r\n";
-    return out;
-}
 
 const std::string kZoneFile =
     crlf({";[SOA]", "zone.tld. IN     SOA     ns1.zone.tld. admin.zone.tld. (", "1", "3600", "600", "86400",
@@ -45,9 +37,7 @@ constexpr int kHosts = 3;  // "Host Addresses" among the categories
 class PrimaryTreeTest : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<TempDir> dir;
-    std::unique_ptr<ScriptedPrompter> p;
-    std::unique_ptr<Workspace> ws;
+    std::unique_ptr<testing::ZoneServer> f;
     std::unique_ptr<PrimaryZonesPanel> panel;
 
     QModelIndex at(NodeRef ref) { return panel->model()->indexOf(ref); }
@@ -68,35 +58,22 @@ class PrimaryTreeTest : public QObject {
         QVERIFY(panel->PopupMenu1->isVisible());
         panel->PopupMenu1->hide();
     }
-    std::string fileText() const { return dir->read("c/dns/zone.tld.DNS"); }
+    std::string fileText() const { return f->dir.read("c/dns/zone.tld.DNS"); }
     int hostNodes() { return panel->model()->rowCount(at(NodeRef{1, kHosts})); }
 
 private slots:
     void init() {
-        dir = std::make_unique<TempDir>();
-        p = std::make_unique<ScriptedPrompter>();
-        ws = std::make_unique<Workspace>(*p);
-        std::filesystem::create_directories(*dir / "c/WINNT");
-        ws->drives.set('C', (*dir / "c").string());
-        ws->settingsFile = *dir / "settings.ini";
-        ws->main.path = "C:\\WINNT\\";
-        ws->main.inifile = "named.boot";
-        ws->main.realpath = "C:\\\\dns";
-        ws->main.defaultserial = "100";
-        ws->maindata.datapath = "C:\\dns\\";
-        ws->tldform.mylist = {"tld"};
-        RebuildTopList(ws->tldform);
-        dir->write("c/dns/zone.tld.DNS", kZoneFile);
-        dir->write("c/dns/a.tld.DNS", kZoneFile);
-        ws->main.primlines = {"zone.tld     zone.tld.dns ", "a.tld     a.tld.dns "};
-        ws->maindata.primdns = {"zone.tld", "a.tld"};
-        ws->maindata.primfiles = {"zone.tld.dns", "a.tld.dns"};
+        f = std::make_unique<testing::ZoneServer>();
+        f->ws.main.defaultserial = "100";
+        f->dir.write("c/dns/zone.tld.DNS", kZoneFile);
+        f->dir.write("c/dns/a.tld.DNS", kZoneFile);
+        f->primaries({"zone.tld", "a.tld"});
 
-        panel = std::make_unique<PrimaryZonesPanel>(*ws);
+        panel = std::make_unique<PrimaryZonesPanel>(f->ws);
         // Checks the model's answers after every change the tree makes.
         new QAbstractItemModelTester(panel->model(), QAbstractItemModelTester::FailureReportingMode::QtTest,
                                      panel.get());
-        ws->hooks.fillPrimaryTree();
+        f->ws.hooks.fillPrimaryTree();
         panel->resize(360, 480);
         panel->show();
         QVERIFY(QTest::qWaitForWindowExposed(panel.get()));
@@ -104,18 +81,16 @@ private slots:
         QCOMPARE(panel->numprim->intValue(), 2);
         // Sorted: a.tld, zone.tld. Opening zone.tld loads it.
         panel->TreeView1->expand(at(NodeRef{1}));
-        QCOMPARE(ws->createprimary.dnsname, std::string("zone.tld"));
+        QCOMPARE(f->ws.createprimary.dnsname, std::string("zone.tld"));
         QVERIFY(panel->TreeView1->isExpanded(at(NodeRef{1})));
         QCOMPARE(panel->model()->rowCount(at(NodeRef{1, 0})), 6);
         QCOMPARE(hostNodes(), 1);
     }
 
     void cleanup() {
-        QVERIFY(p->allAnswersUsed());
+        QVERIFY(f->p.allAnswersUsed());
         panel.reset();
-        ws.reset();
-        p.reset();
-        dir.reset();
+        f.reset();
     }
 
     void menuStates_data() {
@@ -160,7 +135,7 @@ private slots:
         QVERIFY(!host->delprimns->isEnabled());
         QTest::keyClicks(host->first, "host9");
         QTest::keyClicks(host->second, "10.0.0.9");
-        p->questionAnswer("OK");  // "host9" will reference host9.zone.tld.
+        f->p.questionAnswer("OK");  // "host9" will reference host9.zone.tld.
         QTest::mouseClick(host->saveButton, Qt::LeftButton);
         QVERIFY(!host->isVisible());
         QCOMPARE(hostNodes(), 2);
@@ -183,9 +158,9 @@ private slots:
         // Delete from the menu, after the question.
         rightPress(NodeRef{1, kHosts, 1});
         QVERIFY(panel->Delete1->isEnabled());
-        p->button(Button::OK);
+        f->p.button(Button::OK);
         panel->Delete1->trigger();
-        QCOMPARE(p->transcript.back(), std::string("box|Question!|Are you sure you want to delete this Host Address?|OK,Cancel"));
+        QCOMPARE(f->p.transcript.back(), std::string("box|Question!|Are you sure you want to delete this Host Address?|OK,Cancel"));
         QCOMPARE(hostNodes(), 1);
         QVERIFY(fileText().find("host9") == std::string::npos);
         QVERIFY(!host->isVisible());
@@ -204,7 +179,7 @@ private slots:
         QCOMPARE(soa->serial->text(), QString("1"));
         QTest::mouseClick(soa->cancelbtn, Qt::LeftButton);
         QVERIFY(!soa->isVisible());
-        QVERIFY(!ws->sourceofauthority.visible);
+        QVERIFY(!f->ws.sourceofauthority.visible);
         QCOMPARE(soa->serial->text(), QString());
         QVERIFY(soa->serial->isHidden());
 

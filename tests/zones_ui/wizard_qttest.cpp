@@ -17,24 +17,16 @@
 #include "core/tld.h"
 #include "platform/files.h"
 #include "server/bootfile.h"
-#include "tests/support/scripted_prompter.h"
-#include "tests/support/tempdir.h"
+#include "tests/support/server_fixture.h"
 #include "zones/ui/newprimfile.h"
 #include "zones/ui/wizprimzone.h"
 
 namespace fs = std::filesystem;
 using namespace vardolin;
-using vardolin::testing::ScriptedPrompter;
-using vardolin::testing::TempDir;
-using Lines = std::vector<std::string>;
+using vardolin::testing::crlf;
+using vardolin::testing::Lines;
 
 namespace {
-
-std::string crlf(std::initializer_list<std::string> lines) {
-    std::string out;
-    for (const auto& l : lines) out += l + "\r\n";
-    return out;
-}
 
 const std::string kZoneFile = "c/dns/newzone.tld.DNS";
 
@@ -43,19 +35,16 @@ const std::string kZoneFile = "c/dns/newzone.tld.DNS";
 class WizardWindowTest : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<TempDir> dir;
-    std::unique_ptr<ScriptedPrompter> p;
-    std::unique_ptr<Workspace> ws;
+    std::unique_ptr<testing::ZoneServer> f;
     std::unique_ptr<QWidget> mainWindow;
     ui::PrimaryZoneCommands* commands = nullptr;
     ui::Tprimarywiz* wizard = nullptr;
     ui::Tcreatenewprim* create = nullptr;
     int treeFills = 0;
 
-    std::string boot() const { return dir->read("c/WINNT/named.boot"); }
-    bool bootNamesZone() const { return boot().find("primary     newzone.tld     ") != std::string::npos; }
+    bool bootNamesZone() const { return f->boot().find("primary     newzone.tld     ") != std::string::npos; }
     bool inCatalogue() const {
-        for (const auto& z : ws->maindata.primdns)
+        for (const auto& z : f->ws.maindata.primdns)
             if (z == "newzone.tld") return true;
         return false;
     }
@@ -80,70 +69,56 @@ class WizardWindowTest : public QObject {
         QCOMPARE(wizard->windowTitle(), QString("Primary Zone Wizard "));
         QCOMPARE(page(), 0);
         QVERIFY(mainBlocked());
-        QVERIFY(fs::exists(*dir / kZoneFile));
+        QVERIFY(fs::exists(f->dir / kZoneFile));
         QVERIFY(bootNamesZone());
-        p->transcript.clear();
+        f->p.transcript.clear();
     }
 
     // The zone made for the wizard has gone, without a question.
     void expectZoneDeleted() {
         QVERIFY(!wizard->isVisible());
         QVERIFY(!mainBlocked());
-        QVERIFY(!fs::exists(*dir / kZoneFile));
+        QVERIFY(!fs::exists(f->dir / kZoneFile));
         QVERIFY(!bootNamesZone());
         QVERIFY(!inCatalogue());
-        QCOMPARE(ws->maindata.stealth, std::string("OFF"));
-        QCOMPARE(p->transcript, Lines{});
+        QCOMPARE(f->ws.maindata.stealth, std::string("OFF"));
+        QCOMPARE(f->p.transcript, Lines{});
     }
 
 private slots:
     void init() {
-        dir = std::make_unique<TempDir>();
-        p = std::make_unique<ScriptedPrompter>();
-        ws = std::make_unique<Workspace>(*p);
-        fs::create_directories(*dir / "c/WINNT");
-        ws->drives.set('C', (*dir / "c").string());
-        ws->settingsFile = *dir / "settings.ini";
-        dir->write("c/dns/cache.dns", "; root hints\r\n");
-        dir->write("c/dns/other.tld.DNS", crlf({";[SOA]", "other.tld. IN     SOA     ns.other.tld. a.other.tld. (",
-                                                 "1", "2", "3", "4", "5 )",
-                                                 "other.tld.     IN     NS     ns.other.tld."}));
-        dir->write("c/WINNT/named.boot",
-                   crlf({"directory C:\\\\dns", "cache . cache.dns", "primary other.tld other.tld.DNS"}));
-        ws->maindata.tobelname = "alpha@alpha.zone.tld.";
-        ws->maindata.tobeloaded = "C:\\WINNT\\named.boot";
-        ws->tldform.mylist = {"tld"};
-        RebuildTopList(ws->tldform);
-        ws->main.servername = "alpha";
-        ws->main.emailaddr = "admin@newzone.tld";
-        ws->main.defaultserial = "2026010105";
-        ws->createprimary.nameall = "YES";  // the suppressible name questions are answered OK
-        ws->hooks.fillPrimaryTree = [this] { ++treeFills; };
-        QVERIFY(LoadBootFile(*ws, false));
-        p->transcript.clear();
+        f = std::make_unique<testing::ZoneServer>();
+        f->dir.write("c/dns/other.tld.DNS", crlf({";[SOA]", "other.tld. IN     SOA     ns.other.tld. a.other.tld. (",
+                                                   "1", "2", "3", "4", "5 )",
+                                                   "other.tld.     IN     NS     ns.other.tld."}));
+        f->ws.main.servername = "alpha";
+        f->ws.main.emailaddr = "admin@newzone.tld";
+        f->ws.main.defaultserial = "2026010105";
+        f->ws.createprimary.nameall = "YES";  // the suppressible name questions are answered OK
+        f->ws.hooks.fillPrimaryTree = [this] { ++treeFills; };
+        QVERIFY(f->loadServer({"primary other.tld other.tld.DNS"}, "; root hints\r\n"));
+        f->p.transcript.clear();
         treeFills = 0;
 
         mainWindow = std::make_unique<QWidget>();
         mainWindow->resize(500, 400);
         mainWindow->show();
         QVERIFY(QTest::qWaitForWindowExposed(mainWindow.get()));
-        commands = ui::installLifecycleHooks(*ws, mainWindow.get());
+        commands = ui::installLifecycleHooks(f->ws, mainWindow.get());
         wizard = commands->primarywiz;
         create = commands->createnewprim;
     }
 
     void cleanup() {
-        QVERIFY(p->allAnswersUsed());
+        QVERIFY(f->p.allAnswersUsed());
         mainWindow.reset();  // takes the commands and their windows along
-        QVERIFY(!ws->hooks.showPrimaryWizard);
-        ws.reset();
-        p.reset();
-        dir.reset();
+        QVERIFY(!f->ws.hooks.showPrimaryWizard);
+        f.reset();
     }
 
     void pagesKeepWhatWasTypedAndFinishWritesTheZone() {
-        ws->main.defaultserial.clear();
-        ws->main.defaulthost1 = "www";
+        f->ws.main.defaultserial.clear();
+        f->ws.main.defaulthost1 = "www";
         startWizard();
         QCOMPARE(wizard->headings[0]->text(), QString("Start of Authority"));
         QCOMPARE(wizard->serial->text(), QString());
@@ -152,12 +127,12 @@ private slots:
 
         // An empty serial keeps the page.
         QTest::mouseClick(wizard->BitBtn10, Qt::LeftButton);
-        QCOMPARE(p->transcript, Lines{"message|Attention!|You must enter all values before proceeding."});
+        QCOMPARE(f->p.transcript, Lines{"message|Attention!|You must enter all values before proceeding."});
         QCOMPARE(page(), 0);
-        p->transcript.clear();
+        f->p.transcript.clear();
 
         // The zone is saved with the serial counter, whatever page 1 holds.
-        ws->main.defaultserial = "41";
+        f->ws.main.defaultserial = "41";
         type(wizard->serial, "7");
         QTest::mouseClick(wizard->BitBtn10, Qt::LeftButton);
         QCOMPARE(page(), 1);
@@ -175,7 +150,7 @@ private slots:
         type(wizard->ips[0], "10.0.0.1");
         QTest::mouseClick(wizard->BitBtn5, Qt::LeftButton);
         QCOMPARE(page(), 2);
-        QCOMPARE(p->transcript, Lines{});
+        QCOMPARE(f->p.transcript, Lines{});
         QTest::mouseClick(wizard->BitBtn4, Qt::LeftButton);
         QCOMPARE(page(), 1);
         QCOMPARE(wizard->names[0]->text(), QString("www.newzone.tld."));
@@ -185,13 +160,13 @@ private slots:
         // A name server without a host record: Yes opens the picker, whose
         // choice is what the page then shows.
         type(wizard->nameservers[0], "ns1.other.tld");
-        p->button(Button::Yes).pick(0);
+        f->p.button(Button::Yes).pick(0);
         QTest::mouseClick(wizard->BitBtn3, Qt::LeftButton);
         QCOMPARE(page(), 3);
-        QCOMPARE(p->transcript.size(), size_t(2));
-        QCOMPARE(p->transcript[1], std::string("pick|Name Server Selection...|Select a host address for your "
+        QCOMPARE(f->p.transcript.size(), size_t(2));
+        QCOMPARE(f->p.transcript[1], std::string("pick|Name Server Selection...|Select a host address for your "
                                                "alias.|www.newzone.tld.||||"));
-        p->transcript.clear();
+        f->p.transcript.clear();
         QTest::mouseClick(wizard->BitBtn6, Qt::LeftButton);
         QCOMPARE(page(), 2);
         QCOMPARE(wizard->nameservers[0]->text(), QString("www.newzone.tld."));
@@ -204,24 +179,24 @@ private slots:
         QTest::mouseClick(wizard->BitBtn8, Qt::LeftButton);
         QCOMPARE(page(), 3);
         QTest::mouseClick(wizard->BitBtn7, Qt::LeftButton);
-        QCOMPARE(p->transcript, Lines{});
+        QCOMPARE(f->p.transcript, Lines{});
 
         QSignalSpy changed(commands, &ui::PrimaryZoneCommands::changed);
         type(wizard->mailservers[1], "www");
         QTest::mouseClick(wizard->BitBtn9, Qt::LeftButton);
-        QCOMPARE(p->transcript, Lines{});
+        QCOMPARE(f->p.transcript, Lines{});
         QVERIFY(!wizard->isVisible());
         QVERIFY(!mainBlocked());
         QCOMPARE(changed.count(), 1);
         QCOMPARE(treeFills, 1);
         QVERIFY(bootNamesZone());
-        const Lines lines = platform::splitLines(dir->read(kZoneFile));
+        const Lines lines = platform::splitLines(f->dir.read(kZoneFile));
         auto has = [&](const std::string& line) { return std::find(lines.begin(), lines.end(), line) != lines.end(); };
         QVERIFY(has("www.newzone.tld.     IN     A     10.0.0.1 "));
         QVERIFY(has("newzone.tld.     IN     NS     www.newzone.tld. "));
         QVERIFY(has("newzone.tld.     IN     MX 20     www.newzone.tld. "));
         QVERIFY(has("42"));
-        QCOMPARE(ws->main.defaultserial, std::string("42"));
+        QCOMPARE(f->ws.main.defaultserial, std::string("42"));
         // The page fields were cleared with the wizard, except the serial.
         QCOMPARE(wizard->names[0]->text(), QString());
         QCOMPARE(wizard->serial->text(), QString("7"));
@@ -243,7 +218,7 @@ private slots:
         QPushButton* next[] = {wizard->BitBtn10, wizard->BitBtn5, wizard->BitBtn3, wizard->BitBtn7};
         for (int i = 0; i < onPage; ++i) QTest::mouseClick(next[i], Qt::LeftButton);
         QCOMPARE(page(), onPage);
-        p->transcript.clear();
+        f->p.transcript.clear();
 
         if (how == "cancel") QTest::mouseClick(wizard->BitBtn1, Qt::LeftButton);
         if (how == "back") QTest::mouseClick(wizard->BitBtn11, Qt::LeftButton);
@@ -255,39 +230,39 @@ private slots:
         if (how == "back") QCOMPARE(create->newname->text(), QString());
 
         // The silent mode was for that one deletion: the next one asks.
-        ws->maindata.primdnsname = "other.tld";
-        p->button(Button::Cancel);
+        f->ws.maindata.primdnsname = "other.tld";
+        f->p.button(Button::Cancel);
         commands->deleteprimClick();
-        QCOMPARE(p->transcript, Lines{"box|Question!|Are you sure you want to delete other.tld?|OK,Cancel"});
-        QVERIFY(fs::exists(*dir / "c/dns/other.tld.DNS"));
+        QCOMPARE(f->p.transcript, Lines{"box|Question!|Are you sure you want to delete other.tld?|OK,Cancel"});
+        QVERIFY(fs::exists(f->dir / "c/dns/other.tld.DNS"));
     }
 
     void refusedNamesKeepTheDialogOpen() {
         commands->createprimwizClick();
         type(create->newname, "newzone.nowhere");
         QTest::mouseClick(create->OKBtn, Qt::LeftButton);
-        QCOMPARE(p->transcript, Lines{"message|Attention!|You have entered an invalid name for a zone."});
+        QCOMPARE(f->p.transcript, Lines{"message|Attention!|You have entered an invalid name for a zone."});
         QVERIFY(create->isVisible());
         QCOMPARE(create->newname->text(), QString("newzone.nowhere"));
         QVERIFY(!wizard->isVisible());
-        p->transcript.clear();
+        f->p.transcript.clear();
 
         // Enter is "Start Wizard".
         type(create->newname, "OTHER.TLD");
         QTest::keyClick(create->newname, Qt::Key_Return);
-        QCOMPARE(p->transcript, Lines{"message|Attention!|A Zone by that name already exists."});
+        QCOMPARE(f->p.transcript, Lines{"message|Attention!|A Zone by that name already exists."});
         QVERIFY(create->isVisible());
-        p->transcript.clear();
+        f->p.transcript.clear();
 
         // The hidden name reveals the "X" button and writes nothing.
         QSignalSpy changed(commands, &ui::PrimaryZoneCommands::changed);
         type(create->newname, "LET US SEE BELOW");
         QTest::mouseClick(create->OKBtn, Qt::LeftButton);
-        QCOMPARE(p->transcript, Lines{"message|Attention!|Background Form Now Accessable."});
-        QVERIFY(ws->main.Button1Visible);
+        QCOMPARE(f->p.transcript, Lines{"message|Attention!|Background Form Now Accessable."});
+        QVERIFY(f->ws.main.Button1Visible);
         QCOMPARE(changed.count(), 1);
         QVERIFY(create->isVisible());
-        QVERIFY(!fs::exists(*dir / "c/dns/let us see below.DNS"));
+        QVERIFY(!fs::exists(f->dir / "c/dns/let us see below.DNS"));
 
         // Cancel hides it.
         QTest::mouseClick(create->CancelBtn, Qt::LeftButton);
