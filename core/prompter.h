@@ -90,6 +90,23 @@ public:
     virtual std::optional<int> askReverseHostname(std::string_view address,
                                                   const std::vector<std::string>& names) = 0;
 
+    // "Network Drive Mapping" (Tmapdialog): shows `localLetter` in `sharename`
+    // and asks for the drive letter the server uses itself. Returns the text
+    // chosen or typed (`dletter`) when "OK" closed the dialog, nullopt when it
+    // was closed another way. The caller checks that it is a single letter.
+    virtual std::optional<std::string> askDriveMapping(std::string_view localLetter) = 0;
+
+    // "Specify Your Windows Dir." (Tdirectoryquest): `text` above the edit
+    // `server`. Returns the edit's text when "Import!" closed the dialog (it
+    // stays open while the text names no existing directory), nullopt on
+    // "Cancel".
+    virtual std::optional<std::string> askWindowsDirectory(std::string_view text) = 0;
+
+    // The platform's one-line input box: caption, prompt, initial text, OK and
+    // Cancel. The text when OK was pressed, nullopt on Cancel.
+    virtual std::optional<std::string> inputBox(std::string_view title, std::string_view prompt,
+                                                std::string_view initial) = 0;
+
     // Status bar panel of the main window.
     virtual void setStatus(std::string_view text) = 0;
 

@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QFont>
+#include <QInputDialog>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -480,6 +481,35 @@ void QtPrompter::hideMapProcess() {
 
 std::optional<int> QtPrompter::askReverseHostname(std::string_view address, const std::vector<std::string>& names) {
     return reverse_->askFor(qs(address), names);
+}
+
+std::optional<std::string> QtPrompter::askDriveMapping(std::string_view localLetter) {
+    if (driveMapping_) return driveMapping_(localLetter);
+    QStringList letters;
+    for (char c = 'A'; c <= 'Z'; ++c) letters << QString(QChar(c));
+    bool ok = false;
+    QString text = QInputDialog::getItem(
+        parent_, "Network Drive Mapping",
+        "Vardolin needs to know the remote drive letter for the following mapped drive: " + qs(localLetter), letters,
+        -1, true, &ok);
+    if (!ok) return std::nullopt;
+    return ss(text);
+}
+
+std::optional<std::string> QtPrompter::askWindowsDirectory(std::string_view text) {
+    if (windowsDirectory_) return windowsDirectory_(text);
+    bool ok = false;
+    QString answer = QInputDialog::getText(parent_, "Specify Your Windows Dir.", qs(text), QLineEdit::Normal, {}, &ok);
+    if (!ok) return std::nullopt;
+    return ss(answer);
+}
+
+std::optional<std::string> QtPrompter::inputBox(std::string_view title, std::string_view prompt,
+                                                std::string_view initial) {
+    bool ok = false;
+    QString answer = QInputDialog::getText(parent_, qs(title), qs(prompt), QLineEdit::Normal, qs(initial), &ok);
+    if (!ok) return std::nullopt;
+    return ss(answer);
 }
 
 void QtPrompter::setStatus(std::string_view text) {

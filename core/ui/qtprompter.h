@@ -145,6 +145,14 @@ public:
     void setMapProcessView(MapProcessView* view) { mapProcess_ = view; }
     void setStatusSink(std::function<void(std::string_view)> sink) { status_ = std::move(sink); }
 
+    // The server subsystem's own windows behind askDriveMapping (Tmapdialog)
+    // and askWindowsDirectory (Tdirectoryquest); each receives the question's
+    // text and answers as the port does. Without them, plain input dialogs
+    // with the same captions stand in.
+    using TextQuestion = std::function<std::optional<std::string>(std::string_view)>;
+    void setDriveMappingDialog(TextQuestion show) { driveMapping_ = std::move(show); }
+    void setWindowsDirectoryDialog(TextQuestion show) { windowsDirectory_ = std::move(show); }
+
     Tdialog& dialog() { return *dialog_; }
     Tprogbar& progbar() { return *progbar_; }
     Temaildialogform& emaildialogform() { return *email_; }
@@ -169,6 +177,10 @@ public:
     void hideMapProcess() override;
     std::optional<int> askReverseHostname(std::string_view address,
                                           const std::vector<std::string>& names) override;
+    std::optional<std::string> askDriveMapping(std::string_view localLetter) override;
+    std::optional<std::string> askWindowsDirectory(std::string_view text) override;
+    std::optional<std::string> inputBox(std::string_view title, std::string_view prompt,
+                                        std::string_view initial) override;
     void setStatus(std::string_view text) override;
     void setBusy(bool busy) override;
     void pump() override;
@@ -181,6 +193,8 @@ private:
     const platform::DriveTable* drives_ = nullptr;
     MapProcessView* mapProcess_ = nullptr;
     std::function<void(std::string_view)> status_;
+    TextQuestion driveMapping_;
+    TextQuestion windowsDirectory_;
     bool busy_ = false;
 
     Tdialog* dialog_ = nullptr;

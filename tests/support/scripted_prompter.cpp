@@ -4,7 +4,8 @@ namespace vardolin::testing {
 
 namespace {
 const char* tagName(int t) {
-    static const char* names[] = {"button", "question", "folder", "email", "domain", "reverseHost", "pick"};
+    static const char* names[] = {"button", "question", "folder", "email", "domain", "reverseHost", "pick",
+                                  "driveLetter", "windowsDir", "input"};
     return names[t];
 }
 }  // namespace
@@ -48,6 +49,19 @@ ScriptedPrompter& ScriptedPrompter::pickCancel() {
     Answer a{Tag::Pick};
     a.present = false;
     answers_.push_back(a);
+    return *this;
+}
+
+ScriptedPrompter& ScriptedPrompter::driveLetter(std::optional<std::string> text) {
+    answers_.push_back({Tag::DriveLetter, Button::None, text.value_or(""), text.has_value()});
+    return *this;
+}
+ScriptedPrompter& ScriptedPrompter::windowsDir(std::optional<std::string> text) {
+    answers_.push_back({Tag::WindowsDir, Button::None, text.value_or(""), text.has_value()});
+    return *this;
+}
+ScriptedPrompter& ScriptedPrompter::input(std::optional<std::string> text) {
+    answers_.push_back({Tag::Input, Button::None, text.value_or(""), text.has_value()});
     return *this;
 }
 
@@ -152,6 +166,31 @@ std::optional<int> ScriptedPrompter::askReverseHostname(std::string_view address
     if (!a.present) return std::nullopt;
     return a.number;
 }
+std::optional<std::string> ScriptedPrompter::askDriveMapping(std::string_view localLetter) {
+    std::string line = "mapping|" + std::string(localLetter);
+    transcript.push_back(line);
+    Answer a = take(Tag::DriveLetter, line);
+    if (!a.present) return std::nullopt;
+    return a.text;
+}
+
+std::optional<std::string> ScriptedPrompter::askWindowsDirectory(std::string_view text) {
+    std::string line = "windowsdir|" + std::string(text);
+    transcript.push_back(line);
+    Answer a = take(Tag::WindowsDir, line);
+    if (!a.present) return std::nullopt;
+    return a.text;
+}
+
+std::optional<std::string> ScriptedPrompter::inputBox(std::string_view title, std::string_view prompt,
+                                                      std::string_view initial) {
+    std::string line = "input|" + std::string(title) + "|" + std::string(prompt) + "|" + std::string(initial);
+    transcript.push_back(line);
+    Answer a = take(Tag::Input, line);
+    if (!a.present) return std::nullopt;
+    return a.text;
+}
+
 void ScriptedPrompter::setStatus(std::string_view text) {
     status = text;
     events.push_back("status|" + std::string(text));

@@ -11,6 +11,9 @@
 //   "domain|COMPUTER"
 //   "reversequest|ADDRESS|NAME|NAME|..."  (askReverseHostname; answered by reverseHost())
 //   "pick|CAPTION|LABEL|ITEM|ITEM|..."     (pickFromList; answered by pick() or pickCancel())
+//   "mapping|LOCAL-LETTER"                 (askDriveMapping; answered by driveLetter())
+//   "windowsdir|TEXT"                      (askWindowsDirectory; answered by windowsDir())
+//   "input|TITLE|PROMPT|INITIAL"           (inputBox; answered by input())
 // Progress, processing window, status and busy calls go to `events` instead.
 //
 // A call that needs an answer when none (or one of another kind) is queued
@@ -40,6 +43,13 @@ public:
     // or Cancel.
     ScriptedPrompter& pick(int index);
     ScriptedPrompter& pickCancel();
+    // Tmapdialog: "OK" with this text in `dletter`, or nullopt for a dialog
+    // closed another way.
+    ScriptedPrompter& driveLetter(std::optional<std::string> text);
+    // Tdirectoryquest: "Import!" with this text in `server`, or nullopt for "Cancel".
+    ScriptedPrompter& windowsDir(std::optional<std::string> text);
+    // Input box: OK with this text, or nullopt for Cancel.
+    ScriptedPrompter& input(std::optional<std::string> text);
 
     bool allAnswersUsed() const { return answers_.empty(); }
 
@@ -68,12 +78,16 @@ public:
     void hideMapProcess() override;
     std::optional<int> askReverseHostname(std::string_view address,
                                           const std::vector<std::string>& names) override;
+    std::optional<std::string> askDriveMapping(std::string_view localLetter) override;
+    std::optional<std::string> askWindowsDirectory(std::string_view text) override;
+    std::optional<std::string> inputBox(std::string_view title, std::string_view prompt,
+                                        std::string_view initial) override;
     void setStatus(std::string_view text) override;
     void setBusy(bool busy) override;
     void pump() override {}
 
 private:
-    enum class Tag { Button, Question, Folder, Email, Domain, ReverseHost, Pick };
+    enum class Tag { Button, Question, Folder, Email, Domain, ReverseHost, Pick, DriveLetter, WindowsDir, Input };
     struct Answer {
         Tag tag;
         Button button = Button::None;
