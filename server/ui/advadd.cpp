@@ -1,0 +1,254 @@
+#include "server/ui/advadd.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+#include "core/ui/qtprompter.h"
+
+namespace vardolin::ui {
+
+// ---------------------------------------------------------------------------
+// Tadvancedadd
+
+Tadvancedadd::Tadvancedadd(Workspace& ws, BootOptions& target, vardolin::Tadvancedadd kind, QWidget* parent)
+    : QDialog(parent), state(std::move(kind)), ws_(ws), target_(target) {
+    setObjectName("advancedadd");
+    setWindowTitle(qs(state.caption()));
+    setModal(true);
+    setHelpTopic(this, vardolin::Tadvancedadd::kHelpTopic);
+
+    option = new QLineEdit(this);
+    option->setObjectName("option");
+    option->setMinimumWidth(260);
+    Button1 = new QPushButton("Add", this);
+    Button1->setObjectName("Button1");
+    Button1->setDefault(true);
+    Button1->setAutoDefault(true);
+    Button2 = new QPushButton("Cancel", this);
+    Button2->setObjectName("Button2");
+    Button2->setAutoDefault(false);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(option);
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    row->addWidget(Button1);
+    row->addWidget(Button2);
+    layout->addLayout(row);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    connect(Button1, &QPushButton::clicked, this, &Tadvancedadd::Button1Click);
+    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void Tadvancedadd::Button1Click() {
+    state.option = ss(option->text());
+    if (state.Button1Click(ws_, target_)) accept();
+}
+
+// ---------------------------------------------------------------------------
+// BootOptionsPanel
+
+namespace {
+
+QPushButton* pushButton(const char* name, const char* caption, QWidget* parent) {
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(name);
+    b->setAutoDefault(false);
+    return b;
+}
+
+QCheckBox* checkBox(const char* name, const char* caption, QWidget* parent) {
+    auto* c = new QCheckBox(caption, parent);
+    c->setObjectName(name);
+    return c;
+}
+
+QListWidget* listBox(const char* name, QWidget* parent) {
+    auto* l = new QListWidget(parent);
+    l->setObjectName(name);
+    l->setSelectionMode(QAbstractItemView::SingleSelection);
+    l->setMinimumHeight(60);
+    return l;
+}
+
+void showList(QListWidget* box, const std::vector<std::string>& entries) {
+    QStringList items;
+    for (const std::string& e : entries) items << qs(e);
+    QStringList shown;
+    for (int i = 0; i < box->count(); ++i) shown << box->item(i)->text();
+    if (shown != items) {
+        box->clear();
+        box->addItems(items);
+    }
+}
+
+int selectedRow(const QListWidget* box) {
+    const auto chosen = box->selectedItems();
+    return chosen.isEmpty() ? -1 : box->row(chosen.front());
+}
+
+}  // namespace
+
+BootOptionsPanel::BootOptionsPanel(Workspace& ws, QWidget* parent)
+    : QGroupBox("Advanced Boot Options:", parent), ws_(ws) {
+    setObjectName("bootOptionsGroup");
+
+    forwardonly = checkBox("forwardonly", "Forward Only", this);
+    norecursion = checkBox("norecursion", "No Recursion", this);
+    querylog = checkBox("querylog", "Query Log", this);
+    limittransfersin = checkBox("limittransfersin", "Limit Transfers-In", this);
+    limittransfersperns = checkBox("limittransfersperns", "Limit-Xfers-Per-NS", this);
+    transfersin = new QLineEdit(this);
+    transfersin->setObjectName("transfersin");
+    transfersns = new QLineEdit(this);
+    transfersns->setObjectName("transfersns");
+    for (QLineEdit* e : {transfersin, transfersns}) e->setMaximumWidth(80);
+
+    xfrnetbox = listBox("xfrnetbox", this);
+    addxfnet = pushButton("addxfnet", "Add", this);
+    delxfrnet = pushButton("delxfrnet", "Delete", this);
+    bogusbox = listBox("bogusbox", this);
+    addbogusns = pushButton("addbogusns", "Add", this);
+    deletebogusns = pushButton("deletebogusns", "Delete", this);
+    forwardersbox = listBox("forwardersbox", this);
+    addforwarder = pushButton("addforwarder", "Add", this);
+    deleteforwarder = pushButton("deleteforwarder", "Delete", this);
+    saveit = pushButton("saveit", "Update", this);
+
+    // Options on the left, the two limits with their values on the right.
+    auto* options = new QGridLayout;
+    options->addWidget(forwardonly, 0, 0);
+    options->addWidget(norecursion, 1, 0);
+    options->addWidget(querylog, 2, 0);
+    options->addWidget(limittransfersin, 0, 2);
+    options->addWidget(transfersin, 0, 3);
+    options->addWidget(limittransfersperns, 1, 2);
+    options->addWidget(transfersns, 1, 3);
+    options->setColumnMinimumWidth(1, 12);
+    options->setColumnStretch(4, 1);
+
+    // The three lists side by side, each with its caption and buttons.
+    auto* lists = new QHBoxLayout;
+    auto addList = [&](const char* caption, QListWidget* box, QPushButton* add, QPushButton* del) {
+        auto* column = new QVBoxLayout;
+        auto* label = new QLabel(caption, this);
+        label->setBuddy(box);
+        column->addWidget(label);
+        column->addWidget(box, 1);
+        auto* buttons = new QHBoxLayout;
+        buttons->addWidget(add);
+        buttons->addWidget(del);
+        column->addLayout(buttons);
+        lists->addLayout(column, 1);
+    };
+    addList("XFRNets", xfrnetbox, addxfnet, delxfrnet);
+    addList("BogusNS", bogusbox, addbogusns, deletebogusns);
+    addList("Forwarders", forwardersbox, addforwarder, deleteforwarder);
+
+    auto* bottom = new QHBoxLayout;
+    bottom->addStretch(1);
+    bottom->addWidget(saveit);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(options);
+    layout->addLayout(lists, 1);
+    layout->addLayout(bottom);
+
+    // The controls write into the editor's state as they change.
+    auto bindCheck = [this](QCheckBox* box, bool BootOptions::*field) {
+        connect(box, &QCheckBox::toggled, this, [this, field](bool on) { state.*field = on; });
+    };
+    bindCheck(forwardonly, &BootOptions::forwardonly);
+    bindCheck(norecursion, &BootOptions::norecursion);
+    bindCheck(querylog, &BootOptions::querylog);
+    bindCheck(limittransfersin, &BootOptions::limittransfersin);
+    bindCheck(limittransfersperns, &BootOptions::limittransfersperns);
+    connect(transfersin, &QLineEdit::textChanged, this, [this](const QString& t) { state.transfersin = ss(t); });
+    connect(transfersns, &QLineEdit::textChanged, this, [this](const QString& t) { state.transfersns = ss(t); });
+
+    connect(saveit, &QPushButton::clicked, this, &BootOptionsPanel::saveitClick);
+    connect(addxfnet, &QPushButton::clicked, this, &BootOptionsPanel::addxfnetClick);
+    connect(addbogusns, &QPushButton::clicked, this, &BootOptionsPanel::addbogusnsClick);
+    connect(addforwarder, &QPushButton::clicked, this, &BootOptionsPanel::addforwarderClick);
+    connect(delxfrnet, &QPushButton::clicked, this, &BootOptionsPanel::delxfrnetClick);
+    connect(deletebogusns, &QPushButton::clicked, this, &BootOptionsPanel::deletebogusnsClick);
+    connect(deleteforwarder, &QPushButton::clicked, this, &BootOptionsPanel::deleteforwarderClick);
+
+    ws_.hooks.refreshBootOptions = [this] { refresh(); };
+    refresh();
+}
+
+BootOptionsPanel::~BootOptionsPanel() { ws_.hooks.refreshBootOptions = nullptr; }
+
+void BootOptionsPanel::refresh() {
+    FillBootOptions(ws_, state);
+    showState();
+    showCommands();
+}
+
+void BootOptionsPanel::showCommands() { saveit->setEnabled(ws_.main.serverCommandsEnabled && !ws_.busy); }
+
+void BootOptionsPanel::showState() {
+    {
+        const QSignalBlocker b1(forwardonly), b2(norecursion), b3(querylog), b4(limittransfersin),
+            b5(limittransfersperns), b6(transfersin), b7(transfersns);
+        forwardonly->setChecked(state.forwardonly);
+        norecursion->setChecked(state.norecursion);
+        querylog->setChecked(state.querylog);
+        limittransfersin->setChecked(state.limittransfersin);
+        limittransfersperns->setChecked(state.limittransfersperns);
+        if (transfersin->text() != qs(state.transfersin)) transfersin->setText(qs(state.transfersin));
+        if (transfersns->text() != qs(state.transfersns)) transfersns->setText(qs(state.transfersns));
+    }
+    showLists();
+}
+
+void BootOptionsPanel::showLists() {
+    showList(xfrnetbox, state.xfrnetbox);
+    showList(bogusbox, state.bogusbox);
+    showList(forwardersbox, state.forwardersbox);
+}
+
+void BootOptionsPanel::saveitClick() {
+    // A copy: the read-back refreshes `state` while the logic works.
+    const BootOptions entered = state;
+    if (SaveBootOptions(ws_, entered)) emit changed();
+}
+
+void BootOptionsPanel::openEntryDialog(vardolin::Tadvancedadd kind) {
+    Tadvancedadd dialog(ws_, state, std::move(kind), window());
+    dialog.exec();
+    showLists();
+}
+
+void BootOptionsPanel::addxfnetClick() { openEntryDialog(addxfnetDialog()); }
+void BootOptionsPanel::addbogusnsClick() { openEntryDialog(addbogusnsDialog()); }
+void BootOptionsPanel::addforwarderClick() { openEntryDialog(addforwarderDialog()); }
+
+void BootOptionsPanel::delxfrnetClick() {
+    state.xfrnetboxIndex = selectedRow(xfrnetbox);
+    vardolin::delxfrnetClick(ws_, state);
+    showLists();
+}
+
+void BootOptionsPanel::deletebogusnsClick() {
+    state.bogusboxIndex = selectedRow(bogusbox);
+    vardolin::deletebogusnsClick(ws_, state);
+    showLists();
+}
+
+void BootOptionsPanel::deleteforwarderClick() {
+    state.forwardersboxIndex = selectedRow(forwardersbox);
+    vardolin::deleteforwarderClick(ws_, state);
+    showLists();
+}
+
+}  // namespace vardolin::ui

@@ -1,0 +1,98 @@
+// "Advanced Boot Options:" on the "Addl Properties" tab: the boot file's
+// parameter directives (forwarders, options, transfer limits, xfrnets,
+// bogusns), refreshed at every boot-file load and written by "Update"; and the
+// entry dialog (Tadvancedadd) of its three "Add" buttons.
+#pragma once
+
+#include <QDialog>
+#include <QGroupBox>
+
+#include "server/advadd.h"
+
+class QCheckBox;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+
+namespace vardolin::ui {
+
+// The entry dialog: created when an "Add" button is pressed, shown modally and
+// discarded when it closes. "Add" appends the entry to the opener's list when
+// it passes the checks and closes; a refused entry stays in the edit.
+class Tadvancedadd : public QDialog {
+    Q_OBJECT
+public:
+    Tadvancedadd(Workspace& ws, BootOptions& target, vardolin::Tadvancedadd kind, QWidget* parent = nullptr);
+
+    vardolin::Tadvancedadd state;  // `option` and the hidden `param`
+
+    QLineEdit* option;
+    QPushButton* Button1;  // "Add"
+    QPushButton* Button2;  // "Cancel"
+
+    void Button1Click();
+
+private:
+    Workspace& ws_;
+    BootOptions& target_;
+};
+
+// The editor group. It points ws.hooks.refreshBootOptions at refresh() while
+// it exists, so every boot-file load shows the file's parameters in it.
+class BootOptionsPanel : public QGroupBox {
+    Q_OBJECT
+public:
+    explicit BootOptionsPanel(Workspace& ws, QWidget* parent = nullptr);
+    ~BootOptionsPanel() override;
+
+    // The editor's contents as the logic holds them; the controls write into
+    // it as they change.
+    BootOptions state;
+
+    QCheckBox* forwardonly;          // "Forward Only"
+    QCheckBox* norecursion;          // "No Recursion"
+    QCheckBox* querylog;             // "Query Log"
+    QCheckBox* limittransfersin;     // "Limit Transfers-In"
+    QLineEdit* transfersin;
+    QCheckBox* limittransfersperns;  // "Limit-Xfers-Per-NS"
+    QLineEdit* transfersns;
+    QListWidget* xfrnetbox;          // "XFRNets"
+    QPushButton* addxfnet;
+    QPushButton* delxfrnet;
+    QListWidget* bogusbox;           // "BogusNS"
+    QPushButton* addbogusns;
+    QPushButton* deletebogusns;
+    QListWidget* forwardersbox;      // "Forwarders"
+    QPushButton* addforwarder;
+    QPushButton* deleteforwarder;
+    QPushButton* saveit;             // "Update"
+
+public slots:
+    // Fills the editor from paramlines (what the boot file holds), dropping
+    // the user's unsaved edits.
+    void refresh();
+    // The enabled state of "Update" only: a server is loaded and no long run
+    // is in progress. Keeps the edits.
+    void showCommands();
+
+    void saveitClick();
+    void addxfnetClick();
+    void addbogusnsClick();
+    void addforwarderClick();
+    void delxfrnetClick();
+    void deletebogusnsClick();
+    void deleteforwarderClick();
+
+signals:
+    // "Update" wrote the boot file (and it was read back).
+    void changed();
+
+private:
+    void showState();
+    void showLists();
+    void openEntryDialog(vardolin::Tadvancedadd kind);
+
+    Workspace& ws_;
+};
+
+}  // namespace vardolin::ui
