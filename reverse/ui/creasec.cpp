@@ -1,7 +1,6 @@
 #include "reverse/ui/creasec.h"
 
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QHideEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -9,21 +8,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "reverse/ui/dialogparts.h"
 #include "reverse/ui/uitext.h"
 
 namespace vardolin::revui {
-
-namespace {
-
-QPushButton* makeButton(const char* name, const char* caption, QWidget* parent) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    b->setMinimumWidth(90);
-    return b;
-}
-
-}  // namespace
 
 Tcreasecform::Tcreasecform(Workspace& ws, SecondaryTree& tree, QWidget* parent)
     : QDialog(parent), ws_(ws), tree_(tree) {
@@ -33,17 +21,11 @@ Tcreasecform::Tcreasecform(Workspace& ws, SecondaryTree& tree, QWidget* parent)
 
     Label1 = new QLabel("Name", this);
     Label1->setObjectName("Label1");
-    name = new QLineEdit(this);
-    name->setObjectName("name");
-    name->setToolTip(toQ(kNameHint));
-    Label1->setBuddy(name);
+    name = makeEdit("name", kNameHint, this, Label1);
 
     Label2 = new QLabel(toQ(kIpCaption), this);
     Label2->setObjectName("Label2");
-    ipaddress = new QLineEdit(this);
-    ipaddress->setObjectName("ipaddress");
-    ipaddress->setToolTip(toQ(kIpHint));
-    Label2->setBuddy(ipaddress);
+    ipaddress = makeEdit("ipaddress", kIpHint, this, Label2);
 
     secondaryips = new QListWidget(this);
     secondaryips->setObjectName("secondaryips");
@@ -70,14 +52,9 @@ Tcreasecform::Tcreasecform(Workspace& ws, SecondaryTree& tree, QWidget* parent)
     grid->setRowStretch(5, 1);
     grid->setColumnStretch(0, 1);
 
-    auto* row = new QHBoxLayout;
-    row->addStretch(1);
-    row->addWidget(BitBtn1);
-    row->addWidget(Button1);
-
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid, 1);
-    layout->addLayout(row);
+    layout->addLayout(buttonRow({BitBtn1, Button1}));
     setMinimumWidth(400);
 
     connect(addsec, &QPushButton::clicked, this, &Tcreasecform::addsecClick);
@@ -94,38 +71,15 @@ void Tcreasecform::readFields() {
 }
 
 void Tcreasecform::showState() {
-    if (name->text() != toQ(state.name)) name->setText(toQ(state.name));
-    if (ipaddress->text() != toQ(state.ipaddress)) ipaddress->setText(toQ(state.ipaddress));
-    QStringList items;
-    for (const std::string& ip : state.secondaryips) items << toQ(ip);
-    QStringList shown;
-    for (int i = 0; i < secondaryips->count(); ++i) shown << secondaryips->item(i)->text();
-    const int selected = state.selected;
-    if (shown != items) {
-        const QSignalBlocker block(secondaryips);
-        secondaryips->clear();
-        secondaryips->addItems(items);
-    }
-    {
-        const QSignalBlocker block(secondaryips);
-        if (selected >= 0 && selected < secondaryips->count())
-            secondaryips->setCurrentRow(selected);
-        else {
-            secondaryips->setCurrentRow(-1, QItemSelectionModel::Clear);
-            secondaryips->clearSelection();
-        }
-    }
+    showText(name, state.name);
+    showText(ipaddress, state.ipaddress);
+    showItems(secondaryips, state.secondaryips);
+    showSelection(secondaryips, state.selected);
 }
 
 void Tcreasecform::present() {
     showState();
-    if (!isVisible()) {
-        adjustSize();
-        centreOnScreen(this);
-    }
-    show();
-    raise();
-    activateWindow();
+    showInFront(this);
 }
 
 void Tcreasecform::TreeView2DblClick(int node) {

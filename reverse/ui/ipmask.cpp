@@ -1,6 +1,5 @@
 #include "reverse/ui/ipmask.h"
 
-#include <QHBoxLayout>
 #include <QHideEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -8,19 +7,12 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "reverse/ui/dialogparts.h"
 #include "reverse/ui/uitext.h"
 
 namespace vardolin::revui {
 
 namespace {
-
-QPushButton* makeButton(const char* name, const char* caption, QWidget* parent) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    b->setMinimumWidth(90);
-    return b;
-}
 
 QLabel* caption(const char* name, std::string_view text, QWidget* parent) {
     auto* l = new QLabel(toQ(text), parent);
@@ -43,20 +35,11 @@ Treverseip::Treverseip(Workspace& ws, QWidget* parent) : QDialog(parent), ws_(ws
     display->setMinimumHeight(100);
 
     Label1 = caption("Label1", Logic::kFromCaption, this);
-    fromip = new QLineEdit(this);
-    fromip->setObjectName("fromip");
-    fromip->setToolTip(toQ(Logic::kFromHint));
-    Label1->setBuddy(fromip);
+    fromip = makeEdit("fromip", Logic::kFromHint, this, Label1);
     Label2 = caption("Label2", Logic::kToCaption, this);
-    toip = new QLineEdit(this);
-    toip->setObjectName("toip");
-    toip->setToolTip(toQ(Logic::kToHint));
-    Label2->setBuddy(toip);
+    toip = makeEdit("toip", Logic::kToHint, this, Label2);
     Label3 = caption("Label3", Logic::kPrimCaption, this);
-    primip = new QLineEdit(this);
-    primip->setObjectName("primip");
-    primip->setToolTip(toQ(Logic::kPrimHint));
-    Label3->setBuddy(primip);
+    primip = makeEdit("primip", Logic::kPrimHint, this, Label3);
 
     Button1 = makeButton("Button1", "Add", this);
     Delete = makeButton("delete", "Delete", this);
@@ -71,12 +54,7 @@ Treverseip::Treverseip(Workspace& ws, QWidget* parent) : QDialog(parent), ws_(ws
         layout->addWidget(edit);
     }
     layout->addSpacing(4);
-    auto* row = new QHBoxLayout;
-    row->addStretch(1);
-    row->addWidget(Button1);
-    row->addWidget(Delete);
-    row->addWidget(Button2);
-    layout->addLayout(row);
+    layout->addLayout(buttonRow({Button1, Delete, Button2}));
     setMinimumWidth(460);
 
     connect(display, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { displayClick(display->row(item)); });
@@ -92,36 +70,18 @@ void Treverseip::readFields() {
 }
 
 void Treverseip::showState() {
-    if (fromip->text() != toQ(state.fromip)) fromip->setText(toQ(state.fromip));
-    if (toip->text() != toQ(state.toip)) toip->setText(toQ(state.toip));
-    if (primip->text() != toQ(state.primip)) primip->setText(toQ(state.primip));
-    QStringList items;
-    for (const std::string& d : state.display) items << toQ(d);
-    QStringList shown;
-    for (int i = 0; i < display->count(); ++i) shown << display->item(i)->text();
-    if (shown != items) {
-        display->clear();
-        display->addItems(items);
-    }
-    if (state.displayIndex >= 0 && state.displayIndex < display->count())
-        display->setCurrentRow(state.displayIndex);
-    else {
-        display->setCurrentRow(-1, QItemSelectionModel::Clear);
-        display->clearSelection();
-    }
+    showText(fromip, state.fromip);
+    showText(toip, state.toip);
+    showText(primip, state.primip);
+    showItems(display, state.display);
+    showSelection(display, state.displayIndex);
     Delete->setEnabled(state.deleteEnabled);
 }
 
 void Treverseip::FormShow() {
     state.Show();
     showState();
-    if (!isVisible()) {
-        adjustSize();
-        centreOnScreen(this);
-    }
-    show();
-    raise();
-    activateWindow();
+    showInFront(this);
     fromip->setFocus();
 }
 

@@ -1,6 +1,5 @@
 #include "reverse/ui/newsecfile.h"
 
-#include <QHBoxLayout>
 #include <QHideEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -8,20 +7,10 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include "reverse/ui/dialogparts.h"
 #include "reverse/ui/uitext.h"
 
 namespace vardolin::revui {
-
-namespace {
-
-QPushButton* makeButton(const char* name, const char* caption, QWidget* parent) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    b->setMinimumWidth(90);
-    return b;
-}
-
-}  // namespace
 
 Tcreatenewsec::Tcreatenewsec(Workspace& ws, SecondaryTree& tree, QWidget* parent)
     : QDialog(parent), ws_(ws), tree_(tree) {
@@ -37,12 +26,11 @@ Tcreatenewsec::Tcreatenewsec(Workspace& ws, SecondaryTree& tree, QWidget* parent
     one->setObjectName("One");
     Label1 = new QLabel(toQ(vardolin::Tcreatenewsec::kPageOneText), one);
     Label1->setObjectName("Label1");
-    newname = new QLineEdit(one);
-    newname->setObjectName("newname");
+    newname = makeEdit("newname", {}, one);
     Label3 = new QLabel(toQ(vardolin::Tcreatenewsec::kPageOneExample), one);
     Label3->setObjectName("Label3");
-    Button1 = makeButton("Button1", "Next", one);
-    Button3 = makeButton("Button3", "Cancel", one);
+    Button1 = makeButton("Button1", "Next", one, true);
+    Button3 = makeButton("Button3", "Cancel", one, true);
     {
         auto* v = new QVBoxLayout(one);
         v->setContentsMargins(0, 0, 0, 0);
@@ -50,33 +38,23 @@ Tcreatenewsec::Tcreatenewsec(Workspace& ws, SecondaryTree& tree, QWidget* parent
         v->addWidget(newname);
         v->addWidget(Label3);
         v->addStretch(1);
-        auto* row = new QHBoxLayout;
-        row->addStretch(1);
-        row->addWidget(Button1);
-        row->addWidget(Button3);
-        v->addLayout(row);
+        v->addLayout(buttonRow({Button1, Button3}));
     }
 
     auto* two = new QWidget;
     two->setObjectName("Two");
     Label2 = new QLabel(toQ(vardolin::Tcreatenewsec::kPageTwoText), two);
     Label2->setObjectName("Label2");
-    ipone = new QLineEdit(two);
-    ipone->setObjectName("ipone");
-    ipone->setToolTip(toQ(vardolin::Tcreatenewsec::kIponeHint));
-    OKBtn = makeButton("OKBtn", "Done", two);
-    Button2 = makeButton("Button2", "Cancel", two);
+    ipone = makeEdit("ipone", vardolin::Tcreatenewsec::kIponeHint, two);
+    OKBtn = makeButton("OKBtn", "Done", two, true);
+    Button2 = makeButton("Button2", "Cancel", two, true);
     {
         auto* v = new QVBoxLayout(two);
         v->setContentsMargins(0, 0, 0, 0);
         v->addWidget(Label2);
         v->addWidget(ipone);
         v->addStretch(1);
-        auto* row = new QHBoxLayout;
-        row->addStretch(1);
-        row->addWidget(OKBtn);
-        row->addWidget(Button2);
-        v->addLayout(row);
+        v->addLayout(buttonRow({OKBtn, Button2}));
     }
 
     Notebook1->addWidget(one);
@@ -97,8 +75,8 @@ void Tcreatenewsec::readFields() {
 }
 
 void Tcreatenewsec::showState() {
-    if (newname->text() != toQ(state.newname)) newname->setText(toQ(state.newname));
-    if (ipone->text() != toQ(state.ipone)) ipone->setText(toQ(state.ipone));
+    showText(newname, state.newname);
+    showText(ipone, state.ipone);
     const bool two = state.page == vardolin::Tcreatenewsec::Page::Two;
     Notebook1->setCurrentIndex(two ? 1 : 0);
     // Enter presses the forward button of the page shown.
@@ -110,13 +88,7 @@ void Tcreatenewsec::showState() {
 void Tcreatenewsec::FormShow() {
     state.Show(ws_);
     showState();
-    if (!isVisible()) {
-        adjustSize();
-        centreOnScreen(this);
-    }
-    show();
-    raise();
-    activateWindow();
+    showInFront(this);
 }
 
 void Tcreatenewsec::Button1Click() {

@@ -6,8 +6,8 @@
 #include <QVBoxLayout>
 
 #include "reverse/ipmask.h"
+#include "reverse/ui/dialogparts.h"
 #include "reverse/ui/ipmask.h"
-#include "reverse/ui/uitext.h"
 
 namespace vardolin::revui {
 
@@ -46,14 +46,7 @@ SecondaryReversePanel::SecondaryReversePanel(Workspace& ws, QWidget* parent)
 }
 
 void SecondaryReversePanel::refresh() {
-    QStringList items;
-    for (const std::string& d : ws_.main.secrevdisplay) items << toQ(d);
-    QStringList shown;
-    for (int i = 0; i < secrevdisplay->count(); ++i) shown << secrevdisplay->item(i)->text();
-    if (shown != items) {
-        secrevdisplay->clear();
-        secrevdisplay->addItems(items);
-    }
+    showItems(secrevdisplay, ws_.main.secrevdisplay);
     addreversebtn->setEnabled(ws_.main.serverCommandsEnabled && !ws_.busy);
     deletereversebtn->setEnabled(ws_.main.deletereversebtnEnabled && !ws_.busy);
 }

@@ -1,0 +1,72 @@
+#include "reverse/ui/dialogparts.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalBlocker>
+
+#include "reverse/ui/uitext.h"
+
+namespace vardolin::revui {
+
+QPushButton* makeButton(const char* name, const char* caption, QWidget* parent, bool autoDefault) {
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(name);
+    if (!autoDefault) b->setAutoDefault(false);
+    b->setMinimumWidth(90);
+    return b;
+}
+
+QLineEdit* makeEdit(const char* name, std::string_view hint, QWidget* parent, QLabel* label) {
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(name);
+    if (!hint.empty()) e->setToolTip(toQ(hint));
+    if (label) label->setBuddy(e);
+    return e;
+}
+
+QHBoxLayout* buttonRow(std::initializer_list<QPushButton*> buttons) {
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    for (QPushButton* b : buttons) row->addWidget(b);
+    return row;
+}
+
+void showText(QLineEdit* edit, const std::string& text) {
+    if (edit->text() != toQ(text)) edit->setText(toQ(text));
+}
+
+void showItems(QListWidget* list, const std::vector<std::string>& items) {
+    QStringList wanted;
+    for (const std::string& item : items) wanted << toQ(item);
+    QStringList shown;
+    for (int i = 0; i < list->count(); ++i) shown << list->item(i)->text();
+    if (shown == wanted) return;
+    const QSignalBlocker block(list);
+    list->clear();
+    list->addItems(wanted);
+}
+
+void showSelection(QListWidget* list, int selected) {
+    const QSignalBlocker block(list);
+    if (selected >= 0 && selected < list->count())
+        list->setCurrentRow(selected);
+    else {
+        list->setCurrentRow(-1, QItemSelectionModel::Clear);
+        list->clearSelection();
+    }
+}
+
+void showInFront(QWidget* dialog) {
+    if (!dialog->isVisible()) {
+        dialog->adjustSize();
+        centreOnScreen(dialog);
+    }
+    dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
+}
+
+}  // namespace vardolin::revui
