@@ -1,0 +1,305 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/settings.h"
+#include "core/settings_store.h"
+#include "platform/files.h"
+#include "server/admin/delserver.h"
+#include "server/admin/newserver.h"
+#include "server/servers.h"
+#include "tests/support/scripted_prompter.h"
+#include "tests/support/tempdir.h"
+
+namespace fs = std::filesystem;
+using namespace vardolin;
+using vardolin::testing::ScriptedPrompter;
+using vardolin::testing::TempDir;
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// Servers 'alpha' (C:\ALPHA) and 'alphabet' (C:\ALPHABET) in the store, each
+// with its boot file, zone files, a backup folder and a file of its own
+// beside the boot file.
+class DeleteServerTest : public ::testing::Test {
+protected:
+    TempDir dir;
+    ScriptedPrompter p;
+    Workspace ws{p};
+    Tdeleteserverfrm f;
+    Lines calls;
+
+    void SetUp() override {
+        fs::create_directories(dir / "c/PROG");
+        ws.drives.set('C', (dir / "c").string());
+        ws.drives.set('F', (dir / "f").string());
+        ws.settingsFile = dir / "settings.ini";
+        ws.debug.setFile(dir / "dns.log");
+        ws.main.exepath = "C:\\PROG\\";
+        ws.main.version = "1.50";
+        ws.main.autoback = false;
+        for (const std::string name : {"ALPHA", "ALPHABET"}) server("c/" + name);
+        ws.maindata.StringGrid1 = {{"alpha@alpha.zone.tld.", "C:\\ALPHA\\named.boot"},
+                                   {"alphabet@alphabet.zone.tld.", "C:\\ALPHABET\\named.boot"}};
+        ASSERT_TRUE(SaveSettings(ws));
+        LoadSettings(ws);
+        ws.hooks.fillPrimaryTree = [&] { calls.push_back("primary tree"); };
+        ws.hooks.fillSecondaryTree = [&] { calls.push_back("secondary tree"); };
+        ws.hooks.refreshBootOptions = [&] { calls.push_back("boot options"); };
+    }
+
+    // A server's files under `folder` (relative to the temporary folder),
+    // with the directory line as given or naming its "zones" folder.
+    void server(const std::string& folder, std::string directoryLine = {}) {
+        if (directoryLine.empty()) {
+            std::string drive = "C:";
+            for (char c : folder.substr(1)) drive += c == '/' ? std::string("\\\\") : std::string(1, c);
+            directoryLine = "directory     " + drive + "\\\\zones ";
+        }
+        dir.write(folder + "/named.boot", directoryLine + "\r\ncache       .     cache.dns \r\n");
+        dir.write(folder + "/win.ini", "own file");
+        dir.write(folder + "/zones/zone.tld.DNS", "zone");
+        dir.write(folder + "/zones/cache.dns", "cache");
+        dir.write(folder + "/zones/README", "no extension");
+        dir.write(folder + "/zones/dnsbackup/zone.tld.DNS", "backup");
+    }
+
+    void select(const std::string& name) {
+        ws.main.servercomboboxText = name;
+        SelectServer(ws);
+    }
+
+    bool deleteEntry(const std::string& name) {
+        ShowDeleteServerDialog(ws, f);
+        for (size_t i = 0; i < f.serverlist.size(); ++i)
+            if (f.serverlist[i] == name) f.selected = int(i);
+        return deleteserverClick(ws, f);
+    }
+
+    Lines filesIn(const std::string& rel) const {
+        Lines out;
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(dir / rel, ec)) out.push_back(e.path().filename().string());
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+
+    SettingsStore settings() const { return ReadSettingsStore(ws.settingsFile).store; }
+};
+
+TEST_F(DeleteServerTest, NoServersNoDialog) {
+    EXPECT_TRUE(DeleteServerCommand(ws));
+    ws.main.serverItems.clear();
+    EXPECT_FALSE(DeleteServerCommand(ws));
+    EXPECT_EQ(p.transcript, Lines{"message|Attention!|There are no servers to delete!"});
+}
+
+TEST_F(DeleteServerTest, DeleteWithoutSelectionDeletesNothing) {
+    ShowDeleteServerDialog(ws, f);
+    EXPECT_EQ(f.serverlist, (Lines{"alpha", "alphabet"}));
+    EXPECT_TRUE(f.visible);
+    EXPECT_FALSE(deleteserverClick(ws, f));
+    EXPECT_EQ(p.transcript, Lines{"message|Attention!|You must first select a server."});
+    EXPECT_TRUE(f.visible);
+    EXPECT_TRUE(fs::exists(dir / "c/ALPHA/named.boot"));
+    EXPECT_EQ(settings().text("Servers", "Number of Servers"), "2");
+}
+
+TEST_F(DeleteServerTest, DeletingTheActiveServerRemovesItsFilesAndUnloadsIt) {
+    select("alpha");
+    ASSERT_TRUE(ws.main.serverCommandsEnabled);
+    ws.main.deleteprimEnabled = ws.main.deletesecondarybtnEnabled = true;
+    calls.clear();
+
+    EXPECT_TRUE(deleteEntry("alpha"));
+    EXPECT_EQ(p.transcript, Lines{"message|Attention!|Your server has been successfully deleted."});
+    EXPECT_FALSE(f.visible);
+    EXPECT_EQ(f.serverlist, Lines{"alphabet"});
+
+    // The boot file and every file directly in the data directory are gone;
+    // the folders, their subfolders and the Windows directory's other files
+    // stay.
+    EXPECT_FALSE(fs::exists(dir / "c/ALPHA/named.boot"));
+    EXPECT_EQ(filesIn("c/ALPHA/zones"), Lines{"dnsbackup"});
+    EXPECT_EQ(filesIn("c/ALPHA/zones/dnsbackup"), Lines{"zone.tld.DNS"});
+    EXPECT_EQ(filesIn("c/ALPHA"), (Lines{"win.ini", "zones"}));
+    EXPECT_EQ(filesIn("c/ALPHABET/zones").size(), 4u);
+
+    // Out of the store and the selector.
+    const SettingsStore s = settings();
+    EXPECT_EQ(s.text("Servers", "Number of Servers"), "1");
+    EXPECT_EQ(s.text("Servers", "Server 0"), "alphabet@alphabet.zone.tld.     C:\\ALPHABET\\named.boot");
+    EXPECT_EQ(ws.main.serverItems, Lines{"alphabet"});
+
+    // No server loaded.
+    EXPECT_EQ(ws.main.servercomboboxText, "");
+    EXPECT_EQ(ws.main.servername, "Not Loaded");
+    EXPECT_EQ(ws.maindata.tobelname, "");
+    EXPECT_EQ(ws.maindata.tobeloaded, "");
+    EXPECT_EQ(ws.maindata.datapath, "");
+    EXPECT_EQ(ws.main.inifile, "");
+    EXPECT_FALSE(ws.main.serverCommandsEnabled);
+    EXPECT_FALSE(ws.main.deleteprimEnabled);
+    EXPECT_FALSE(ws.main.deletesecondarybtnEnabled);
+    EXPECT_TRUE(ws.main.commonlist.empty());
+    EXPECT_EQ(ws.main.primarygrid.size(), 1u);
+    EXPECT_EQ(calls, (Lines{"primary tree", "secondary tree", "boot options"}));
+    EXPECT_EQ(p.events.front(), "busy");
+    EXPECT_EQ(p.events.back(), "idle");
+}
+
+TEST_F(DeleteServerTest, OnlyTheServerChosenGoesAndTheActiveOneStaysLoaded) {
+    select("alpha");
+    calls.clear();
+    EXPECT_TRUE(deleteEntry("alphabet"));
+    EXPECT_FALSE(fs::exists(dir / "c/ALPHABET/named.boot"));
+    EXPECT_TRUE(fs::exists(dir / "c/ALPHA/named.boot"));
+    EXPECT_EQ(filesIn("c/ALPHA/zones").size(), 4u);
+    EXPECT_EQ(ws.main.serverItems, Lines{"alpha"});
+    EXPECT_EQ(settings().text("Servers", "Server 0"), "alpha@alpha.zone.tld.     C:\\ALPHA\\named.boot");
+    // Still loaded, though the settings load emptied the selector's text.
+    EXPECT_EQ(ws.maindata.tobelname, "alpha@alpha.zone.tld.");
+    EXPECT_TRUE(ws.main.serverCommandsEnabled);
+    EXPECT_EQ(ws.main.servercomboboxText, "");
+    EXPECT_TRUE(calls.empty());
+
+    // The loaded server is still recognised as active with the selector empty.
+    EXPECT_TRUE(deleteEntry("alpha"));
+    EXPECT_EQ(ws.main.servername, "Not Loaded");
+    EXPECT_FALSE(ws.main.serverCommandsEnabled);
+}
+
+TEST_F(DeleteServerTest, BootFileAlreadyGoneAsksForTheDataDirectory) {
+    fs::remove(dir / "c/ALPHA/named.boot");
+    const std::string told =
+        "message|Attention!|Your named.boot has already been removed. In order for Vardolin to delete your data "
+        "directory, you must locate it.";
+    const std::string browse =
+        "browse|Your data directory must be updated. Please locate the data directory of this server on your "
+        "machine.";
+
+    // A folder that does not exist is asked for again; then the right one.
+    p.folder("C:\\NOWHERE").folder("C:\\ALPHA\\zones");
+    EXPECT_TRUE(deleteEntry("alpha"));
+    EXPECT_EQ(p.transcript,
+              (Lines{told, browse, browse, "message|Attention!|Your server has been successfully deleted."}));
+    EXPECT_EQ(filesIn("c/ALPHA/zones"), Lines{"dnsbackup"});
+    EXPECT_EQ(ws.main.serverItems, Lines{"alphabet"});
+}
+
+TEST_F(DeleteServerTest, CancellingTheBrowserDeletesNoFilesButRemovesTheServer) {
+    dir.write("c/ALPHA/named.boot", "; no data folder named here\r\ncache . cache.dns\r\n");
+    p.folder(std::nullopt);
+    EXPECT_TRUE(deleteEntry("alpha"));
+    EXPECT_EQ(p.transcript,
+              (Lines{"message|Attention!|A data directory entry could not be found in your named.boot file. Please "
+                     "browse for it now.",
+                     "browse|Press CANCEL to abort searching for the named.boot.",
+                     "message|Attention!|Your server has been successfully deleted."}));
+    EXPECT_TRUE(fs::exists(dir / "c/ALPHA/named.boot"));
+    EXPECT_EQ(filesIn("c/ALPHA/zones").size(), 4u);
+    EXPECT_EQ(settings().text("Servers", "Number of Servers"), "1");
+}
+
+TEST_F(DeleteServerTest, LastDirectoryLineCountsAndReachesAMappedServerThroughItsLocalDrive) {
+    // 'alpha' is reached through F:, its own drive C: names the data
+    // directory. This computer's C:\ALPHA\zones belongs to another server.
+    server("f/ALPHA", "directory     C:\\\\OLD\\\\zones \r\ndirectory     C:\\\\ALPHA\\\\zones ");
+    ws.maindata.StringGrid1[0].path = "F:\\ALPHA\\named.boot";
+    ASSERT_TRUE(SaveSettings(ws));
+    ASSERT_TRUE(SetMappingLetter(ws, "alpha", "F"));
+    EXPECT_TRUE(deleteEntry("alpha"));
+    EXPECT_FALSE(fs::exists(dir / "f/ALPHA/named.boot"));
+    EXPECT_EQ(filesIn("f/ALPHA/zones"), Lines{"dnsbackup"});
+    EXPECT_EQ(filesIn("c/ALPHA/zones").size(), 4u);
+    EXPECT_TRUE(fs::exists(dir / "c/ALPHA/named.boot"));
+    // The mapping value stays.
+    EXPECT_EQ(MappingLetterFor(ws, "alpha"), "F");
+}
+
+TEST_F(DeleteServerTest, DirectoryLinesNamingFoldersBeyondTheServersOwnAreNotEmptied) {
+    fs::create_directories(dir / "c/WINNT");
+    dir.write("c/root.txt", "drive root file");
+    const std::string refused = " is not a data directory of this server alone. Its files have not been deleted.";
+    struct Case {
+        std::string line;
+        std::string refusedPath;  // empty: nothing to refuse (no such folder)
+    };
+    const Case cases[] = {
+        {"directory     C:\\\\ ", "C:\\"},                                // the drive's root
+        {"directory     C:\\\\ALPHA ", "C:\\ALPHA"},                      // the boot file's own folder
+        {"directory     C:\\\\ALPHA\\\\zones\\\\..\\\\.. ", "C:\\ALPHA\\zones\\..\\.."},  // climbs to the root
+        {"directory     C:\\\\PROG ", "C:\\PROG"},                        // the program's folder
+        {"directory     / ", "/"},                                        // this computer's root
+        {"directory     " + dir.path().parent_path().string() + " ", dir.path().parent_path().string()},
+        {"directory     zones ", ""},                                     // relative: names no folder
+        {"directory      ", ""},                                          // empty
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        server("c/ALPHA", c.line);
+        dir.write("c/PROG/vardolin.ini", "program file");
+        ws.maindata.StringGrid1 = {{"alpha@alpha.zone.tld.", "C:\\ALPHA\\named.boot"}};
+        ws.main.serverItems = {"alpha"};
+        p.transcript.clear();
+        DeleteServer(ws, "C:\\ALPHA\\named.boot", "alpha@alpha.zone.tld.", false);
+        EXPECT_EQ(p.transcript, c.refusedPath.empty() ? Lines{} : Lines{"message|Attention!|" + c.refusedPath + refused});
+        EXPECT_FALSE(fs::exists(dir / "c/ALPHA/named.boot"));
+        EXPECT_TRUE(fs::exists(dir / "c/ALPHA/win.ini"));
+        EXPECT_TRUE(fs::exists(dir / "c/root.txt"));
+        EXPECT_TRUE(fs::exists(dir / "c/PROG/vardolin.ini"));
+        EXPECT_EQ(filesIn("c/ALPHA/zones").size(), 4u);
+    }
+}
+
+TEST_F(DeleteServerTest, DataDirectoryLinkedToTheWindowsDirectoryIsNotEmptied) {
+    fs::create_directory_symlink(dir / "c/ALPHA", dir / "c/LINKED");
+    server("c/ALPHA", "directory     C:\\\\LINKED ");
+    DeleteServer(ws, "C:\\ALPHA\\named.boot", "alpha@alpha.zone.tld.", false);
+    EXPECT_EQ(p.transcript, Lines{"message|Attention!|C:\\LINKED is not a data directory of this server alone. Its "
+                                  "files have not been deleted."});
+    EXPECT_TRUE(fs::exists(dir / "c/ALPHA/win.ini"));
+}
+
+TEST_F(DeleteServerTest, ServerTableRowWithAnotherFileNameKeepsThatFile) {
+    dir.write("c/ALPHA/other.cfg", "directory     C:\\\\ALPHA\\\\zones \r\n");
+    DeleteServer(ws, "C:\\ALPHA\\other.cfg", "alpha@alpha.zone.tld.", false);
+    EXPECT_EQ(p.transcript, Lines{"message|Attention!|The file C:\\ALPHA\\other.cfg is not a boot file named "
+                                  "named.boot. It has not been deleted."});
+    EXPECT_TRUE(fs::exists(dir / "c/ALPHA/other.cfg"));
+    EXPECT_EQ(filesIn("c/ALPHA/zones"), Lines{"dnsbackup"});
+}
+
+TEST_F(DeleteServerTest, ServerMadeByTheWizardOnThisComputersOwnPathsIsDeletedWhole) {
+    const fs::path win = dir / "srv/win";
+    fs::create_directories(win);
+    Tnewservfrm wiz;
+    ShowNewServerWizard(ws, wiz);
+    wiz.name = "gamma";
+    wiz.firstzone = "zone.tld";
+    ASSERT_TRUE(BitBtn3Click(ws, wiz));
+    p.folder(win.string()).button(Button::Yes);
+    browsebtnClick(ws, wiz);
+    ASSERT_TRUE(BitBtn1Click(ws, wiz));
+    wiz.emailaddr = "admin@zone.tld";
+    wiz.serial = "2024010101";
+    ASSERT_TRUE(BitBtn6Click(ws, wiz));
+    dir.write("srv/win/vardolin/zones/zone.tld.DNS", "zone");
+    ASSERT_EQ(ws.main.serverItems, (Lines{"alpha", "alphabet", "gamma"}));
+    p.transcript.clear();
+
+    EXPECT_TRUE(deleteEntry("gamma"));
+    EXPECT_EQ(p.transcript, Lines{"message|Attention!|Your server has been successfully deleted."});
+    EXPECT_FALSE(fs::exists(win / "named.boot"));
+    EXPECT_TRUE(fs::is_directory(win / "vardolin/zones"));
+    EXPECT_EQ(filesIn("srv/win/vardolin/zones"), Lines{});
+    EXPECT_TRUE(fs::exists(win / "cache.dns"));  // the Windows directory's other files stay
+    EXPECT_EQ(ws.main.serverItems, (Lines{"alpha", "alphabet"}));
+    EXPECT_EQ(ws.main.servername, "Not Loaded");
+}
+
+}  // namespace
