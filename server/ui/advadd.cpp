@@ -1,5 +1,7 @@
 #include "server/ui/advadd.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -65,6 +67,20 @@ QPushButton* pushButton(const char* name, const char* caption, QWidget* parent) 
     return b;
 }
 
+// The buttons under the lists may be narrower than the style's usual width,
+// so that the three lists fit the half of the tab the group has.
+void allowNarrow(QPushButton* b) {
+    const int text = b->fontMetrics().horizontalAdvance(b->text());
+    b->setMinimumWidth(std::min(b->sizeHint().width(), text + 24));
+}
+
+// A list whose preferred size is small: the layout gives it the room there is.
+class EntryList : public QListWidget {
+public:
+    using QListWidget::QListWidget;
+    QSize sizeHint() const override { return {120, 120}; }
+};
+
 QCheckBox* checkBox(const char* name, const char* caption, QWidget* parent) {
     auto* c = new QCheckBox(caption, parent);
     c->setObjectName(name);
@@ -72,7 +88,7 @@ QCheckBox* checkBox(const char* name, const char* caption, QWidget* parent) {
 }
 
 QListWidget* listBox(const char* name, QWidget* parent) {
-    auto* l = new QListWidget(parent);
+    auto* l = new EntryList(parent);
     l->setObjectName(name);
     l->setSelectionMode(QAbstractItemView::SingleSelection);
     l->setMinimumHeight(60);
@@ -137,21 +153,24 @@ BootOptionsPanel::BootOptionsPanel(Workspace& ws, QWidget* parent)
 
     // The three lists side by side, each with its caption and buttons.
     auto* lists = new QHBoxLayout;
-    auto addList = [&](const char* caption, QListWidget* box, QPushButton* add, QPushButton* del) {
+    auto addList = [&](const char* caption, QListWidget* box, QPushButton* add, QPushButton* del, int stretch) {
         auto* column = new QVBoxLayout;
         auto* label = new QLabel(caption, this);
         label->setBuddy(box);
         column->addWidget(label);
         column->addWidget(box, 1);
         auto* buttons = new QHBoxLayout;
+        allowNarrow(add);
+        allowNarrow(del);
         buttons->addWidget(add);
         buttons->addWidget(del);
         column->addLayout(buttons);
-        lists->addLayout(column, 1);
+        lists->addLayout(column, stretch);
     };
-    addList("XFRNets", xfrnetbox, addxfnet, delxfrnet);
-    addList("BogusNS", bogusbox, addbogusns, deletebogusns);
-    addList("Forwarders", forwardersbox, addforwarder, deleteforwarder);
+    // Networks with masks are the longest entries.
+    addList("XFRNets", xfrnetbox, addxfnet, delxfrnet, 5);
+    addList("BogusNS", bogusbox, addbogusns, deletebogusns, 3);
+    addList("Forwarders", forwardersbox, addforwarder, deleteforwarder, 3);
 
     auto* bottom = new QHBoxLayout;
     bottom->addStretch(1);
