@@ -1,0 +1,93 @@
+// Server commands: start, stop, reload and restart the active name server and
+// view its database dump and statistics, each by running the server's own
+// control program ndc.exe with a command word and, for a server on another
+// computer, the target machine ("\\" + its name).
+//
+// ndc.exe is launched with an argument list (the command word, then the
+// machine), never through a shell, so a machine name taken from the server
+// list is passed as one literal argument whatever it holds.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/workspace.h"
+#include "ops/datamod.h"
+#include "platform/process.h"
+
+namespace vardolin {
+
+enum class ServerCommand { Start, Stop, Reload, Restart, ViewDatabase, ViewStatistics };
+
+// True for the three "Windows NT" entries of defaultos; anything else (Windows
+// 95, or none chosen) counts as a Windows 95 server.
+bool isNtServer(std::string_view defaultos);
+
+// The folder the server writes its dump or statistics into: the boot file's
+// directory (up to and including its last separator) followed by "system32\"
+// or "system\" ("/" after a host path). The dump follows the server's kind,
+// the statistics the kind of this computer (ws.main.vertext).
+std::string DumpFileLocation(const Workspace& ws, bool statistics);
+
+// The parameters of a command for the active server, as ndc.exe gets them
+// (one argument per word: {"START", "\\NS1"} or {"START"}). Empty when the
+// command is refused because it is not meant for this machine; `refusal` then
+// says why (the text of the message box).
+struct NdcParameters {
+    std::vector<std::string> args;
+    std::string refusal;
+};
+
+class ServerControl {
+public:
+    // Facilities the commands use; tests replace them.
+    struct Env {
+        // This computer's network name.
+        std::function<std::string()> localComputerName;
+        // Runs ndc.exe with `args` and waits for it, keeping the window alive.
+        // The default finds "ndc.exe" in the program's folder, then on PATH.
+        std::function<platform::ProcessResult(const std::vector<std::string>& args)> runNdc;
+        // Shows the viewer with the file's lines, modally; returns when closed.
+        std::function<void(const std::vector<std::string>& lines)> showViewer;
+    };
+
+    ServerControl(Workspace& ws, Timer& servertimer);
+
+    Env env;
+
+    void StartServerBtnClick() { run(ServerCommand::Start); }
+    void StopServerBtnClick() { run(ServerCommand::Stop); }
+    void ReloadDBBtnClick() { run(ServerCommand::Reload); }
+    void ServerStatusBtnClick() { run(ServerCommand::Restart); }  // also "Update Changes"
+    void ViewDataBaseBtnClick() { run(ServerCommand::ViewDatabase); }
+    void ViewStatsBtnClick() { run(ServerCommand::ViewStatistics); }
+
+    void run(ServerCommand command);
+
+    // True while ndc.exe is being waited for; further commands are ignored then.
+    bool running() const { return running_; }
+
+    // The parameters `command` would get now (no state check, no launch).
+    NdcParameters parameters(ServerCommand command) const;
+
+    // The command line last run, as text ("ndc.exe START \\NS1").
+    const std::string& lastCommandLine() const { return lastCommandLine_; }
+
+    // servertimer's handler: clears the status panel and disables the timer.
+    void servertimerTimer();
+
+private:
+    void control(ServerCommand command);
+    void view(ServerCommand command);
+    // Runs ndc.exe; false (after telling the user) when it could not be launched.
+    bool launch(const std::vector<std::string>& args);
+
+    Workspace& ws_;
+    Timer& servertimer_;
+    bool running_ = false;
+    std::string lastCommandLine_;
+};
+
+}  // namespace vardolin

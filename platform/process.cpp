@@ -1,0 +1,133 @@
+#include "platform/process.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+#include "platform/paths.h"
+
+extern char** environ;
+
+namespace vardolin::platform {
+
+namespace {
+
+bool isExecutableFile(const fs::path& p) {
+    struct stat st {};
+    if (::stat(p.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    return ::access(p.c_str(), X_OK) == 0;
+}
+
+std::optional<fs::path> findIn(const fs::path& dir, std::string_view name) {
+    if (dir.empty()) return std::nullopt;
+    fs::path exact = dir / std::string(name);
+    if (isExecutableFile(exact)) return exact;
+    if (auto other = findInFolder(dir, name); other && isExecutableFile(*other)) return other;
+    return std::nullopt;
+}
+
+int statusToCode(int status) {
+    if (WIFEXITED(status)) return WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+    return -1;
+}
+
+}  // namespace
+
+std::optional<fs::path> findProgram(std::string_view name, const std::vector<fs::path>& firstDirs) {
+    if (name.empty()) return std::nullopt;
+    if (name.find('/') != std::string_view::npos) {
+        fs::path p{std::string(name)};
+        if (isExecutableFile(p)) return p;
+        return std::nullopt;
+    }
+    for (const auto& dir : firstDirs)
+        if (auto found = findIn(dir, name)) return found;
+    const char* path = std::getenv("PATH");
+    std::string_view rest = path ? path : "/usr/local/bin:/usr/bin:/bin";
+    while (true) {
+        size_t colon = rest.find(':');
+        std::string_view part = rest.substr(0, colon);
+        // An empty entry would mean the process's own directory: never searched.
+        if (!part.empty() && part.front() == '/')
+            if (auto found = findIn(fs::path(std::string(part)), name)) return found;
+        if (colon == std::string_view::npos) break;
+        rest.remove_prefix(colon + 1);
+    }
+    return std::nullopt;
+}
+
+ProcessResult runProcess(const fs::path& program, const std::vector<std::string>& args, bool wait,
+                         const std::function<void()>& pump) {
+    ProcessResult result;
+
+    std::vector<std::string> owned;
+    owned.reserve(args.size() + 1);
+    owned.push_back(program.filename().string());
+    owned.insert(owned.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    argv.reserve(owned.size() + 1);
+    for (auto& a : owned) argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attr;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawnattr_init(&attr);
+    for (int fd : {0, 1, 2})
+        posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
+    // A session of its own; default signal handling and an empty signal mask.
+    sigset_t none, all;
+    sigemptyset(&none);
+    sigfillset(&all);
+    posix_spawnattr_setsigmask(&attr, &none);
+    posix_spawnattr_setsigdefault(&attr, &all);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+
+    pid_t pid = -1;
+    int rc = ::posix_spawn(&pid, program.c_str(), &actions, &attr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attr);
+    if (rc != 0) {
+        result.error = std::strerror(rc);
+        return result;
+    }
+    result.started = true;
+
+    if (!wait) {
+        std::thread([pid] {
+            int st = 0;
+            while (::waitpid(pid, &st, 0) < 0 && errno == EINTR) {
+            }
+        }).detach();
+        return result;
+    }
+
+    while (true) {
+        int st = 0;
+        pid_t got = ::waitpid(pid, &st, WNOHANG);
+        if (got == pid) {
+            result.finished = true;
+            result.exitCode = statusToCode(st);
+            break;
+        }
+        if (got < 0 && errno != EINTR) {
+            // Reaped elsewhere (a foreign SIGCHLD handler): it has ended all the same.
+            result.finished = true;
+            break;
+        }
+        if (pump) pump();
+        timespec ts{0, 5'000'000};
+        ::nanosleep(&ts, nullptr);
+    }
+    return result;
+}
+
+}  // namespace vardolin::platform

@@ -1,0 +1,306 @@
+// Server commands through a stand-in ndc.exe on PATH that records its calls.
+#include <gtest/gtest.h>
+
+#include "ops/datamod.h"
+#include "ops/servercontrol.h"
+#include "tests/ops/ops_support.h"
+#include "tests/support/scripted_prompter.h"
+#include "tests/support/tempdir.h"
+
+namespace vardolin {
+namespace {
+
+using testing::ScriptedPrompter;
+using testing::TempDir;
+
+class ServerControlTest : public ::testing::Test {
+protected:
+    ServerControlTest() : ws(prompter), path(t / "bin"), control(ws, datamod.servertimer) {
+        testing::writeNdcStandIn(t / "bin", t / "calls.log");
+        std::filesystem::create_directories(t / "c" / "WINNT" / "system32");
+        std::filesystem::create_directories(t / "c" / "WINNT" / "system");
+        ws.drives.set('C', (t / "c").string());
+        ws.main.servername = "NS1";
+        ws.main.vertext = "Windows NT";
+        ws.maindata.tobeloaded = "C:\\WINNT\\named.boot";
+        ws.maindata.defaultos = "Windows NT 4.X";
+        control.env.localComputerName = [this] { return localName; };
+        control.env.showViewer = [this](const std::vector<std::string>& lines) { viewed.push_back(lines); };
+    }
+
+    std::vector<std::string> calls() const {
+        return platform::splitLines(platform::readFile(t / "calls.log").value_or(""));
+    }
+    std::vector<std::string> statuses() const {
+        std::vector<std::string> out;
+        for (const auto& e : prompter.events)
+            if (e.rfind("status|", 0) == 0) out.push_back(e.substr(7));
+        return out;
+    }
+    void clear() {
+        prompter.events.clear();
+        prompter.transcript.clear();
+        std::filesystem::remove(t / "calls.log");
+    }
+
+    TempDir t;
+    ScriptedPrompter prompter;
+    Workspace ws;
+    testing::PathPrefix path;
+    Tdatamod datamod;
+    ServerControl control;
+    std::string localName = "ns1";
+    std::vector<std::vector<std::string>> viewed;
+};
+
+TEST_F(ServerControlTest, FirstStartRunsTheRemoteFormAndTheTimerClearsTheStatus) {
+    control.StartServerBtnClick();
+    EXPECT_EQ(calls(), (std::vector<std::string>{"call|START|\\\\NS1"}));
+    EXPECT_EQ(control.lastCommandLine(), "ndc.exe START \\\\NS1");
+    EXPECT_EQ(statuses(), (std::vector<std::string>{"Starting Server...", "Server Started."}));
+    EXPECT_EQ(ws.main.serverstats, "START");
+    EXPECT_TRUE(prompter.transcript.empty());
+    ASSERT_TRUE(datamod.servertimer.enabled());
+    EXPECT_EQ(datamod.servertimer.interval(), 10000);
+
+    datamod.servertimer.fire();
+    EXPECT_EQ(prompter.status, "");
+    EXPECT_FALSE(datamod.servertimer.enabled());
+}
+
+TEST_F(ServerControlTest, StartAndStopAreRefusedTwiceInARow) {
+    control.StartServerBtnClick();
+    datamod.servertimer.fire();
+    clear();
+
+    control.StartServerBtnClick();
+    EXPECT_TRUE(calls().empty());
+    EXPECT_EQ(statuses(), (std::vector<std::string>{"Server already started."}));
+    EXPECT_TRUE(datamod.servertimer.enabled());
+
+    control.StopServerBtnClick();
+    EXPECT_EQ(calls(), (std::vector<std::string>{"call|STOP|\\\\NS1"}));
+    EXPECT_EQ(ws.main.serverstats, "STOP");
+    clear();
+
+    control.StopServerBtnClick();
+    EXPECT_TRUE(calls().empty());
+    EXPECT_EQ(statuses(), (std::vector<std::string>{"Server already stopped."}));
+
+    // Stopped: the other four are refused with one text; Start is allowed.
+    for (ServerCommand c : {ServerCommand::Reload, ServerCommand::Restart, ServerCommand::ViewDatabase,
+                            ServerCommand::ViewStatistics}) {
+        clear();
+        control.run(c);
+        EXPECT_TRUE(calls().empty());
+        EXPECT_EQ(statuses(), (std::vector<std::string>{"Server currently stopped. Cannot execute command."}));
+    }
+    clear();
+    control.StartServerBtnClick();
+    EXPECT_EQ(calls(), (std::vector<std::string>{"call|START|\\\\NS1"}));
+}
+
+struct Case {
+    std::string os, vertext, local;
+    ServerCommand command;
+    std::string call;     // recorded call, empty for none
+    std::string message;  // transcript line, empty for none
+};
+
+class ServerControlCases : public ServerControlTest, public ::testing::WithParamInterface<Case> {};
+
+TEST_P(ServerControlCases, ParametersFollowTheServerAndThisComputer) {
+    const Case& c = GetParam();
+    ws.maindata.defaultos = c.os;
+    ws.main.vertext = c.vertext;
+    localName = c.local;
+    {
+        testing::EnvVar w("NDC_WRITE", (t / "c" / "WINNT" / "system32" / "namdump.db").string());
+        control.run(c.command);
+    }
+    EXPECT_EQ(calls(), c.call.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.call});
+    EXPECT_EQ(prompter.transcript, c.message.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.message});
+    if (!c.message.empty()) {
+        EXPECT_TRUE(prompter.events.empty());  // the status panel stays as it was
+        EXPECT_FALSE(datamod.servertimer.enabled());
+        EXPECT_EQ(ws.main.serverstats, "serverstats");
+    }
+}
+
+const std::string kNotLocal = "message|Error.|You can only issue name server commands on your local machine.";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ServerControlCases,
+    ::testing::Values(
+        // Before any Start every command may run.
+        Case{"Windows NT 4.X", "Windows NT", "x", ServerCommand::Reload, "call|RELOAD|\\\\NS1", ""},
+        Case{"Windows NT 3.X", "Windows NT", "x", ServerCommand::Restart, "call|restart|\\\\NS1", ""},
+        Case{"Windows NT 3.X with Shell", "Windows 95", "x", ServerCommand::Stop, "call|STOP|\\\\NS1", ""},
+        Case{"Windows NT 4.X", "Windows NT", "x", ServerCommand::ViewDatabase, "call|DUMPDB|\\\\NS1", ""},
+        // A Windows 95 server (or none chosen) from a Windows NT computer: the bare word.
+        Case{"Windows 95", "Windows NT", "other", ServerCommand::Restart, "call|RESTART", ""},
+        Case{"Windows 95", "Windows NT", "other", ServerCommand::Start, "call|START", ""},
+        Case{"Default Operating System", "Windows NT", "other", ServerCommand::Reload, "call|RELOAD", ""},
+        // Both Windows 95: only this machine, its name compared ignoring case.
+        Case{"Windows 95", "Windows 95", "ns1", ServerCommand::Start, "call|START", ""},
+        Case{"Windows 95", "Windows 3.1", "NS1", ServerCommand::Restart, "call|RESTART", ""},
+        Case{"Windows 95", "Windows 95", "ns2", ServerCommand::Start, "", kNotLocal},
+        Case{"Windows 95", "Windows 95", "ns10", ServerCommand::Reload, "", kNotLocal}));
+
+TEST_F(ServerControlTest, ViewDatabaseShowsTheFreshDumpInTheViewer) {
+    const auto dump = t / "c" / "WINNT" / "system32" / "namdump.db";
+    platform::writeFileAtomic(dump, "stale\r\n");
+    testing::EnvVar w("NDC_WRITE", dump.string());
+    control.ViewDataBaseBtnClick();
+    EXPECT_EQ(calls(), (std::vector<std::string>{"call|DUMPDB|\\\\NS1"}));
+    EXPECT_EQ(statuses(), (std::vector<std::string>{"Processing Database...", "Now Displaying Database."}));
+    ASSERT_EQ(viewed.size(), 1u);
+    EXPECT_EQ(viewed[0], (std::vector<std::string>{"dump line 1", "dump line 2"}));
+    EXPECT_TRUE(datamod.servertimer.enabled());
+    EXPECT_EQ(ws.main.serverstats, "serverstats");
+}
+
+TEST_F(ServerControlTest, AFileTheServerDidNotWriteIsNeverShownStale) {
+    const auto stats = t / "c" / "WINNT" / "system32" / "named.sts";
+    platform::writeFileAtomic(stats, "old statistics\r\n");
+    prompter.button(Button::OK);
+    control.ViewStatsBtnClick();  // the stand-in writes nothing
+    EXPECT_EQ(calls(), (std::vector<std::string>{"call|STATS|\\\\NS1"}));
+    EXPECT_FALSE(std::filesystem::exists(stats));
+    EXPECT_TRUE(viewed.empty());
+    EXPECT_EQ(prompter.transcript,
+              (std::vector<std::string>{"ask|Error|Cannot open file C:\\WINNT\\system32\\named.sts|OK"}));
+    EXPECT_FALSE(datamod.servertimer.enabled());
+}
+
+TEST_F(ServerControlTest, StatisticsFolderFollowsThisComputerNotTheServer) {
+    ws.main.vertext = "Windows 95";  // NT server, Windows 95 computer
+    const auto stats = t / "c" / "WINNT" / "system" / "named.sts";
+    testing::EnvVar w("NDC_WRITE", stats.string());
+    control.ViewStatsBtnClick();
+    EXPECT_EQ(calls(), (std::vector<std::string>{"call|STATS|\\\\NS1"}));
+    ASSERT_EQ(viewed.size(), 1u);
+    EXPECT_TRUE(prompter.transcript.empty());
+}
+
+TEST_F(ServerControlTest, ViewDatabaseOnAWindows95ServerDeletesTheOldDumpAndRefuses) {
+    ws.maindata.defaultos = "Windows 95";
+    const auto dump = t / "c" / "WINNT" / "system" / "namdump.db";
+    platform::writeFileAtomic(dump, "old\r\n");
+    control.ViewDataBaseBtnClick();
+    EXPECT_FALSE(std::filesystem::exists(dump));
+    EXPECT_TRUE(calls().empty());
+    EXPECT_EQ(prompter.transcript,
+              (std::vector<std::string>{"message|Attention!|The server you are attempting to issue this command to "
+                                        "is running Windows 95, which does not support this feature."}));
+    EXPECT_TRUE(prompter.events.empty());
+    EXPECT_FALSE(datamod.servertimer.enabled());
+
+    // Stopped: the old file goes all the same, then the refusal.
+    platform::writeFileAtomic(dump, "old\r\n");
+    ws.main.serverstats = "STOP";
+    control.ViewDataBaseBtnClick();
+    EXPECT_FALSE(std::filesystem::exists(dump));
+}
+
+TEST(DumpFileLocation, BootDirectoryPlusSystemFolder) {
+    testing::ScriptedPrompter p;
+    Workspace ws(p);
+    struct Row {
+        std::string boot, os, vertext;
+        bool statistics;
+        std::string expected;
+    } rows[] = {
+        {"C:\\WINNT\\named.boot", "Windows NT 4.X", "Windows 95", false, "C:\\WINNT\\system32\\"},
+        {"C:\\WINNT\\named.boot", "Windows 95", "Windows NT", false, "C:\\WINNT\\system\\"},
+        {"C:\\WINNT\\named.boot", "Windows 95", "Windows NT", true, "C:\\WINNT\\system32\\"},
+        {"C:\\WINNT\\named.boot", "Windows NT 4.X", "Windows 95", true, "C:\\WINNT\\system\\"},
+        {"/srv/winnt/named.boot", "Windows NT 3.X", "Windows NT", false, "/srv/winnt/system32/"},
+        {"named.boot", "Windows NT 3.X", "Windows NT", false, "system32\\"},
+    };
+    for (const auto& r : rows) {
+        ws.maindata.tobeloaded = r.boot;
+        ws.maindata.defaultos = r.os;
+        ws.main.vertext = r.vertext;
+        EXPECT_EQ(DumpFileLocation(ws, r.statistics), r.expected) << r.boot << " " << r.os;
+    }
+}
+
+TEST_F(ServerControlTest, MachineNamesReachNdcAsOneLiteralArgument) {
+    ws.main.servername = "ns 1;touch pwned`id`$(id)";
+    control.ReloadDBBtnClick();
+    EXPECT_EQ(calls(), (std::vector<std::string>{"call|RELOAD|\\\\ns 1;touch pwned`id`$(id)"}));
+    EXPECT_FALSE(std::filesystem::exists(t / "pwned"));
+    EXPECT_FALSE(std::filesystem::exists("pwned"));
+}
+
+TEST_F(ServerControlTest, AMissingNdcIsReportedAndChangesNoState) {
+    testing::EnvVar path("PATH", (t / "nowhere").string());
+    control.StartServerBtnClick();
+    EXPECT_EQ(ws.main.serverstats, "serverstats");
+    ASSERT_EQ(prompter.transcript.size(), 1u);
+    EXPECT_EQ(prompter.transcript[0].rfind("message|Error.|The server control program ndc.exe could not be started", 0),
+              0u)
+        << prompter.transcript[0];
+    EXPECT_EQ(statuses(), (std::vector<std::string>{"Starting Server...", "ndc.exe could not be started."}));
+    EXPECT_TRUE(datamod.servertimer.enabled());
+
+    clear();
+    control.ViewDataBaseBtnClick();
+    EXPECT_TRUE(viewed.empty());
+    EXPECT_EQ(prompter.transcript.size(), 1u);
+}
+
+// A click that comes while ndc.exe is still running starts nothing.
+class ReentrantPrompter : public ScriptedPrompter {
+public:
+    std::function<void()> onPump;
+    void pump() override {
+        if (onPump) onPump();
+    }
+};
+
+TEST(ServerControlWait, ClicksDuringTheWaitAreIgnored) {
+    TempDir t;
+    ReentrantPrompter prompter;
+    Workspace ws(prompter);
+    testing::writeNdcStandIn(t / "bin", t / "calls.log");
+    testing::PathPrefix path(t / "bin");
+    testing::EnvVar slow("NDC_SLEEP", "0.2");
+    ws.main.servername = "NS1";
+    ws.maindata.defaultos = "Windows NT 4.X";
+    Tdatamod dm;
+    ServerControl control(ws, dm.servertimer);
+    int pumps = 0;
+    prompter.onPump = [&] {
+        ++pumps;
+        EXPECT_TRUE(control.running());
+        control.StopServerBtnClick();
+    };
+    control.StartServerBtnClick();
+    EXPECT_GT(pumps, 0);
+    EXPECT_FALSE(control.running());
+    EXPECT_EQ(platform::splitLines(platform::readFile(t / "calls.log").value_or("")),
+              (std::vector<std::string>{"call|START|\\\\NS1"}));
+    EXPECT_EQ(ws.main.serverstats, "START");
+}
+
+TEST(Timer, EnablingTwiceDoesNotRestartAndFiringNeedsTheSwitch) {
+    Timer timer(3000);
+    std::vector<bool> told;
+    int fired = 0;
+    timer.scheduler = [&](bool on) { told.push_back(on); };
+    timer.onTimer = [&] { ++fired; };
+    timer.fire();
+    EXPECT_EQ(fired, 0);
+    timer.setEnabled(true);
+    timer.setEnabled(true);
+    timer.fire();
+    timer.setEnabled(false);
+    timer.fire();
+    EXPECT_EQ(fired, 1);
+    EXPECT_EQ(told, (std::vector<bool>{true, false}));
+}
+
+}  // namespace
+}  // namespace vardolin
