@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QFileDialog>
 #include <QFont>
 #include <QInputDialog>
@@ -323,56 +324,69 @@ Prompter::ListPick Tpickform::pick(const QString& caption, const QString& label,
 
 Treversequest::Treversequest(QWidget* parent) : QDialog(parent, kNoButtons) {
     setObjectName("reversequest");
-    setWindowTitle("Hostname for Reverse Mapping");
+    setWindowTitle(qs(kCaption));
     setModal(true);
+
     ipname = new QLabel(this);
     ipname->setObjectName("ipname");
     QFont bold = ipname->font();
     bold.setBold(true);
     ipname->setFont(bold);
-    auto* text1 = new QLabel(
-        "has been assigned to more than one host address. While you can have multiple hostnames point to the "
-        "same IP#, you can only have one host name for an IP#'s reverse mapping.",
-        this);
-    text1->setWordWrap(true);
-    auto* text2 = new QLabel(
-        "The host names listed below are the one you are assigning this IP# to and the one that is this IP# "
-        "currently maps to.  Please select the one you wish to use:",
-        this);
-    text2->setWordWrap(true);
+    ipname->setTextInteractionFlags(Qt::TextSelectableByMouse);
+
+    Label1 = new QLabel(qs(kText1), this);
+    Label1->setObjectName("Label1");
+    Label1->setWordWrap(true);
+    Label2 = new QLabel(qs(kText2), this);
+    Label2->setObjectName("Label2");
+    Label2->setWordWrap(true);
+
     revcheck = new QListWidget(this);
     revcheck->setObjectName("revcheck");
     revcheck->setSelectionMode(QAbstractItemView::SingleSelection);
+    // The list takes the size its names need.
+    revcheck->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
+    revcheck->setMinimumHeight(80);
+
     BitBtn1 = new QPushButton("OK", this);
     BitBtn1->setObjectName("BitBtn1");
     BitBtn1->setDefault(true);
+    BitBtn1->setMinimumWidth(90);
+
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(ipname);
-    layout->addWidget(text1);
-    layout->addWidget(text2);
-    layout->addWidget(revcheck);
+    layout->addWidget(Label1);
+    layout->addSpacing(4);
+    layout->addWidget(Label2);
+    layout->addWidget(revcheck, 1);
     auto* row = new QHBoxLayout;
     row->addStretch(1);
     row->addWidget(BitBtn1);
     row->addStretch(1);
     layout->addLayout(row);
-    setFixedWidth(420);
+    setMinimumWidth(440);
+
     connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
 }
 
-std::optional<int> Treversequest::askFor(const QString& address, const std::vector<std::string>& names) {
-    ipname->setText(address);
+void Treversequest::closeEvent(QCloseEvent* e) { e->ignore(); }
+
+std::optional<int> Treversequest::askFor(std::string_view address, const std::vector<std::string>& names) {
+    ipname->setText(qs(address));
     revcheck->clear();
     for (const std::string& n : names) revcheck->addItem(qs(n));
-    revcheck->setCurrentRow(-1);
+    revcheck->setCurrentRow(-1, QItemSelectionModel::Clear);
     revcheck->clearSelection();
     adjustSize();
     centerOnScreen(this);
-    // The normal cursor while the question is open.
-    bool overridden = QApplication::overrideCursor() != nullptr;
+
+    // The normal cursor while the question is open; the run's hourglass again
+    // once it is answered.
+    const bool overridden = QApplication::overrideCursor() != nullptr;
     if (overridden) QApplication::setOverrideCursor(Qt::ArrowCursor);
     exec();
     if (overridden) QApplication::restoreOverrideCursor();
+
     const auto selected = revcheck->selectedItems();
     if (selected.isEmpty()) return std::nullopt;
     return revcheck->row(selected.front());
@@ -480,7 +494,7 @@ void QtPrompter::hideMapProcess() {
 }
 
 std::optional<int> QtPrompter::askReverseHostname(std::string_view address, const std::vector<std::string>& names) {
-    return reverse_->askFor(qs(address), names);
+    return reverse_->askFor(address, names);
 }
 
 std::optional<std::string> QtPrompter::askDriveMapping(std::string_view localLetter) {

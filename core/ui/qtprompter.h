@@ -14,6 +14,7 @@
 #include "platform/paths.h"
 
 class QCheckBox;
+class QCloseEvent;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -109,19 +110,37 @@ public:
     QPushButton* cancelns;
 };
 
-// "Hostname for Reverse Mapping": left only through its OK button.
+// "Hostname for Reverse Mapping": the reverse mapping run asks which one host
+// name keeps the reverse record of an address that several host names share.
+// Modal, centred, without title-bar buttons: the only way out is its OK button.
 class Treversequest : public QDialog {
     Q_OBJECT
 public:
+    static constexpr std::string_view kCaption = "Hostname for Reverse Mapping";
+    static constexpr std::string_view kText1 =
+        "has been assigned to more than one host address. While you can have multiple hostnames point to the "
+        "same IP#, you can only have one host name for an IP#'s reverse mapping.";
+    static constexpr std::string_view kText2 =
+        "The host names listed below are the one you are assigning this IP# to and the one that is this IP# "
+        "currently maps to.  Please select the one you wish to use:";
+
     explicit Treversequest(QWidget* parent = nullptr);
-    std::optional<int> askFor(const QString& address, const std::vector<std::string>& names);
+
+    // Shows `address` in ipname and `names` in revcheck, nothing selected, and
+    // waits for OK. The position (from 0) of the entry selected then; nullopt
+    // when none was.
+    std::optional<int> askFor(std::string_view address, const std::vector<std::string>& names);
 
     QLabel* ipname;
+    QLabel* Label1;
+    QLabel* Label2;
     QListWidget* revcheck;
     QPushButton* BitBtn1;
 
-    // Left only through "OK".
+protected:
+    // Neither Escape nor the window manager's close leaves the question.
     void reject() override {}
+    void closeEvent(QCloseEvent* e) override;
 };
 
 // What the processing window (shown by the server windows) offers the port.

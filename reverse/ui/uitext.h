@@ -16,9 +16,6 @@ namespace vardolin::revui {
 inline QString toQ(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
 inline std::string fromQ(const QString& text) { return text.toStdString(); }
 
-// A dialog border with a title but without title-bar buttons.
-inline constexpr Qt::WindowFlags kNoTitleButtons = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
-
 // Moves a window to the centre of its screen (the primary screen when it has none yet).
 inline void centreOnScreen(QWidget* w) {
     QScreen* screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen();

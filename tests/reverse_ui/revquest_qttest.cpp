@@ -12,7 +12,7 @@
 #include <memory>
 
 #include "core/tld.h"
-#include "reverse/ui/revquest.h"
+#include "core/ui/qtprompter.h"
 #include "reverse/ui/secondarypanel.h"
 #include "tests/reverse_ui/server_fixture.h"
 
@@ -119,10 +119,12 @@ private slots:
         QCOMPARE(panel.TreeView2->topLevelItem(0)->text(0), QString("sec.tld"));
     }
 
+    // The question as the program's dialog port asks it.
     void questionIsLeftOnlyThroughOk() {
+        ui::QtPrompter port;
         int escapedStillOpen = -1;
         testing::whenModal([&](QWidget* w) {
-            auto* q = qobject_cast<revui::Treversequest*>(w);
+            auto* q = qobject_cast<ui::Treversequest*>(w);
             QVERIFY(q);
             QCOMPARE(q->windowTitle(), QString("Hostname for Reverse Mapping"));
             QVERIFY(!(q->windowFlags() & Qt::WindowCloseButtonHint));
@@ -139,16 +141,21 @@ private slots:
             QVERIFY(q->BitBtn1->isDefault());
             QTest::keyClick(q, Qt::Key_Escape);
             q->close();
+            // Nor does a double-click on a name answer it.
+            QWidget* names = q->revcheck->viewport();
+            const QPoint first = q->revcheck->visualItemRect(q->revcheck->item(0)).center();
+            QTest::mouseClick(names, Qt::LeftButton, {}, first);
+            QTest::mouseDClick(names, Qt::LeftButton, {}, first);
             escapedStillOpen = q->isVisible() ? 1 : 0;
             q->revcheck->setCurrentRow(1);
             QTest::mouseClick(q->BitBtn1, Qt::LeftButton);
         });
-        QCOMPARE(revui::showReverseQuestion("192.168.1.10", {"www.other.tld.", "www.zone.tld."}), std::optional<int>(1));
+        QCOMPARE(port.askReverseHostname("192.168.1.10", {"www.other.tld.", "www.zone.tld."}), std::optional<int>(1));
         QCOMPARE(escapedStillOpen, 1);
 
         // OK with nothing selected: no answer.
-        testing::whenModal([](QWidget* w) { QTest::mouseClick(static_cast<revui::Treversequest*>(w)->BitBtn1, Qt::LeftButton); });
-        QCOMPARE(revui::showReverseQuestion("10.0.0.1", {"a.", "b."}), std::optional<int>());
+        testing::whenModal([](QWidget* w) { QTest::mouseClick(static_cast<ui::Treversequest*>(w)->BitBtn1, Qt::LeftButton); });
+        QCOMPARE(port.askReverseHostname("10.0.0.1", {"a.", "b."}), std::optional<int>());
     }
 };
 
