@@ -1,0 +1,52 @@
+// "Delete Server": the list of managed servers, "Delete" and "Cancel"; a small
+// tool window shown modally.
+//
+// The main window creates one and reuses it:
+//   "Delete Server" and "Server" > "Delete Selected"  ->  run()
+//   deleted()  ->  refresh the main window (the server list, and the active
+//                  server when it was the one deleted, have changed)
+#pragma once
+
+#include <QDialog>
+
+#include "server/admin/delserver.h"
+
+class QListWidget;
+class QPushButton;
+
+namespace vardolin::ui {
+
+class Tdeleteserverfrm : public QDialog {
+    Q_OBJECT
+public:
+    explicit Tdeleteserverfrm(Workspace& ws, QWidget* parent = nullptr);
+
+    vardolin::Tdeleteserverfrm& state() { return del_; }
+
+    // The command: "There are no servers to delete!" when the selector lists
+    // none, otherwise the dialog, modally. True when a server was deleted.
+    bool run();
+
+    // Fills the list from the selector (the first half of run(), without
+    // showing the window).
+    void prepare();
+
+    QListWidget* serverlist;
+    QPushButton* deleteserver;
+    QPushButton* cancel;
+
+    void deleteserverClick();
+    void cancelClick();
+
+signals:
+    void deleted();
+
+private:
+    void showState();
+
+    Workspace& ws_;
+    vardolin::Tdeleteserverfrm del_;
+    bool deletedOne_ = false;
+};
+
+}  // namespace vardolin::ui
