@@ -47,6 +47,7 @@
 #include "platform/files.h"
 #include "platform/sysinfo.h"
 #include "server/servers.h"
+#include "server/ui/advadd.h"
 #include "server/ui/dirquest.h"
 #include "server/ui/mapprocform.h"
 #include "server/ui/mapquest.h"
@@ -174,7 +175,12 @@ Tdnsmain::Tdnsmain(Prompter& prompter, QWidget* parent)
     centerOnScreen(this);
 }
 
-Tdnsmain::~Tdnsmain() { qApp->removeEventFilter(help_.get()); }
+Tdnsmain::~Tdnsmain() {
+    qApp->removeEventFilter(help_.get());
+    // The panels unhook themselves from the working state when destroyed, so
+    // they go before the working state does.
+    delete takeCentralWidget();
+}
 
 // ---------------------------------------------------------------------------
 // Building
@@ -318,15 +324,10 @@ QWidget* Tdnsmain::buildAddlProperties() {
     cr->addWidget(retrieve);
     cv->addLayout(cr);
 
-    bootOptionsGroup = new QGroupBox("Advanced Boot Options:", page);
-    bootOptionsGroup->setObjectName("bootOptionsGroup");
-    saveit = button("saveit", "Update", bootOptionsGroup);
-    auto* bv = new QVBoxLayout(bootOptionsGroup);
-    bv->addStretch(1);
-    auto* br = new QHBoxLayout;
-    br->addStretch(1);
-    br->addWidget(saveit);
-    bv->addLayout(br);
+    auto* boot = new BootOptionsPanel(ws_, page);
+    bootOptionsGroup = boot;
+    saveit = boot->saveit;
+    connect(boot, &BootOptionsPanel::changed, this, &Tdnsmain::refresh);
 
     auto* rev = new revui::SecondaryReversePanel(ws_, page);
     secondaryReverse = rev;
