@@ -1,0 +1,263 @@
+// Finger and WHOIS against peers of the test's own on 127.0.0.1.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+
+#include "netutil/finger.h"
+#include "tests/netutil/peers.h"
+#include "tests/support/scripted_prompter.h"
+
+using namespace vardolin;
+using vardolin::testing::ClosedPort;
+using vardolin::testing::LinePeer;
+using vardolin::testing::StalledPeer;
+using Lines = std::vector<std::string>;
+
+namespace {
+
+// The scripted port, with a hook for the window events a wait lets run.
+struct PumpingPrompter : vardolin::testing::ScriptedPrompter {
+    std::function<void()> onPump;
+    void pump() override {
+        if (onPump) onPump();
+    }
+};
+
+template <class Page>
+bool pollUntil(Page& page, const std::function<bool()>& done, int ms = 5000) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        page.poll(10);
+    }
+    return true;
+}
+
+struct FingerTest : ::testing::Test {
+    PumpingPrompter p;
+    Workspace ws{p};
+    Tfingerpage page{ws};
+    int beeps = 0;
+    void SetUp() override {
+        page.beep = [this] { ++beeps; };
+        page.timeoutMs = 400;
+    }
+};
+
+}  // namespace
+
+TEST(FingerAddress, SplitsAtTheFirstAt) {
+    struct Case {
+        const char* text;
+        const char* user;
+        const char* server;
+    } cases[] = {
+        {"alice@host.zone.tld", "alice", "host.zone.tld"},
+        {"host.zone.tld", "", "host.zone.tld"},
+        {"bob@relay@host.zone.tld", "bob", "relay@host.zone.tld"},
+        {"@host", "", "host"},
+        {"alice@", "alice", ""},
+    };
+    for (const auto& c : cases) {
+        auto [user, server] = Tfingerpage::SplitAddress(c.text);
+        EXPECT_EQ(user, c.user) << c.text;
+        EXPECT_EQ(server, c.server) << c.text;
+    }
+    // The server part is cut after 255 characters.
+    const std::string longHost(300, 'h');
+    EXPECT_EQ(Tfingerpage::SplitAddress("u@" + longHost).second, std::string(255, 'h'));
+    EXPECT_EQ(Tfingerpage::SplitAddress(longHost).second, longHost);
+}
+
+TEST_F(FingerTest, UserAtHostSendsTheUserAndShowsTheAnswer) {
+    LinePeer peer(LinePeer::Mode::Answer, "Login: alice\r\nName: Alice Liddell\r\nNo plan.");
+    page.port = peer.port();
+    page.tHost = "alice@127.0.0.1";
+    page.lresponse.add("old line");
+
+    Lines firstSeen;
+    p.onPump = [&] {
+        if (firstSeen.empty()) firstSeen = page.lresponse.lines;
+    };
+    page.fingerClick();
+    // The memo is not cleared until the connection is made.
+    EXPECT_EQ(firstSeen, (Lines{"old line", "Requesting 127.0.0.1..."}));
+    EXPECT_EQ(page.fingerlabel, "Username@Host:");
+    ASSERT_TRUE(pollUntil(page, [&] { return !page.ipwIPPort1.active(); }));
+
+    EXPECT_EQ(peer.requests(), Lines{"alice\r\n"});
+    EXPECT_EQ(page.lresponse.lines,
+              (Lines{"Connected. Waiting for data...", "", "Login: alice", "Name: Alice Liddell", "No plan."}));
+    EXPECT_TRUE(p.transcript.empty());
+    EXPECT_EQ(p.events, (Lines{"busy", "idle"}));
+}
+
+TEST_F(FingerTest, HostAloneSendsAnEmptyLine) {
+    LinePeer peer(LinePeer::Mode::Answer, "alice    Alice Liddell\r\n");
+    page.port = peer.port();
+    page.tHost = "127.0.0.1";
+    page.fingerClick();
+    ASSERT_TRUE(pollUntil(page, [&] { return !page.ipwIPPort1.active(); }));
+    EXPECT_EQ(peer.requests(), Lines{"\r\n"});
+    EXPECT_EQ(page.lresponse.lines.back(), "alice    Alice Liddell");
+}
+
+TEST_F(FingerTest, EmptyAddressOnlyBeeps) {
+    page.lresponse.add("kept");
+    Lines labels;
+    page.changed = [&] { labels.push_back(page.fingerlabel); };
+    page.fingerClick();
+    EXPECT_EQ(beeps, 1);
+    EXPECT_EQ(labels, (Lines{"Processing...", "Username@Host:"}));
+    EXPECT_EQ(page.lresponse.lines, Lines{"kept"});
+    EXPECT_FALSE(page.ipwIPPort1.active());
+    EXPECT_TRUE(p.transcript.empty());
+}
+
+TEST_F(FingerTest, StalledConnectKeepsTheProgressLinesUntilTheTimeOutClearsThem) {
+    StalledPeer peer;
+    page.port = peer.port();
+    page.tHost = "carol@127.0.0.1";
+    page.lresponse.add("earlier");
+    Lines atEnd;
+    p.onPump = [&] { atEnd = page.lresponse.lines; };
+    p.button(Button::OK);
+    page.fingerClick();
+
+    EXPECT_EQ(atEnd, (Lines{"earlier", "Requesting 127.0.0.1...",
+                            "Connecting to 127.0.0.1...   Will time out in 15 seconds"}));
+    EXPECT_EQ(p.transcript, Lines{"ask|Warning|Connection timed out.|OK"});
+    EXPECT_TRUE(page.lresponse.empty());
+    // The attempt was given up: nothing can report itself connected later.
+    EXPECT_FALSE(page.ipwIPPort1.active());
+    EXPECT_EQ(page.fingerlabel, "Username@Host:");
+}
+
+TEST_F(FingerTest, RefusedConnectShowsTheFailureThenTimesOutAndClearsIt) {
+    ClosedPort closed;
+    page.port = closed.port();
+    page.tHost = "dave@127.0.0.1";
+    Lines lastSeen;
+    p.onPump = [&] { lastSeen = page.lresponse.lines; };
+    p.button(Button::OK);
+    const auto start = std::chrono::steady_clock::now();
+    page.fingerClick();
+    const auto waited = std::chrono::steady_clock::now() - start;
+
+    EXPECT_EQ(lastSeen, Lines{"Connection failed: Connection refused"});
+    EXPECT_GE(waited, std::chrono::milliseconds(page.timeoutMs));  // the wait still runs out
+    EXPECT_EQ(p.transcript, Lines{"ask|Warning|Connection timed out.|OK"});
+    EXPECT_TRUE(page.lresponse.empty());
+}
+
+TEST_F(FingerTest, ErrorOfTheConnectionObjectIsShownAsException) {
+    page.tHost = "alice@";
+    page.fingerClick();
+    EXPECT_EQ(page.lresponse.lines, (Lines{"Requesting ...", "Connecting to ...   Will time out in 15 seconds",
+                                           "Exception: No remote host has been given."}));
+    EXPECT_TRUE(p.transcript.empty());
+    EXPECT_EQ(page.fingerlabel, "Username@Host:");
+    EXPECT_EQ(p.events, (Lines{"busy", "idle"}));
+}
+
+TEST_F(FingerTest, SecondClickDuringTheWaitIsIgnored) {
+    LinePeer peer(LinePeer::Mode::Answer, "one answer\r\n");
+    page.port = peer.port();
+    page.tHost = "erin@127.0.0.1";
+    p.onPump = [&] { page.fingerClick(); };
+    page.fingerClick();
+    p.onPump = nullptr;
+    ASSERT_TRUE(pollUntil(page, [&] { return !page.ipwIPPort1.active(); }));
+    EXPECT_EQ(peer.requests(), Lines{"erin\r\n"});
+    EXPECT_EQ(page.lresponse.lines, (Lines{"Connected. Waiting for data...", "", "one answer"}));
+}
+
+TEST_F(FingerTest, ServerThatNeverAnswersLeavesTheConnectedLines) {
+    LinePeer peer(LinePeer::Mode::Silent);
+    page.port = peer.port();
+    page.tHost = "frank@127.0.0.1";
+    page.fingerClick();
+    pollUntil(page, [&] { return !peer.requests().empty(); });
+    page.poll(100);
+    EXPECT_EQ(peer.requests(), Lines{"frank\r\n"});
+    EXPECT_TRUE(page.ipwIPPort1.connected());
+    EXPECT_EQ(page.lresponse.lines, (Lines{"Connected. Waiting for data...", ""}));
+    EXPECT_TRUE(p.transcript.empty());
+}
+
+// ---------------------------------------------------------------------------
+// WHOIS
+
+namespace {
+
+struct WhoisTest : ::testing::Test {
+    PumpingPrompter p;
+    Workspace ws{p};
+    Twhoispage page{ws};
+    int beeps = 0;
+    void SetUp() override {
+        page.beep = [this] { ++beeps; };
+        page.timeoutMs = 400;
+        page.server = "127.0.0.1";
+    }
+};
+
+}  // namespace
+
+TEST_F(WhoisTest, FixedServerByDefault) {
+    PumpingPrompter q;
+    Workspace w{q};
+    Twhoispage fresh{w};
+    EXPECT_EQ(fresh.server, "whois.internic.net");
+    EXPECT_EQ(fresh.port, 43);
+    EXPECT_EQ(fresh.timeoutMs, 15000);
+}
+
+TEST_F(WhoisTest, LookupSendsTheNameAndSplitsTheAnswerAtLineFeeds) {
+    LinePeer peer(LinePeer::Mode::Answer, "Domain Name: ZONE.TLD\nRegistrar: Example\r\n\nlast");
+    page.port = peer.port();
+    page.tDomain = "zone.tld";
+    page.mResponse.add("from an earlier lookup");
+    page.bLookUpClick();
+    ASSERT_TRUE(pollUntil(page, [&] { return !page.ipwIPPort2.active(); }));
+
+    EXPECT_EQ(peer.requests(), Lines{"zone.tld\r\n"});
+    EXPECT_EQ(page.mResponse.lines, (Lines{"Looking up host 127.0.0.1...", "Connecting to 127.0.0.1 ...",
+                                           "Domain Name: ZONE.TLD", "Registrar: Example\r", "", "last"}));
+    EXPECT_EQ(page.whoislabel, "Name to Lookup");
+    EXPECT_TRUE(p.transcript.empty());
+}
+
+TEST_F(WhoisTest, ResetByTheServerRaisesTheErrorBox) {
+    LinePeer peer(LinePeer::Mode::Reset);
+    page.port = peer.port();
+    page.tDomain = "zone.tld";
+    p.button(Button::OK);
+    page.bLookUpClick();
+    ASSERT_TRUE(pollUntil(page, [&] { return !page.ipwIPPort2.active(); }));
+    EXPECT_EQ(p.transcript, Lines{"ask|Error|ipwIPPort error: 104Connection reset by peer|OK"});
+}
+
+TEST_F(WhoisTest, RefusedServerTimesOutWithAnEmptyMemo) {
+    ClosedPort closed;
+    page.port = closed.port();
+    page.tDomain = "zone.tld";
+    Lines lastSeen;
+    p.onPump = [&] { lastSeen = page.mResponse.lines; };
+    p.button(Button::OK);
+    page.bLookUpClick();
+    EXPECT_EQ(lastSeen, (Lines{"Looking up host 127.0.0.1...", "Connecting to 127.0.0.1 ...",
+                               "Connection failed: Connection refused"}));
+    EXPECT_EQ(p.transcript, Lines{"ask|Warning|Connection timed out.|OK"});
+    EXPECT_TRUE(page.mResponse.empty());
+}
+
+TEST_F(WhoisTest, EmptyNameOnlyBeeps) {
+    page.mResponse.add("kept");
+    page.bLookUpClick();
+    EXPECT_EQ(beeps, 1);
+    EXPECT_EQ(page.whoislabel, "Name to Lookup");
+    EXPECT_EQ(page.mResponse.lines, Lines{"kept"});
+    EXPECT_EQ(p.events, (Lines{"busy", "idle"}));
+}
