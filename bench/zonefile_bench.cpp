@@ -206,12 +206,10 @@ long childPeakKiB(const std::string& root) {
     return std::strtol(out.c_str(), nullptr, 10);
 }
 
-void BM_LoadAndRefresh(benchmark::State& state) {
-    const int n = int(state.range(0));
-    Zone& zf = zoneOf(n);
-    testing::ScriptedPrompter p;
-    Workspace ws(p);
-    setUp(ws, zf.dir.path());
+// Loads 'zone.tld' and fills its display lists once per iteration, the
+// previous load released outside the timing. Returns the largest allocation
+// peak of one load above what was live before it.
+long long timeLoads(benchmark::State& state, Workspace& ws) {
     long long peak = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -225,6 +223,16 @@ void BM_LoadAndRefresh(benchmark::State& state) {
         peak = std::max(peak, gPeak.load() - base);
         state.ResumeTiming();
     }
+    return peak;
+}
+
+void BM_LoadAndRefresh(benchmark::State& state) {
+    const int n = int(state.range(0));
+    Zone& zf = zoneOf(n);
+    testing::ScriptedPrompter p;
+    Workspace ws(p);
+    setUp(ws, zf.dir.path());
+    const long long peak = timeLoads(state, ws);
     if (!p.transcript.empty()) state.SkipWithError(("unexpected box: " + p.transcript[0]).c_str());
     const int records = recordsOf(ws);
     state.SetItemsProcessed(state.iterations() * records);
@@ -290,19 +298,7 @@ void BM_LoadRpBeforeTxt(benchmark::State& state) {
     testing::ScriptedPrompter p;
     Workspace ws(p);
     setUp(ws, dir.path());
-    long long peak = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        releaseZone(ws);
-        const long long base = gLive.load();
-        gPeak.store(base);
-        state.ResumeTiming();
-        if (!LoadZone(ws, "zone.tld.dns", "zone.tld")) state.SkipWithError("load failed");
-        RefreshZoneViews(ws);
-        state.PauseTiming();
-        peak = std::max(peak, gPeak.load() - base);
-        state.ResumeTiming();
-    }
+    const long long peak = timeLoads(state, ws);
     if (ws.createprimary.responsible.size() != size_t(pairs)) state.SkipWithError("pairs lost");
     state.SetItemsProcessed(state.iterations() * pairs);
     state.counters["alloc_peak_x_file"] = double(peak) / double(text.size());
