@@ -107,6 +107,11 @@ struct Case {
     std::string message;  // transcript line, empty for none
 };
 
+void PrintTo(const Case& c, std::ostream* os) {
+    static const char* names[] = {"Start", "Stop", "Reload", "Restart", "ViewDatabase", "ViewStatistics"};
+    *os << names[static_cast<int>(c.command)] << " on " << c.os << " from " << c.vertext << " " << c.local;
+}
+
 class ServerControlCases : public ServerControlTest, public ::testing::WithParamInterface<Case> {};
 
 TEST_P(ServerControlCases, ParametersFollowTheServerAndThisComputer) {
