@@ -102,6 +102,17 @@ QLineEdit* makeEdit(const char* name, const QString& hint, QWidget* parent) {
     return e;
 }
 
+// A path for a word-wrapping label: a zero-width space after every
+// separator lets a long path wrap there instead of running out of the window.
+QString wrappablePath(const std::string& path) {
+    QString out;
+    for (QChar c : qs(path)) {
+        out += c;
+        if (c == QLatin1Char('\\') || c == QLatin1Char('/')) out += QChar(0x200B);
+    }
+    return out;
+}
+
 QLabel* wrapped(const char* text, QWidget* parent) {
     auto* l = new QLabel(text, parent);
     l->setWordWrap(true);
@@ -260,7 +271,6 @@ Tnewservfrm::Tnewservfrm(Workspace& ws, QWidget* mainWindow, Tmapdialog* mapdial
         choiceLabel = new QLabel("Current Choice:", page2);
         dirlabel = new QLabel("Not Selected", page2);
         dirlabel->setObjectName("dirlabel");
-        dirlabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
         dirlabel->setWordWrap(true);
         dirlabel->setMinimumWidth(360);
         dfiles = makeEdit("dfiles", {}, page2);
@@ -398,7 +408,8 @@ void Tnewservfrm::showState() {
     defaultos->setCurrentIndex(defaultos->findText(qs(wiz_.defaultos)));
     filename->setText(qs(wiz_.filename));
     secondary->setChecked(wiz_.secondary);
-    dirlabel->setText(qs(wiz_.dirlabel));
+    dirlabel->setText(wrappablePath(wiz_.dirlabel));
+    dirlabel->setToolTip(qs(wiz_.dirlabel));
     dfiles->setText(qs(wiz_.dfiles));
     windowsdir->setText(qs(wiz_.windowsdir));
     emailaddr->setText(qs(wiz_.emailaddr));

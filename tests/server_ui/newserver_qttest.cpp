@@ -39,6 +39,8 @@ class NewServerWindowTest : public QObject {
     ui::Tnewservfrm* wizard = nullptr;
 
     int page() const { return wizard->Notebook1->currentIndex(); }
+    // The chosen directory as the label shows it, without its wrap points.
+    QString shownDirectory() const { return wizard->dirlabel->text().remove(QChar(0x200B)); }
     bool mainBlocked() const { return QGuiApplication::modalWindow() == wizard->windowHandle(); }
     static void type(QLineEdit* e, const QString& text) {
         QVERIFY(e->isVisible());
@@ -67,7 +69,7 @@ class NewServerWindowTest : public QObject {
         QCOMPARE(page(), 1);
         p->folder("C:\\WINNT");
         click(wizard->browsebtn);
-        QCOMPARE(wizard->dirlabel->text(), QString("C:\\WINNT"));
+        QCOMPARE(shownDirectory(), QString("C:\\WINNT"));
         p->button(Button::Yes);
         click(wizard->BitBtn1);
         QCOMPARE(page(), 2);
@@ -162,7 +164,7 @@ private slots:
         showWizard();
         QCOMPARE(wizard->name->text(), QString());
         QCOMPARE(wizard->firstzone->text(), QString());
-        QCOMPARE(wizard->dirlabel->text(), QString());
+        QCOMPARE(shownDirectory(), QString());
         wizard->close();
     }
 
