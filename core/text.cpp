@@ -291,4 +291,13 @@ void sortIgnoreCase(std::vector<std::string>& items, bool unique) {
     }
 }
 
+int findZoneEntry(const std::vector<std::string>& findlist, int from, std::string_view text) {
+    for (size_t n = size_t(std::max(from, 0)); n < findlist.size(); ++n) {
+        std::string_view zone = findlist[n];
+        zone = zone.substr(0, std::min(zone.rfind(' '), zone.size()));
+        if (contains(zone, text)) return int(n);
+    }
+    return -1;
+}
+
 }  // namespace vardolin

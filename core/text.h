@@ -72,6 +72,12 @@ std::string after(std::string_view s, std::string_view sep);
 // equal without regard to case after the first.
 void sortIgnoreCase(std::vector<std::string>& items, bool unique);
 
+// Find in a zone tree: the first entry of its find list (each entry a zone
+// name, a blank and the node's position) at or after `from` whose zone name
+// contains `text` (case-sensitive); -1 when there is none. The position after
+// the name is never searched.
+int findZoneEntry(const std::vector<std::string>& findlist, int from, std::string_view text);
+
 // --- allocation-free forms for per-line work ---
 
 // trimBlanks / trimRightBlanks as views into `s`.

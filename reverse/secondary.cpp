@@ -104,18 +104,7 @@ void FindSecondary(Workspace& ws, SecondaryTree& tree) {
     ws.prompter.setBusy(true);
     FillSecondaryTree(ws, tree);
 
-    int found = -1;
-    for (size_t n = std::max(tree.searchPosition, 0); n < tree.secfindlist.size(); ++n) {
-        const std::string& entry = tree.secfindlist[n];
-        // Only the zone name is searched, never the position after it.
-        std::string_view zone(entry);
-        if (auto blank = zone.rfind(' '); blank != std::string_view::npos) zone = zone.substr(0, blank);
-        if (contains(zone, tree.gotosecfield)) {
-            found = int(n);
-            break;
-        }
-    }
-
+    const int found = findZoneEntry(tree.secfindlist, tree.searchPosition, tree.gotosecfield);
     if (found >= 0) {
         if (found < int(tree.TreeView2.size())) tree.TreeView2[found].expanded = true;
         tree.searchPosition = found + 1;

@@ -239,17 +239,7 @@ void FindPrimary(Workspace& ws, PrimaryTree& tree) {
     ws.prompter.setBusy(true);
     FillPrimaryTree(ws, tree);
 
-    int found = -1;
-    for (size_t p = size_t(std::max(tree.searchPosition, 0)); p < tree.primfindlist.size(); ++p) {
-        // Only the zone name is searched, not the position after it.
-        std::string_view entry = tree.primfindlist[p];
-        entry = entry.substr(0, std::min(entry.rfind(' '), entry.size()));
-        if (contains(entry, tree.gotofield)) {
-            found = int(p);
-            break;
-        }
-    }
-
+    const int found = findZoneEntry(tree.primfindlist, tree.searchPosition, tree.gotofield);
     if (found >= 0) {
         tree.searchPosition = found + 1;
         const NodeRef zone{found, -1, -1};
