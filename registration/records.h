@@ -1,0 +1,104 @@
+// What keeps and fills the registration forms: the record file of each item
+// ("\domains\" + name + ".ini" and so on under the current directory), the
+// lists of known names ("domains.cbx", "hosts.cbx", "Contacts.cbx" in the
+// current directory), the defaults kept in the settings store ("Save as
+// Default"), and the rules of the forms: the authorization scheme, the
+// new/modify/delete choice, the copy buttons and the clear buttons.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/workspace.h"
+#include "registration/regitems.h"
+
+namespace vardolin {
+
+// --- record files ---
+
+// Write the item's record into `file`: each value replaces its line, the
+// file's other lines stay. Returns an empty text on success, otherwise why the
+// file could not be written (the old file then stays whole).
+std::string WriteDomainRecord(const DomainReg& r, const std::filesystem::path& file);
+std::string WriteHostRecord(const HostReg& r, const std::filesystem::path& file);
+std::string WriteContactRecord(const ContactReg& r, const std::filesystem::path& file);
+
+// Load record, run on every change of the item's name field: creates the
+// kind's folder when missing, remembers the record file's path text in the
+// form and, when the file exists, sets every field it keeps (a value missing
+// from it empties its field) and the radio choices it holds. Returns whether a
+// record was read. A name that cannot be a file name finds no record.
+bool LoadDomainRecord(Workspace& ws, DomainForm& form);
+bool LoadHostRecord(Workspace& ws, HostForm& form);
+bool LoadContactRecord(Workspace& ws, ContactForm& form);
+bool LoadRecord(Workspace& ws, RegistrationForms& forms, RegKind kind);
+
+// --- name lists ---
+
+// The list file of the kind ("domains.cbx", "hosts.cbx", "Contacts.cbx") and
+// the list it holds in the working state.
+std::string_view NameListFile(RegKind kind);
+std::vector<std::string>& NameList(Workspace& ws, RegKind kind);
+
+// Writes the kind's list file (one name a line). False, after an error box,
+// when it cannot be written.
+bool SaveNameList(Workspace& ws, RegKind kind);
+
+// Adds the name to the kind's list when it is not there yet (the contact list
+// stays sorted) and saves the list. True when the list is unchanged or saved.
+bool AddToNameList(Workspace& ws, RegKind kind, const std::string& name);
+
+// Sorts a contact list as its combo box does (without regard to case).
+void SortContactList(std::vector<std::string>& list);
+
+// --- defaults ---
+
+// "Save as Default" (DomainDefultButton, HostDefaultButton,
+// ContactDefaultButton): writes the kind's defaults into the settings store,
+// and the values a settings load reads back into the working state. False,
+// after an error box, when the store cannot be read or written.
+bool SaveDomainDefaults(Workspace& ws, const DomainReg& r);
+bool SaveHostDefaults(Workspace& ws, const HostReg& r);
+bool SaveContactDefaults(Workspace& ws, const ContactReg& r);
+
+// After a settings load: puts the defaults of the three sections into the
+// fields (overwriting them) and sorts the contact list. The lists themselves
+// are ws.registration's.
+void ApplyRegistrationSettings(Workspace& ws, RegistrationForms& forms);
+
+// --- form rules ---
+
+// The domain's authorization scheme rule, run when the text of AuthScheme
+// changes: "CRYPT-PW" enables AuthInfoEdit and captions it "Password";
+// "MAIL-FROM" and "PGP" disable it and caption it "n/a"; other texts change
+// nothing. The host's scheme follows the same rule for HostAuthInfo.
+void AuthSchemeChange(DomainForm& form);
+void HostAuthSchemeChange(HostForm& form);
+
+// The operation radio buttons.
+void NewDomainRadioClick(DomainForm& form);
+void ModifyDomainRadioClick(DomainForm& form);
+void DeleteDomainRadioClick(Workspace& ws, DomainForm& form);
+void NewHostRadioClick(HostForm& form);
+void ModifyHostRadioClick(HostForm& form);
+void DeleteHostRadioClick(Workspace& ws, HostForm& form);
+void NewContactRadioClick(ContactForm& form);
+void ModifyContactRadioClick(ContactForm& form);
+void DeleteContactRadioClick(Workspace& ws, ContactForm& form);
+
+// The copy buttons of the domain's "Org", "Admin", "Technical" and "Billing"
+// pages, by control name ("O1" ... "O7", "A1" ... "A7", "T1" ... "T7", "B1"
+// ... "B7", "BitBtn32"). False for any other name.
+bool DomainCopyClick(DomainReg& r, std::string_view button);
+const std::vector<std::string>& DomainCopyButtons();
+
+// The clear buttons by control name: "O8", "A8", "T8", "BitBtn33", "BitBtn3",
+// "BitBtn4" (domain), "HostCancel" (host), "ContactClear" (contact). They
+// empty texts only. False for any other name.
+bool DomainClearClick(DomainReg& r, std::string_view button);
+void HostCancelClick(HostReg& r);
+void ContactClearClick(ContactReg& r);
+
+}  // namespace vardolin

@@ -1,0 +1,347 @@
+// Show, Mail and Print on the "Review & Submit" pages, with mail delivered to
+// a real SMTP sink on 127.0.0.1.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "registration/records.h"
+#include "registration/submit.h"
+#include "registration/templates.h"
+#include "tests/registration/reg_support.h"
+
+namespace vardolin {
+namespace {
+
+using testing::RegFixture;
+using testing::SmtpSink;
+
+const std::string kMailQuestion =
+    "ask|Warning|You are about to mail this registration.  We strongly suggest you click SHOW FORM and review your "
+    "entries before you proceed.  Click YES to mail the registration.  Click NO to cancel.|Yes,No";
+const std::string kSent = "message|Sent!|Your registration has been sent!";
+
+// A printer that records what it was given.
+class RecordingPrinter : public TextPrinter {
+public:
+    bool choose() override {
+        ++dialogs;
+        return accept;
+    }
+    std::string print(const std::vector<std::string>& lines, const ViewFont& font) override {
+        printed = lines;
+        face = font.face;
+        ++jobs;
+        return failure;
+    }
+    bool accept = true;
+    std::string failure;
+    int dialogs = 0, jobs = 0;
+    std::vector<std::string> printed;
+    std::string face;
+};
+
+class SubmitTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        f.ws.main.nicmailto = "hostmaster@registry.test";
+        f.ws.mail.server = "127.0.0.1";
+        f.ws.mail.fromAddress = "admin@zone.tld";
+        f.ws.mail.fromName = "Zone Admin";
+    }
+
+    // Starts the sink and points the transport at it.
+    bool startSink() {
+        sink = std::make_unique<SmtpSink>(f.dir / "maildir");
+        smtp.port = sink->port();
+        return sink->running();
+    }
+
+    RegFixture f;
+    SmtpTransport smtp;
+    std::unique_ptr<SmtpSink> sink;
+};
+
+#define START_SINK_OR_SKIP() \
+    if (!startSink()) GTEST_SKIP() << "no SMTP sink on 127.0.0.1: " << sink->error()
+
+TEST_F(SubmitTest, EveryOperationStopsAtAnEmptyName) {
+    RecordingPrinter printer;
+    for (RegKind kind : {RegKind::Domain, RegKind::Host, RegKind::Contact}) {
+        f.prompter.transcript.clear();
+        f.prompter.button(Button::OK).button(Button::OK).button(Button::OK);
+        ShowFormClick(f.ws, f.forms, kind);
+        EXPECT_FALSE(MailClick(f.ws, f.forms, kind, smtp));
+        PrintClick(f.ws, f.forms, kind, printer);
+        const std::string info = "ask|Information|" + std::string(EmptyNameMessage(kind)) + "|OK";
+        EXPECT_EQ(f.prompter.transcript, std::vector<std::string>(3, info));
+    }
+    EXPECT_EQ(EmptyNameMessage(RegKind::Domain), "You did not enter a domain name on the TYPE tab.");
+    EXPECT_EQ(EmptyNameMessage(RegKind::Host), "You did not enter a host name on the TYPE tab.");
+    EXPECT_EQ(EmptyNameMessage(RegKind::Contact),
+              "You did not enter a Contact Name on the Authorization, Notify & Authentication tab.");
+    EXPECT_EQ(printer.dialogs, 0);
+    EXPECT_FALSE(f.exists("domains/.txt"));
+    EXPECT_FALSE(f.exists("domains.cbx"));
+}
+
+TEST_F(SubmitTest, ShowBuildsTheTemplateIntoTheViewAndListsANewName) {
+    f.forms.domain.Memo1 = {"old view"};
+    f.forms.domain.reg.DomainNameEdit = "zone.tld";
+    ShowFormClick(f.ws, f.forms, RegKind::Domain);
+    EXPECT_TRUE(f.prompter.transcript.empty());
+    EXPECT_EQ(f.forms.domain.Memo1, f.lines("domains/zone.tld.txt"));
+    EXPECT_EQ(f.forms.domain.Memo1.front(), "Processed " + f.stamp);
+    EXPECT_EQ(f.ws.registration.DomainNameEdit, std::vector<std::string>{"zone.tld"});
+    EXPECT_EQ(f.file("domains.cbx"), "zone.tld\r\n");
+
+    // Shown again while listed: list and file stay as they are.
+    f.dir.write("domains.cbx", "zone.tld\r\n; untouched\r\n");
+    ShowFormClick(f.ws, f.forms, RegKind::Domain);
+    EXPECT_EQ(f.ws.registration.DomainNameEdit, std::vector<std::string>{"zone.tld"});
+    EXPECT_EQ(f.file("domains.cbx"), "zone.tld\r\n; untouched\r\n");
+
+    // A modified item leaves the list alone.
+    f.forms.host.reg.HostName = "ns1.zone.tld";
+    f.forms.host.reg.operation = "M";
+    ShowFormClick(f.ws, f.forms, RegKind::Host);
+    EXPECT_TRUE(f.ws.registration.HostName.empty());
+    EXPECT_FALSE(f.exists("hosts.cbx"));
+    EXPECT_EQ(f.forms.host.Memo2, f.lines("hosts/ns1.zone.tld.txt"));
+}
+
+TEST_F(SubmitTest, ShowingADeleteFormRemovesTheChosenNameAndBothFiles) {
+    f.ws.registration.DomainNameEdit = {"a.tld", "zone.tld", "z.tld"};
+    DomainForm& d = f.forms.domain;
+    d.reg.DomainNameEdit = "zone.tld";
+    d.nameIndex = 1;
+    d.reg.operation = "D";
+    ShowFormClick(f.ws, f.forms, RegKind::Domain);
+    EXPECT_EQ(f.ws.registration.DomainNameEdit, (std::vector<std::string>{"a.tld", "z.tld"}));
+    EXPECT_EQ(f.file("domains.cbx"), "a.tld\r\nz.tld\r\n");
+    EXPECT_FALSE(f.exists("domains/zone.tld.txt"));
+    EXPECT_FALSE(f.exists("domains/zone.tld.ini"));
+    // Only the view still holds it.
+    ASSERT_FALSE(d.Memo1.empty());
+    EXPECT_NE(std::find(d.Memo1.begin(), d.Memo1.end(), "0a. (N)ew (M)odify (D)elete....: D"), d.Memo1.end());
+    EXPECT_EQ(d.nameIndex, -1);
+
+    // A typed name (not chosen from the list) removes no entry; the files still go.
+    f.ws.registration.DomainNameEdit = {"a.tld", "typed.tld"};
+    d.reg.DomainNameEdit = "typed.tld";
+    d.nameIndex = -1;
+    ShowFormClick(f.ws, f.forms, RegKind::Domain);
+    EXPECT_EQ(f.ws.registration.DomainNameEdit, (std::vector<std::string>{"a.tld", "typed.tld"}));
+    EXPECT_FALSE(f.exists("domains/typed.tld.txt"));
+    EXPECT_TRUE(f.prompter.transcript.empty());
+}
+
+TEST_F(SubmitTest, ABuildThatFailsShowsNothing) {
+    f.dir.write("hosts", "a file where the folder should be");
+    f.forms.host.reg.HostName = "ns1";
+    f.forms.host.Memo2 = {"kept"};
+    f.prompter.button(Button::OK);
+    ShowFormClick(f.ws, f.forms, RegKind::Host);
+    ASSERT_EQ(f.prompter.transcript.size(), 1u);
+    EXPECT_EQ(f.prompter.transcript[0].rfind("ask|Error|The file ", 0), 0u);
+    EXPECT_EQ(f.forms.host.Memo2, std::vector<std::string>{"kept"});
+    EXPECT_TRUE(f.ws.registration.HostName.empty());
+}
+
+TEST_F(SubmitTest, MailDeliversTheTemplateToTheRecipientWithItsSubject) {
+    START_SINK_OR_SKIP();
+    f.forms.domain.reg.DomainNameEdit = "zone.tld";
+    f.forms.domain.reg.ANameEdit = "Admin Person";
+    f.prompter.button(Button::Yes);
+    ASSERT_TRUE(MailClick(f.ws, f.forms, RegKind::Domain, smtp));
+    EXPECT_EQ(f.prompter.transcript, (std::vector<std::string>{kMailQuestion, kSent}));
+
+    auto mails = sink->messages();
+    ASSERT_EQ(mails.size(), 1u);
+    const auto& m = mails[0];
+    EXPECT_EQ(m.headers.at("X-MailFrom"), "admin@zone.tld");
+    EXPECT_EQ(m.headers.at("X-RcptTo"), "hostmaster@registry.test");
+    EXPECT_EQ(m.headers.at("From"), "\"Zone Admin\" <admin@zone.tld>");
+    EXPECT_EQ(m.headers.at("To"), "<hostmaster@registry.test>");
+    EXPECT_EQ(m.headers.at("Subject"), "zone.tld Internic DOMAIN Registration");
+    EXPECT_EQ(m.headers.at("Content-Type").rfind("text/plain", 0), 0u);
+    EXPECT_EQ(m.body, f.forms.domain.Memo1);
+    EXPECT_EQ(m.body, f.lines("domains/zone.tld.txt"));
+    EXPECT_EQ(f.ws.registration.DomainNameEdit, std::vector<std::string>{"zone.tld"});
+}
+
+TEST_F(SubmitTest, HostSubjectRunsIntoTheTextAndContactsAreMailedToo) {
+    START_SINK_OR_SKIP();
+    f.forms.host.reg.HostName = "HOST1";
+    f.forms.contact.reg.Contactname = "John Doe";
+    f.forms.contact.reg.operation = "M";
+    f.ws.registration.Contactname = {"Amy"};
+    f.prompter.button(Button::Yes).button(Button::Yes);
+    ASSERT_TRUE(MailClick(f.ws, f.forms, RegKind::Host, smtp));
+    ASSERT_TRUE(MailClick(f.ws, f.forms, RegKind::Contact, smtp));
+    auto mails = sink->messages();
+    ASSERT_EQ(mails.size(), 2u);
+    std::vector<std::string> subjects = {mails[0].headers["Subject"], mails[1].headers["Subject"]};
+    std::sort(subjects.begin(), subjects.end());
+    EXPECT_EQ(subjects, (std::vector<std::string>{"HOST1Internic HOST Registration",
+                                                  "John Doe Internic CONTACT Registration"}));
+    EXPECT_EQ(f.ws.registration.HostName, std::vector<std::string>{"HOST1"});
+    // A modified contact leaves the contact list as it was.
+    EXPECT_EQ(f.ws.registration.Contactname, std::vector<std::string>{"Amy"});
+    EXPECT_FALSE(f.exists("Contacts.cbx"));
+}
+
+TEST_F(SubmitTest, MailAnsweredNoChangesNothing) {
+    START_SINK_OR_SKIP();
+    f.forms.domain.reg.DomainNameEdit = "zone.tld";
+    f.forms.domain.Memo1 = {"as before"};
+    f.prompter.button(Button::No);
+    EXPECT_FALSE(MailClick(f.ws, f.forms, RegKind::Domain, smtp));
+    EXPECT_EQ(f.prompter.transcript, std::vector<std::string>{kMailQuestion});
+    EXPECT_EQ(f.forms.domain.Memo1, std::vector<std::string>{"as before"});
+    EXPECT_FALSE(f.exists("domains/zone.tld.txt"));
+    EXPECT_TRUE(sink->messages().empty());
+}
+
+TEST_F(SubmitTest, PgpShowsTheTemplateAndSendsNothing) {
+    START_SINK_OR_SKIP();
+    f.forms.contact.reg.Contactname = "John";
+    f.forms.contact.reg.ContactAuthorizationType = "PGP";
+    f.prompter.button(Button::Yes).button(Button::OK);
+    EXPECT_FALSE(MailClick(f.ws, f.forms, RegKind::Contact, smtp));
+    EXPECT_EQ(f.prompter.transcript,
+              (std::vector<std::string>{
+                  kMailQuestion,
+                  "ask|Information|You have selected PGP as your Authorization type. If you wish to use PGP "
+                  "Encryption, cut and paste the form out of the window and use PGP software to mail it.|OK"}));
+    EXPECT_EQ(f.forms.contact.Memo3, f.lines("contacts/John.txt"));
+    EXPECT_TRUE(sink->messages().empty());
+    EXPECT_TRUE(f.ws.registration.Contactname.empty());
+    EXPECT_FALSE(f.exists("Contacts.cbx"));
+}
+
+TEST_F(SubmitTest, ARefusedConnectionIsReportedAndNothingCountsAsSent) {
+    smtp.port = testing::freeLoopbackPort();  // nothing listens there
+    smtp.connectTimeoutSeconds = 5;
+    f.forms.domain.reg.DomainNameEdit = "zone.tld";
+    f.prompter.button(Button::Yes).button(Button::OK);
+    EXPECT_FALSE(MailClick(f.ws, f.forms, RegKind::Domain, smtp));
+    ASSERT_EQ(f.prompter.transcript.size(), 2u);
+    EXPECT_EQ(f.prompter.transcript[0], kMailQuestion);
+    EXPECT_EQ(f.prompter.transcript[1].rfind("ask|Error|The registration could not be mailed: ", 0), 0u)
+        << f.prompter.transcript[1];
+    EXPECT_NE(f.prompter.transcript[1].find("127.0.0.1"), std::string::npos) << f.prompter.transcript[1];
+    EXPECT_TRUE(f.ws.registration.DomainNameEdit.empty());
+    EXPECT_FALSE(f.exists("domains.cbx"));
+    // The files built for the mail stay.
+    EXPECT_TRUE(f.exists("domains/zone.tld.txt"));
+    EXPECT_TRUE(f.exists("domains/zone.tld.ini"));
+}
+
+TEST_F(SubmitTest, MailSettingsThatCannotBeUsedAreRefusedBeforeConnecting) {
+    struct Case {
+        const char* server;
+        const char* recipient;
+        const char* from;
+        const char* says;
+    } cases[] = {
+        {"", "a@b.tld", "c@d.tld", "no SMTP server is set"},
+        {"mail.tld/evil", "a@b.tld", "c@d.tld", "is not a host name or address"},
+        {"127.0.0.1", "", "c@d.tld", "no recipient address is set"},
+        {"127.0.0.1", "a@b.tld>\r\nRCPT TO:<x@y.tld", "c@d.tld", "recipient address"},
+        {"127.0.0.1", "a@b.tld", "c@d.tld\r\nDATA", "sender address"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.says);
+        MailSender sender{c.server, c.from, "n"};
+        MailMessage m{c.recipient, "s", {"body"}};
+        std::string e = smtp.send(sender, m);
+        EXPECT_NE(e.find(c.says), std::string::npos) << e;
+    }
+}
+
+TEST(MailText, HeadersAreSingleLinesAndNonAsciiTextIsEncoded) {
+    MailSender s{"x", "a@zone.tld", "Jos\xc3\xa9 \"Admin\""};
+    MailMessage m{"r@reg.tld", "caf\xc3\xa9.tld Internic\r\nBcc: x@y.tld", {"line \xc3\xa9", ".starts with a dot"}};
+    const std::string text = ComposeMail(s, m, "Tue, 04 Mar 2025 14:05:09 +0000");
+    const auto headerEnd = text.find("\r\n\r\n");
+    ASSERT_NE(headerEnd, std::string::npos);
+    const std::string headers = text.substr(0, headerEnd + 2);
+    EXPECT_EQ(headers.find("\r\nBcc:"), std::string::npos);
+    for (unsigned char c : headers) EXPECT_LT(c, 0x80);
+    EXPECT_NE(headers.find("From: =?UTF-8?B?"), std::string::npos);
+    EXPECT_NE(headers.find(" <a@zone.tld>\r\n"), std::string::npos);
+    EXPECT_NE(headers.find("Subject: =?UTF-8?B?"), std::string::npos);
+    EXPECT_NE(headers.find("Content-Type: text/plain; charset=UTF-8\r\n"), std::string::npos);
+    EXPECT_EQ(text.substr(headerEnd + 4), "line \xc3\xa9\r\n.starts with a dot\r\n");
+
+    MailSender plain{"x", "a@zone.tld", "Zone \"Admin\""};
+    const std::string ascii = ComposeMail(plain, MailMessage{"r@reg.tld", "s", {"b"}}, "d");
+    EXPECT_NE(ascii.find("From: \"Zone \\\"Admin\\\"\" <a@zone.tld>\r\n"), std::string::npos);
+    EXPECT_NE(ascii.find("Content-Type: text/plain; charset=US-ASCII\r\n"), std::string::npos);
+}
+
+TEST_F(SubmitTest, BodyLinesStartingWithADotArriveWhole) {
+    START_SINK_OR_SKIP();
+    MailMessage m{"r@reg.tld", "dots", {".", "..two", "end"}};
+    ASSERT_EQ(smtp.send(f.ws.mail, m), "");
+    auto mails = sink->messages();
+    ASSERT_EQ(mails.size(), 1u);
+    EXPECT_EQ(mails[0].body, (std::vector<std::string>{".", "..two", "end"}));
+}
+
+TEST(MailText, SubjectIsCutTo255Characters) {
+    const std::string longName(300, 'n');
+    EXPECT_EQ(MailSubject(RegKind::Domain, longName), std::string(255, 'n'));
+    EXPECT_EQ(MailSubject(RegKind::Domain, std::string(240, 'd')).size(), 255u);
+    EXPECT_EQ(MailSubject(RegKind::Domain, "zone.tld"), "zone.tld Internic DOMAIN Registration");
+    EXPECT_EQ(MailSubject(RegKind::Host, "HOST1"), "HOST1Internic HOST Registration");
+    EXPECT_EQ(MailSubject(RegKind::Contact, "Jo"), "Jo Internic CONTACT Registration");
+}
+
+TEST_F(SubmitTest, PrintPrintsTheViewAsItStandsInTheViewsFont) {
+    RecordingPrinter printer;
+    // An empty domain name stops the domain's print even when the contact has one.
+    f.forms.contact.reg.Contactname = "John";
+    f.prompter.button(Button::OK);
+    PrintClick(f.ws, f.forms, RegKind::Domain, printer);
+    EXPECT_EQ(f.prompter.transcript,
+              std::vector<std::string>{"ask|Information|You did not enter a domain name on the TYPE tab.|OK"});
+    EXPECT_EQ(printer.dialogs, 0);
+
+    f.prompter.transcript.clear();
+    f.forms.domain.reg.DomainNameEdit = "zone.tld";
+    f.forms.domain.Memo1 = {"line 1", "", "line 3"};
+    PrintClick(f.ws, f.forms, RegKind::Domain, printer);
+    EXPECT_EQ(printer.printed, f.forms.domain.Memo1);
+    EXPECT_EQ(printer.face, "Courier New");
+    EXPECT_FALSE(f.exists("domains/zone.tld.txt"));  // printing builds nothing
+
+    PrintClick(f.ws, f.forms, RegKind::Contact, printer);
+    EXPECT_EQ(printer.face, "Courier");
+    EXPECT_TRUE(printer.printed.empty());  // the contact view was never filled
+
+    // Cancelled: nothing printed. Failed: reported.
+    printer.accept = false;
+    PrintClick(f.ws, f.forms, RegKind::Domain, printer);
+    EXPECT_EQ(printer.jobs, 2);
+    printer.accept = true;
+    printer.failure = "the printer is offline";
+    f.prompter.button(Button::OK);
+    PrintClick(f.ws, f.forms, RegKind::Domain, printer);
+    EXPECT_EQ(f.prompter.transcript,
+              std::vector<std::string>{"ask|Error|The registration could not be printed: the printer is offline|OK"});
+}
+
+TEST(Printing, LinesArePagedWhereThePageIsFull) {
+    std::vector<std::string> lines;
+    for (int i = 0; i < 7; ++i) lines.push_back("l" + std::to_string(i));
+    auto pages = PaginateLines(lines, 3);
+    ASSERT_EQ(pages.size(), 3u);
+    EXPECT_EQ(pages[0], (std::vector<std::string>{"l0", "l1", "l2"}));
+    EXPECT_EQ(pages[2], std::vector<std::string>{"l6"});
+    EXPECT_EQ(PaginateLines(lines, 0).size(), 7u);
+    EXPECT_TRUE(PaginateLines({}, 10).empty());
+}
+
+}  // namespace
+}  // namespace vardolin
