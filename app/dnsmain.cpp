@@ -48,6 +48,7 @@
 #include "platform/sysinfo.h"
 #include "server/servers.h"
 #include "server/ui/advadd.h"
+#include "ops/ui/serverops.h"
 #include "server/ui/dirquest.h"
 #include "server/ui/mapprocform.h"
 #include "server/ui/mapquest.h"
@@ -159,6 +160,7 @@ Tdnsmain::Tdnsmain(Prompter& prompter, QWidget* parent)
     setCentralWidget(PageControl1);
 
     buildMenu();
+    connectServerOperations();
 
     statusPanel_ = new QLabel(this);
     statusPanel_->setObjectName("StatusBar1");
@@ -309,6 +311,7 @@ QWidget* Tdnsmain::buildAddlProperties() {
     setHelpTopic(page, kHelpAddlProperties);
 
     auto* cache = new QGroupBox("Current Cache File", page);
+    cacheGroup = cache;
     richedit1 = new QPlainTextEdit(cache);
     richedit1->setObjectName("richedit1");
     richedit1->setReadOnly(true);
@@ -617,12 +620,46 @@ void Tdnsmain::refresh() {
     refreshCommands();
     refreshSetup();
     refreshDrives();
+    cacheGroup->setTitle(qs(ws_.main.whatis));
     const QString cache = qs(ws_.main.richedit1);
     if (richedit1->toPlainText() != cache) richedit1->setPlainText(cache);
     primaryZones->refresh();
     secondaryZones->refresh();
     secondaryReverse->refresh();
     refreshing_ = false;
+}
+
+void Tdnsmain::connectServerOperations() {
+    serverOps = installServerOperations(ws_, this);
+    auto both = [this](QPushButton* b, QAction* a, void (ServerOperations::*slot)()) {
+        if (b) connect(b, &QPushButton::clicked, serverOps, slot);
+        if (a) connect(a, &QAction::triggered, serverOps, slot);
+    };
+    both(StopServerBtn, StopServer1, &ServerOperations::StopServerBtnClick);
+    both(StartServerBtn, StartServer1, &ServerOperations::StartServerBtnClick);
+    both(ReloadDBBtn, ReloadDatabase1, &ServerOperations::ReloadDBBtnClick);
+    both(ServerStatusBtn, RestartServer1, &ServerOperations::ServerStatusBtnClick);
+    both(updatechangesbtn, nullptr, &ServerOperations::updatechangesbtnClick);
+    both(ViewDataBaseBtn, ViewDatabase1, &ServerOperations::ViewDataBaseBtnClick);
+    both(ViewStatsBtn, ViewStatistics1, &ServerOperations::ViewStatsBtnClick);
+    both(retrieve, GetCacheFile1, &ServerOperations::retrieveClick);
+    both(nullptr, BackupServer1, &ServerOperations::BackupServer1Click);
+    both(nullptr, RestoreServer1, &ServerOperations::RestoreServer1Click);
+    connect(serverOps, &ServerOperations::cacheChanged, this, &Tdnsmain::refresh);
+
+    StartServerBtn->setToolTip("Start the selected DNS Server");
+    StopServerBtn->setToolTip("Shut down the selected DNS Server");
+    ReloadDBBtn->setToolTip("Reload the database of the selected DNS Server");
+    ServerStatusBtn->setToolTip("Restart the selected DNS Server");
+    ViewDataBaseBtn->setToolTip("View the database of the selected DNS Server");
+    ViewStatsBtn->setToolTip("View Statistics on the selected DNS Server");
+
+    // Where the root cache comes from: the registry's FTP server unless the
+    // user names another.
+    auto* row = new QHBoxLayout;
+    row->addWidget(new QLabel("FTP Server:", cacheGroup));
+    row->addWidget(serverOps->makeCacheServerEdit(cacheGroup), 1);
+    static_cast<QVBoxLayout*>(cacheGroup->layout())->insertLayout(1, row);
 }
 
 void Tdnsmain::refreshServerInfo() {

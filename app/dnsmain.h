@@ -36,6 +36,7 @@ namespace vardolin::ui {
 class HelpSystem;
 class PrimaryZonesPanel;
 class PrimaryZoneCommands;
+class ServerOperations;
 class PrimaryTreeView;
 class Tmapdialog;
 class Tmapprocess;
@@ -80,7 +81,8 @@ public:
 
     // "Domain Edit" tab.
     PrimaryZonesPanel* primaryZones;
-    PrimaryZoneCommands* zoneCommands;  // New Primary, Delete Primary, Fast Add, TLD list
+    PrimaryZoneCommands* zoneCommands;
+    ServerOperations* serverOps;  // server commands, viewer, root cache, backup and restore  // New Primary, Delete Primary, Fast Add, TLD list
     revui::SecondaryZonesPanel* secondaryZones;
     PrimaryTreeView* TreeView1;
     QTreeWidget* TreeView2;
@@ -92,6 +94,7 @@ public:
         *updatechangesbtn, *Button1;
 
     // "Addl Properties" tab.
+    QGroupBox* cacheGroup;
     QPlainTextEdit* richedit1;
     QPushButton* retrieve;
     QGroupBox* bootOptionsGroup;
@@ -147,6 +150,7 @@ private:
     QWidget* buildSetup();
     QWidget* buildDriveEditor();
     void buildMenu();
+    void connectServerOperations();
     QLineEdit* setupEdit(const char* name, std::string vardolin::Tdnsmain::*field);
 
     void refreshServerInfo();
