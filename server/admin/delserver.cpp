@@ -75,22 +75,24 @@ std::string dataDirectoryOf(const Workspace& ws, const std::vector<std::string>&
     return path;
 }
 
-// Deletes every file directly in `dir` (no folders), going on past a file
-// that cannot be removed. False when some file stayed.
-bool deleteFilesIn(const fs::path& dir) {
-    std::error_code ec;
+std::vector<std::string> fileNamesIn(const fs::path& dir, std::error_code& ec) {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(dir, ec)) {
         std::error_code e2;
         if (entry.is_regular_file(e2)) names.push_back(entry.path().filename().string());
     }
+    return names;
+}
+
+// Deletes every file directly in `dir` (no folders), one name at a time so
+// that a file that cannot be removed does not keep the others. False when
+// some file stayed.
+bool deleteFilesIn(const fs::path& dir) {
+    std::error_code ec;
+    const std::vector<std::string> names = fileNamesIn(dir, ec);
     if (ec) return false;
-    bool all = true;
-    for (const std::string& name : names) {
-        auto n = platform::deleteMatching(dir, name);
-        if (!n || *n == 0) all = false;
-    }
-    return all;
+    for (const std::string& name : names) (void)platform::deleteMatching(dir, name);
+    return fileNamesIn(dir, ec).empty() && !ec;
 }
 
 }  // namespace

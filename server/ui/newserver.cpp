@@ -1,5 +1,6 @@
 #include "server/ui/newserver.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -185,7 +186,13 @@ Tnewservfrm::Tnewservfrm(Workspace& ws, QWidget* mainWindow, Tmapdialog* mapdial
         if (auto* qt = dynamic_cast<QtPrompter*>(&ws.prompter)) {
             qt->setDriveMappingDialog([mapdialog](std::string_view letter) -> std::optional<std::string> {
                 mapdialog->prepare(std::string(letter));
-                if (mapdialog->exec() != QDialog::Accepted) return std::nullopt;
+                // The question comes under the hourglass of "Finish" or an
+                // import; it gets the normal cursor while it is open.
+                const bool overridden = QApplication::overrideCursor() != nullptr;
+                if (overridden) QApplication::setOverrideCursor(Qt::ArrowCursor);
+                const int result = mapdialog->exec();
+                if (overridden) QApplication::restoreOverrideCursor();
+                if (result != QDialog::Accepted) return std::nullopt;
                 return mapdialog->dletter();
             });
         }

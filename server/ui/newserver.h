@@ -78,7 +78,7 @@ public:
     // Page 2.
     QPushButton* browsebtn;
     QLabel* choiceLabel;  // "Current Choice:"
-    QLabel* dirlabel;
+    QLabel* dirlabel;     // the chosen directory; zero-width spaces after its separators let it wrap
     QLineEdit* dfiles;    // hidden
     QLabel* windowsdirLabel;
     QLineEdit* windowsdir;

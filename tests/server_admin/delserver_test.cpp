@@ -110,6 +110,7 @@ TEST_F(DeleteServerTest, DeleteWithoutSelectionDeletesNothing) {
 }
 
 TEST_F(DeleteServerTest, DeletingTheActiveServerRemovesItsFilesAndUnloadsIt) {
+    dir.write("c/ALPHA/zones/ZONE.TLD.dns", "the same name but for case");
     select("alpha");
     ASSERT_TRUE(ws.main.serverCommandsEnabled);
     ws.main.deleteprimEnabled = ws.main.deletesecondarybtnEnabled = true;

@@ -20,6 +20,8 @@
 #include <memory>
 
 #include "core/settings.h"
+#include "core/ui/qtprompter.h"
+#include "server/ui/mapquest.h"
 #include "server/ui/delserver.h"
 #include "server/ui/newserver.h"
 #include "tests/support/scripted_prompter.h"
@@ -236,6 +238,22 @@ private slots:
         QCOMPARE(runs[0], std::make_pair(true, std::string("alpha secondary")));
         QCOMPARE(runs[1].first, false);
         QCOMPARE(runs[1].second.substr(0, 4), std::string("beta"));
+    }
+
+    void mappingDialogAnswersTheDialogPortsDriveQuestion() {
+        ui::QtPrompter qt;
+        Workspace other(qt);
+        ui::Tmapdialog map;
+        ui::Tnewservfrm wiz(other, mainWindow.get(), &map);
+        QTimer::singleShot(0, &map, [&] {
+            QVERIFY(map.isVisible());
+            QCOMPARE(map.sharename->text(), QString("F"));
+            QVERIFY(!map.Button1->isEnabled());
+            map.ComboBox1->setCurrentIndex(2);
+            click(map.Button1);
+        });
+        QCOMPARE(qt.askDriveMapping("F"), std::optional<std::string>("C"));
+        QVERIFY(!map.isVisible());
     }
 
     void deleteDialogDeletesTheChosenServer() {
