@@ -338,3 +338,19 @@ TEST_F(NamedLookupTest, RefusedTransferAndUnknownZoneTimeOut) {
         EXPECT_EQ(read("output.txt"), "");  // the redirection made it, empty
     }
 }
+
+TEST_F(NamedLookupTest, SessionWritesOnlyIntoTheBatchFolder) {
+    // A command file of another make: the listing may only land beside the
+    // batch file, a word that looks like an option is never taken for the
+    // domain, and nothing after "exit" runs.
+    tmp.write("prog/nsbatch.bat", "@echo on\r\ntype command.txt | nslookup\r\n");
+    tmp.write("prog/command.txt",
+              "server 127.0.0.1\r\nls -t MX zone.tld > ../escape.txt\r\nls -t NS -f/etc/hostname > odd.txt\r\n"
+              "ls -t NS zone.tld >> list.txt\r\nexit\r\nls -t A zone.tld > after-exit.txt\r\n");
+    ASSERT_TRUE(page.runner.start(tmp / "prog" / "nsbatch.bat", tmp / "prog"));
+    page.runner.waitIdle();
+    EXPECT_FALSE(std::filesystem::exists(tmp / "escape.txt"));
+    EXPECT_FALSE(exists("odd.txt"));
+    EXPECT_EQ(read("list.txt"), "[127.0.0.1]\r\n zone.tld.                      NS     ns1.zone.tld.\r\n");
+    EXPECT_FALSE(exists("after-exit.txt"));
+}
