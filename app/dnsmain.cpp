@@ -48,6 +48,9 @@
 #include "platform/sysinfo.h"
 #include "server/servers.h"
 #include "server/ui/advadd.h"
+#include "server/ui/delserver.h"
+#include "server/ui/import.h"
+#include "server/ui/newserver.h"
 #include "ops/ui/serverops.h"
 #include "server/ui/dirquest.h"
 #include "server/ui/mapprocform.h"
@@ -171,6 +174,7 @@ Tdnsmain::Tdnsmain(Prompter& prompter, QWidget* parent)
     mapdialog_ = std::make_unique<Tmapdialog>();
     mapprocess_ = std::make_unique<Tmapprocess>();
     directoryquest_ = std::make_unique<Tdirectoryquest>(ws_);
+    connectServerAdministration();
 
     refresh();
     setFixedSize(QSize(980, 700).expandedTo(sizeHint()));
@@ -627,6 +631,23 @@ void Tdnsmain::refresh() {
     secondaryZones->refresh();
     secondaryReverse->refresh();
     refreshing_ = false;
+}
+
+void Tdnsmain::connectServerAdministration() {
+    newservfrm_ = new Tnewservfrm(ws_, this, mapdialog_.get());
+    installServerImport(ws_, *newservfrm_, *directoryquest_);
+    deleteserverfrm_ = new Tdeleteserverfrm(ws_, this);
+    connect(newservfrm_, &Tnewservfrm::left, this, &Tdnsmain::refresh);
+    connect(deleteserverfrm_, &Tdeleteserverfrm::deleted, this, &Tdnsmain::refresh);
+    auto add = [this] { newservfrm_->showWizard(); };
+    auto del = [this] {
+        deleteserverfrm_->run();
+        refresh();
+    };
+    connect(AddServerBtn, &QPushButton::clicked, this, add);
+    connect(AddServer1, &QAction::triggered, this, add);
+    connect(DeleteServerBtn, &QPushButton::clicked, this, del);
+    connect(DeleteSelected1, &QAction::triggered, this, del);
 }
 
 void Tdnsmain::connectServerOperations() {

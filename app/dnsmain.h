@@ -41,6 +41,8 @@ class PrimaryTreeView;
 class Tmapdialog;
 class Tmapprocess;
 class Tdirectoryquest;
+class Tnewservfrm;
+class Tdeleteserverfrm;
 
 // The program's own folder when it can be written to, otherwise the per-user
 // data folder of the program.
@@ -151,6 +153,7 @@ private:
     QWidget* buildDriveEditor();
     void buildMenu();
     void connectServerOperations();
+    void connectServerAdministration();
     QLineEdit* setupEdit(const char* name, std::string vardolin::Tdnsmain::*field);
 
     void refreshServerInfo();
@@ -177,6 +180,8 @@ private:
     std::unique_ptr<Tmapdialog> mapdialog_;
     std::unique_ptr<Tmapprocess> mapprocess_;
     std::unique_ptr<Tdirectoryquest> directoryquest_;
+    Tnewservfrm* newservfrm_ = nullptr;          // the New Server Wizard, reused
+    Tdeleteserverfrm* deleteserverfrm_ = nullptr;
     QLabel* statusPanel_ = nullptr;
     bool formShown_ = false;
     bool formShowQueued_ = false;
