@@ -83,6 +83,16 @@ void centerOnScreen(QWidget* w) {
     w->move(area.center() - QPoint(size.width() / 2, size.height() / 2));
 }
 
+void showInFront(QWidget* w) {
+    if (!w->isVisible()) {
+        w->adjustSize();
+        centerOnScreen(w);
+    }
+    w->show();
+    w->raise();
+    w->activateWindow();
+}
+
 void setHelpTopic(QWidget* w, int topic) { w->setProperty(kHelpTopic, topic); }
 
 int helpTopicOf(const QWidget* w) {

@@ -31,6 +31,10 @@ std::string ss(const QString& text);
 // has none yet).
 void centerOnScreen(QWidget* w);
 
+// Shows a window in front and active; one not yet on screen is first given
+// its size and centred.
+void showInFront(QWidget* w);
+
 // Help topic numbers carried by controls; F1 opens the topic of the focused
 // control, or of the nearest parent that has one.
 void setHelpTopic(QWidget* w, int topic);

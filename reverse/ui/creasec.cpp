@@ -8,35 +8,35 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/ui/qtprompter.h"
 #include "reverse/ui/dialogparts.h"
-#include "reverse/ui/uitext.h"
 
 namespace vardolin::revui {
 
 Tcreasecform::Tcreasecform(Workspace& ws, SecondaryTree& tree, QWidget* parent)
     : QDialog(parent), ws_(ws), tree_(tree) {
     setObjectName("creasecform");
-    setWindowTitle(toQ(vardolin::Tcreasecform::kCaption));
+    setWindowTitle(ui::qs(vardolin::Tcreasecform::kCaption));
     setWindowModality(Qt::ApplicationModal);
 
     Label1 = new QLabel("Name", this);
     Label1->setObjectName("Label1");
     name = makeEdit("name", kNameHint, this, Label1);
 
-    Label2 = new QLabel(toQ(kIpCaption), this);
+    Label2 = new QLabel(ui::qs(kIpCaption), this);
     Label2->setObjectName("Label2");
     ipaddress = makeEdit("ipaddress", kIpHint, this, Label2);
 
     secondaryips = new QListWidget(this);
     secondaryips->setObjectName("secondaryips");
-    secondaryips->setToolTip(toQ(kListHint));
+    secondaryips->setToolTip(ui::qs(kListHint));
     secondaryips->setSelectionMode(QAbstractItemView::SingleSelection);
     secondaryips->setMinimumHeight(110);
 
     addsec = makeButton("addsec", "Add", this);
-    addsec->setToolTip(toQ(kAddHint));
+    addsec->setToolTip(ui::qs(kAddHint));
     deletesec = makeButton("deletesec", "Delete", this);
-    deletesec->setToolTip(toQ(kDeleteHint));
+    deletesec->setToolTip(ui::qs(kDeleteHint));
     Button1 = makeButton("Button1", "Cancel", this);
     BitBtn1 = makeButton("BitBtn1", "Save", this);
     BitBtn1->setDefault(true);
@@ -64,8 +64,8 @@ Tcreasecform::Tcreasecform(Workspace& ws, SecondaryTree& tree, QWidget* parent)
 }
 
 void Tcreasecform::readFields() {
-    state.name = fromQ(name->text());
-    state.ipaddress = fromQ(ipaddress->text());
+    state.name = ui::ss(name->text());
+    state.ipaddress = ui::ss(ipaddress->text());
     const auto chosen = secondaryips->selectedItems();
     state.selected = chosen.isEmpty() ? -1 : secondaryips->row(chosen.front());
 }
@@ -79,7 +79,7 @@ void Tcreasecform::showState() {
 
 void Tcreasecform::present() {
     showState();
-    showInFront(this);
+    ui::showInFront(this);
 }
 
 void Tcreasecform::TreeView2DblClick(int node) {

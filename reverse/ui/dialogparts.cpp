@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 
-#include "reverse/ui/uitext.h"
+#include "core/ui/qtprompter.h"
 
 namespace vardolin::revui {
 
@@ -22,7 +22,7 @@ QPushButton* makeButton(const char* name, const char* caption, QWidget* parent, 
 QLineEdit* makeEdit(const char* name, std::string_view hint, QWidget* parent, QLabel* label) {
     auto* e = new QLineEdit(parent);
     e->setObjectName(name);
-    if (!hint.empty()) e->setToolTip(toQ(hint));
+    if (!hint.empty()) e->setToolTip(ui::qs(hint));
     if (label) label->setBuddy(e);
     return e;
 }
@@ -35,12 +35,12 @@ QHBoxLayout* buttonRow(std::initializer_list<QPushButton*> buttons) {
 }
 
 void showText(QLineEdit* edit, const std::string& text) {
-    if (edit->text() != toQ(text)) edit->setText(toQ(text));
+    if (edit->text() != ui::qs(text)) edit->setText(ui::qs(text));
 }
 
 void showItems(QListWidget* list, const std::vector<std::string>& items) {
     QStringList wanted;
-    for (const std::string& item : items) wanted << toQ(item);
+    for (const std::string& item : items) wanted << ui::qs(item);
     QStringList shown;
     for (int i = 0; i < list->count(); ++i) shown << list->item(i)->text();
     if (shown == wanted) return;
@@ -57,16 +57,6 @@ void showSelection(QListWidget* list, int selected) {
         list->setCurrentRow(-1, QItemSelectionModel::Clear);
         list->clearSelection();
     }
-}
-
-void showInFront(QWidget* dialog) {
-    if (!dialog->isVisible()) {
-        dialog->adjustSize();
-        centreOnScreen(dialog);
-    }
-    dialog->show();
-    dialog->raise();
-    dialog->activateWindow();
 }
 
 }  // namespace vardolin::revui

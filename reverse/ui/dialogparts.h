@@ -1,6 +1,5 @@
 // Building blocks of the subsystem's dialogs: their buttons, edits and button
-// rows, bringing the fields and lists up to date with the logic's state, and
-// showing a dialog.
+// rows, and bringing the fields and lists up to date with the logic's state.
 #pragma once
 
 #include <initializer_list>
@@ -36,9 +35,5 @@ void showItems(QListWidget* list, const std::vector<std::string>& items);
 
 // Selects row `selected`, or nothing when it is not a row, without signals.
 void showSelection(QListWidget* list, int selected);
-
-// Shows the dialog in front and active; one not yet on screen is first sized
-// and centred.
-void showInFront(QWidget* dialog);
 
 }  // namespace vardolin::revui

@@ -7,15 +7,15 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/ui/qtprompter.h"
 #include "reverse/ui/dialogparts.h"
-#include "reverse/ui/uitext.h"
 
 namespace vardolin::revui {
 
 namespace {
 
 QLabel* caption(const char* name, std::string_view text, QWidget* parent) {
-    auto* l = new QLabel(toQ(text), parent);
+    auto* l = new QLabel(ui::qs(text), parent);
     l->setObjectName(name);
     l->setWordWrap(true);
     return l;
@@ -26,7 +26,7 @@ QLabel* caption(const char* name, std::string_view text, QWidget* parent) {
 Treverseip::Treverseip(Workspace& ws, QWidget* parent) : QDialog(parent), ws_(ws) {
     using Logic = vardolin::Treverseip;
     setObjectName("reverseip");
-    setWindowTitle(toQ(Logic::kCaption));
+    setWindowTitle(ui::qs(Logic::kCaption));
     setWindowModality(Qt::ApplicationModal);
 
     display = new QListWidget(this);
@@ -64,9 +64,9 @@ Treverseip::Treverseip(Workspace& ws, QWidget* parent) : QDialog(parent), ws_(ws
 }
 
 void Treverseip::readFields() {
-    state.fromip = fromQ(fromip->text());
-    state.toip = fromQ(toip->text());
-    state.primip = fromQ(primip->text());
+    state.fromip = ui::ss(fromip->text());
+    state.toip = ui::ss(toip->text());
+    state.primip = ui::ss(primip->text());
 }
 
 void Treverseip::showState() {
@@ -81,7 +81,7 @@ void Treverseip::showState() {
 void Treverseip::FormShow() {
     state.Show();
     showState();
-    showInFront(this);
+    ui::showInFront(this);
     fromip->setFocus();
 }
 

@@ -7,15 +7,15 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include "core/ui/qtprompter.h"
 #include "reverse/ui/dialogparts.h"
-#include "reverse/ui/uitext.h"
 
 namespace vardolin::revui {
 
 Tcreatenewsec::Tcreatenewsec(Workspace& ws, SecondaryTree& tree, QWidget* parent)
     : QDialog(parent), ws_(ws), tree_(tree) {
     setObjectName("createnewsec");
-    setWindowTitle(toQ(vardolin::Tcreatenewsec::kCaption));
+    setWindowTitle(ui::qs(vardolin::Tcreatenewsec::kCaption));
     // The main window takes no input while the dialog is shown.
     setWindowModality(Qt::ApplicationModal);
 
@@ -24,10 +24,10 @@ Tcreatenewsec::Tcreatenewsec(Workspace& ws, SecondaryTree& tree, QWidget* parent
 
     auto* one = new QWidget;
     one->setObjectName("One");
-    Label1 = new QLabel(toQ(vardolin::Tcreatenewsec::kPageOneText), one);
+    Label1 = new QLabel(ui::qs(vardolin::Tcreatenewsec::kPageOneText), one);
     Label1->setObjectName("Label1");
     newname = makeEdit("newname", {}, one);
-    Label3 = new QLabel(toQ(vardolin::Tcreatenewsec::kPageOneExample), one);
+    Label3 = new QLabel(ui::qs(vardolin::Tcreatenewsec::kPageOneExample), one);
     Label3->setObjectName("Label3");
     Button1 = makeButton("Button1", "Next", one, true);
     Button3 = makeButton("Button3", "Cancel", one, true);
@@ -43,7 +43,7 @@ Tcreatenewsec::Tcreatenewsec(Workspace& ws, SecondaryTree& tree, QWidget* parent
 
     auto* two = new QWidget;
     two->setObjectName("Two");
-    Label2 = new QLabel(toQ(vardolin::Tcreatenewsec::kPageTwoText), two);
+    Label2 = new QLabel(ui::qs(vardolin::Tcreatenewsec::kPageTwoText), two);
     Label2->setObjectName("Label2");
     ipone = makeEdit("ipone", vardolin::Tcreatenewsec::kIponeHint, two);
     OKBtn = makeButton("OKBtn", "Done", two, true);
@@ -70,8 +70,8 @@ Tcreatenewsec::Tcreatenewsec(Workspace& ws, SecondaryTree& tree, QWidget* parent
 }
 
 void Tcreatenewsec::readFields() {
-    state.newname = fromQ(newname->text());
-    state.ipone = fromQ(ipone->text());
+    state.newname = ui::ss(newname->text());
+    state.ipone = ui::ss(ipone->text());
 }
 
 void Tcreatenewsec::showState() {
@@ -88,7 +88,7 @@ void Tcreatenewsec::showState() {
 void Tcreatenewsec::FormShow() {
     state.Show(ws_);
     showState();
-    showInFront(this);
+    ui::showInFront(this);
 }
 
 void Tcreatenewsec::Button1Click() {

@@ -18,10 +18,10 @@
 #include <algorithm>
 
 #include "core/text.h"
+#include "core/ui/qtprompter.h"
 #include "reverse/revmap.h"
 #include "reverse/ui/creasec.h"
 #include "reverse/ui/newsecfile.h"
-#include "reverse/ui/uitext.h"
 
 namespace vardolin::revui {
 
@@ -119,8 +119,8 @@ SecondaryZonesPanel::SecondaryZonesPanel(Workspace& ws, QWidget* parent) : QWidg
     connect(sectreesort, &QPushButton::clicked, this, &SecondaryZonesPanel::sectreesortClick);
     connect(gotosec, &QPushButton::clicked, this, &SecondaryZonesPanel::gotosecClick);
     connect(gotosecfield, &QLineEdit::textChanged, this, [this](const QString& text) {
-        gotosecfieldChange(tree_, fromQ(text));
-        gotosec->setText(toQ(tree_.gotosecCaption));
+        gotosecfieldChange(tree_, ui::ss(text));
+        gotosec->setText(ui::qs(tree_.gotosecCaption));
     });
     connect(TreeView2, &QTreeWidget::itemDoubleClicked, this,
             [this](QTreeWidgetItem* item, int) { creasecform_->TreeView2DblClick(nodeIndex(item)); });
@@ -215,10 +215,10 @@ void SecondaryZonesPanel::showTree() {
     if (!same) {
         TreeView2->clear();
         for (const TreeNode& node : model) {
-            auto* item = new QTreeWidgetItem(TreeView2, QStringList{toQ(node.text)});
+            auto* item = new QTreeWidgetItem(TreeView2, QStringList{ui::qs(node.text)});
             item->setIcon(0, treeImage(node.imageIndex));
             for (const TreeNode& child : node.children) {
-                auto* c = new QTreeWidgetItem(item, QStringList{toQ(child.text)});
+                auto* c = new QTreeWidgetItem(item, QStringList{ui::qs(child.text)});
                 c->setIcon(0, treeImage(child.imageIndex));
             }
         }
@@ -226,13 +226,13 @@ void SecondaryZonesPanel::showTree() {
     for (int r = 0; r < int(model.size()); ++r) {
         QTreeWidgetItem* item = TreeView2->topLevelItem(r);
         const TreeNode& node = model[r];
-        if (item->text(0) != toQ(node.text)) item->setText(0, toQ(node.text));
+        if (item->text(0) != ui::qs(node.text)) item->setText(0, ui::qs(node.text));
         for (int c = 0; c < int(node.children.size()); ++c)
-            if (item->child(c)->text(0) != toQ(node.children[c].text)) item->child(c)->setText(0, toQ(node.children[c].text));
+            if (item->child(c)->text(0) != ui::qs(node.children[c].text)) item->child(c)->setText(0, ui::qs(node.children[c].text));
         if (item->isExpanded() != node.expanded) item->setExpanded(node.expanded);
     }
     numsec->display(tree_.numsec);
-    gotosec->setText(toQ(tree_.gotosecCaption));
+    gotosec->setText(ui::qs(tree_.gotosecCaption));
 }
 
 void SecondaryZonesPanel::showCommands() {
@@ -287,7 +287,7 @@ void SecondaryZonesPanel::sectreesortClick() {
 }
 
 void SecondaryZonesPanel::gotosecClick() {
-    tree_.gotosecfield = fromQ(gotosecfield->text());
+    tree_.gotosecfield = ui::ss(gotosecfield->text());
     FindSecondary(ws_, tree_);
     showTree();
     showCommands();

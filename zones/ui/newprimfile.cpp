@@ -67,13 +67,7 @@ void Tcreatenewprim::showState() {
         hide();
         return;
     }
-    if (!isVisible()) {
-        adjustSize();
-        centerOnScreen(this);
-    }
-    show();
-    raise();
-    activateWindow();
+    showInFront(this);
     newname->setFocus();
 }
 

@@ -331,13 +331,7 @@ void Tprimarywiz::showWizard(const std::string& zone) {
     vardolin::FormShow(ws_, wiz_);
     Notebook1->setCurrentIndex(-1);  // so that showState focuses the first page's field
     showState();
-    if (!isVisible()) {
-        adjustSize();
-        centerOnScreen(this);
-    }
-    show();
-    raise();
-    activateWindow();
+    showInFront(this);
     serial->setFocus();
 }
 
