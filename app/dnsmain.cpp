@@ -47,6 +47,7 @@
 #include "platform/files.h"
 #include "platform/sysinfo.h"
 #include "server/servers.h"
+#include "netutil/ui/utilitiespanel.h"
 #include "server/ui/advadd.h"
 #include "server/ui/delserver.h"
 #include "server/ui/import.h"
@@ -368,11 +369,11 @@ QWidget* Tdnsmain::buildUtilities() {
     auto* page = new QWidget;
     page->setObjectName("Utilities");
     setHelpTopic(page, kHelpUtilities);
-    utilityTabs = new QTabWidget(page);
-    utilityTabs->setObjectName("UtilityTabs");
-    for (const char* title : {"Finger", "NS LookUp", "Ping", "Who IS?"}) utilityTabs->addTab(new QWidget, title);
+    utilities_ = new netui::UtilitiesPanel(ws_, page);
+    utilityTabs = utilities_->utilityTabs;
     auto* layout = new QVBoxLayout(page);
-    layout->addWidget(utilityTabs);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(utilities_);
     return page;
 }
 

@@ -31,6 +31,10 @@ class SecondaryZonesPanel;
 class SecondaryReversePanel;
 }  // namespace vardolin::revui
 
+namespace vardolin::netui {
+class UtilitiesPanel;
+}  // namespace vardolin::netui
+
 namespace vardolin::ui {
 
 class HelpSystem;
@@ -108,6 +112,7 @@ public:
     // "InterNic Registration" and "Utilities" tabs: their sub-tabs.
     QTabWidget* registrationTabs;
     QTabWidget* utilityTabs;
+    netui::UtilitiesPanel* utilities_ = nullptr;
 
     // "Setup" tab.
     QLineEdit* emailaddr;
