@@ -21,22 +21,14 @@
 #include "server/ui/mapquest.h"
 #include "tests/support/scripted_prompter.h"
 #include "tests/support/tempdir.h"
+#include "tests/support/when_modal.h"
 
 using namespace vardolin;
 using vardolin::testing::ScriptedPrompter;
 using vardolin::testing::TempDir;
+using vardolin::testing::whenModal;
 
 namespace {
-
-// Runs `act` on the modal window as soon as it is open.
-void whenModal(std::function<void(QWidget*)> act) {
-    QTimer::singleShot(0, [act] {
-        if (QWidget* w = QApplication::activeModalWidget())
-            act(w);
-        else
-            whenModal(act);
-    });
-}
 
 QPushButton* buttonOf(QMessageBox* box, QMessageBox::StandardButton b) {
     return qobject_cast<QPushButton*>(box->button(b));

@@ -2,11 +2,6 @@
 // boot file C:\WINNT\named.boot, data directory C:\DNS, a scripted dialog port.
 #pragma once
 
-#include <QApplication>
-#include <QTimer>
-#include <QWidget>
-
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,6 +10,7 @@
 #include "server/bootfile.h"
 #include "tests/support/scripted_prompter.h"
 #include "tests/support/tempdir.h"
+#include "tests/support/when_modal.h"
 
 namespace vardolin::testing {
 
@@ -56,15 +52,5 @@ struct BasicServerFixture {
 };
 
 using ServerFixture = BasicServerFixture<>;
-
-// Runs `act` on the modal window as soon as one is open.
-inline void whenModal(std::function<void(QWidget*)> act) {
-    QTimer::singleShot(0, [act] {
-        if (QWidget* w = QApplication::activeModalWidget())
-            act(w);
-        else
-            whenModal(act);
-    });
-}
 
 }  // namespace vardolin::testing
