@@ -204,6 +204,10 @@ struct Hooks {
     std::function<void(const std::string& zone)> addPrimaryZoneNode;
     std::function<void(const std::string& zone)> showPrimaryWizard;
     std::function<bool()> primaryWizardShowing;
+
+    // After every settings load: the registration forms take the defaults
+    // and name lists just read into `registration`.
+    std::function<void()> registrationSettingsLoaded;
 };
 
 struct Workspace {

@@ -147,7 +147,10 @@ bool MailClick(Workspace& ws, RegistrationForms& forms, RegKind kind, MailTransp
     message.recipient = ws.main.nicmailto;
     message.subject = MailSubject(kind, r.name);
     message.body = r.view;
-    if (std::string failure = transport.send(ws.mail, message); !failure.empty()) {
+    ws.prompter.setBusy(true);
+    const std::string failure = transport.send(ws.mail, message);
+    ws.prompter.setBusy(false);
+    if (!failure.empty()) {
         error(ws, "The registration could not be mailed: " + failure);
         return false;
     }
