@@ -112,6 +112,9 @@ QComboBox* RegistrationPanel::combo(const char* name, std::string* field, const 
     c->setObjectName(name);
     c->setEditable(true);
     c->setInsertPolicy(QComboBox::NoInsert);
+    // What is typed stays as typed: no completion to an entry of the list
+    // (a record loads only when the name typed equals it).
+    c->setCompleter(nullptr);
     for (const auto& i : items) c->addItem(toQ(i));
     c->setCurrentIndex(-1);
     combos_.push_back({c, field});

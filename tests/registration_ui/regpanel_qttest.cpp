@@ -147,6 +147,8 @@ private slots:
     void typingAKnownNameLoadsItsRecord() {
         dir->write("domains/zone.tld.ini",
                    "[DomainReg]\r\nANameEdit=Stored Admin\r\nOCityEdit=Stored City\r\nInvoice=P\r\n");
+        ws->registration.DomainNameEdit = {"zone.tld"};  // listed: typing is still not completed
+        panel->refresh();
         showPage(panel->DomainPages, 0);
         QTest::keyClicks(line("OCityEdit"), "typed city");
         type(panel->DomainNameEdit, "zone.tl");
