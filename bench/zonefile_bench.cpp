@@ -34,6 +34,7 @@
 #include "platform/files.h"
 #include "tests/support/checkzone.h"
 #include "tests/support/scripted_prompter.h"
+#include "tests/support/server_fixture.h"
 #include "tests/support/tempdir.h"
 #include "zones/zonefile.h"
 
@@ -86,20 +87,6 @@ struct Zone {
     size_t bytes = 0;
 };
 
-void setUp(Workspace& ws, const fs::path& root) {
-    ws.drives.set('C', root.string());
-    ws.maindata.datapath = "C:\\DNS";
-    ws.main.path = "C:\\WINNT\\";
-    ws.main.inifile = "named.boot";
-    ws.main.realpath = "C:\\\\DNS";
-    ws.main.primlines = {"zone.tld     zone.tld.dns"};
-    ws.maindata.primdns = {"zone.tld"};
-    ws.maindata.primfiles = {"zone.tld.dns"};
-    ws.maindata.primfilename = "zone.tld.dns";
-    ws.maindata.primdnsname = "zone.tld";
-    ws.main.defaultserial = "2024010101";
-}
-
 // Per hundred records: 1 MX, 71 A, 14 CNAME, 7 RP + 7 TXT; plus two NS with
 // their addresses.
 Zone& zoneOf(int records) {
@@ -114,7 +101,7 @@ Zone& zoneOf(int records) {
 
     testing::ScriptedPrompter p;
     Workspace ws(p);
-    setUp(ws, zf.dir.path());
+    testing::selectZoneTld(ws, zf.dir.path());
     auto& z = ws.createprimary;
     z.dnsname = "zone.tld";
     z.sourceofauth = {"zone.tld.", "ns1.zone.tld.", "hostmaster.zone.tld.", "1", "10800", "3600", "604800", "86400"};
@@ -231,7 +218,7 @@ void BM_LoadAndRefresh(benchmark::State& state) {
     Zone& zf = zoneOf(n);
     testing::ScriptedPrompter p;
     Workspace ws(p);
-    setUp(ws, zf.dir.path());
+    testing::selectZoneTld(ws, zf.dir.path());
     const long long peak = timeLoads(state, ws);
     if (!p.transcript.empty()) state.SkipWithError(("unexpected box: " + p.transcript[0]).c_str());
     const int records = recordsOf(ws);
@@ -261,7 +248,7 @@ void BM_SaveZone(benchmark::State& state) {
     Zone& zf = zoneOf(n);
     testing::ScriptedPrompter p;
     Workspace ws(p);
-    setUp(ws, zf.dir.path());
+    testing::selectZoneTld(ws, zf.dir.path());
     if (!LoadZone(ws, "zone.tld.dns", "zone.tld")) state.SkipWithError("load failed");
     RefreshZoneViews(ws);
     long long peak = 0, extra = 0;
@@ -297,7 +284,7 @@ void BM_LoadRpBeforeTxt(benchmark::State& state) {
     platform::writeFileAtomic(dir / "DNS/zone.tld.DNS", text);
     testing::ScriptedPrompter p;
     Workspace ws(p);
-    setUp(ws, dir.path());
+    testing::selectZoneTld(ws, dir.path());
     const long long peak = timeLoads(state, ws);
     if (ws.createprimary.responsible.size() != size_t(pairs)) state.SkipWithError("pairs lost");
     state.SetItemsProcessed(state.iterations() * pairs);
@@ -340,7 +327,7 @@ void summary() {
         Zone& zf = zoneOf(n);
         testing::ScriptedPrompter p;
         Workspace ws(p);
-        setUp(ws, zf.dir.path());
+        testing::selectZoneTld(ws, zf.dir.path());
         Figures& f = gFigures[n];
         f.bytes = zf.bytes;
         f.loadMs = bestMs(3, [&] {
@@ -375,7 +362,7 @@ int main(int argc, char** argv) {
     if (argc == 3 && std::string(argv[1]) == "--load-only") {
         testing::ScriptedPrompter p;
         Workspace ws(p);
-        setUp(ws, argv[2]);
+        testing::selectZoneTld(ws, argv[2]);
         const long before = statusKiB("VmRSS");
         if (!LoadZone(ws, "zone.tld.dns", "zone.tld")) return 1;
         RefreshZoneViews(ws);

@@ -3,6 +3,7 @@
 // it, "tld" is the one added top-level domain, and the dialog port is
 // scripted. The boot file C:\WINNT\named.boot is written and loaded by
 // loadServer(); primaries() stands for a catalogue without reading one.
+// selectZoneTld() is the plainer form the zone file tests and benchmark use.
 #pragma once
 
 #include <filesystem>
@@ -25,6 +26,23 @@ inline std::string crlf(const Lines& lines) {
     std::string out;
     for (const auto& l : lines) out += l + "\r\n";
     return out;
+}
+
+// A server whose drive C: is `root`, boot file C:\WINNT\named.boot, data
+// directory C:\DNS, with the one primary zone 'zone.tld' in zone.tld.dns,
+// selected as the tree selects it before an editor opens.
+inline void selectZoneTld(Workspace& ws, const std::filesystem::path& root) {
+    ws.drives.set('C', root.string());
+    ws.maindata.datapath = "C:\\DNS";
+    ws.main.path = "C:\\WINNT\\";
+    ws.main.inifile = "named.boot";
+    ws.main.realpath = "C:\\\\DNS";
+    ws.main.primlines = {"zone.tld     zone.tld.dns"};
+    ws.maindata.primdns = {"zone.tld"};
+    ws.maindata.primfiles = {"zone.tld.dns"};
+    ws.maindata.primfilename = "zone.tld.dns";
+    ws.maindata.primdnsname = "zone.tld";
+    ws.main.defaultserial = "2024010101";
 }
 
 inline const std::string kRootHints = ".  IN  NS  A.ROOT-SERVERS.NET.\r\n";

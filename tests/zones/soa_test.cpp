@@ -32,15 +32,7 @@ protected:
     void SetUp() override {
         fs::create_directories(tmp / "DNS");
         fs::create_directories(tmp / "WINNT");
-        ws.drives.set('C', tmp.path().string());
-        ws.maindata.datapath = "C:\\DNS";
-        ws.main.path = "C:\\WINNT\\";
-        ws.main.inifile = "named.boot";
-        ws.main.realpath = "C:\\\\DNS";
-        ws.main.primlines = {"zone.tld     zone.tld.dns"};
-        ws.maindata.primfilename = "zone.tld.dns";
-        ws.maindata.primdnsname = "zone.tld";
-        ws.main.defaultserial = "2024010101";
+        testing::selectZoneTld(ws, tmp.path());
         ws.hooks.addRecordNode = [this](const std::string& c) { tree.push_back("add|" + c); };
         ws.hooks.setClickedNodeCaption = [this](const std::string& c) { tree.push_back("rename|" + c); };
         ws.hooks.removeClickedNode = [this] { tree.push_back("remove"); };

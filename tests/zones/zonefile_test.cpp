@@ -81,18 +81,9 @@ protected:
     void SetUp() override {
         fs::create_directories(tmp / "DNS");
         fs::create_directories(tmp / "WINNT");
-        ws.drives.set('C', tmp.path().string());
-        ws.maindata.datapath = "C:\\DNS";
-        ws.main.path = "C:\\WINNT\\";
-        ws.main.inifile = "named.boot";
-        ws.main.realpath = "C:\\\\DNS";
-        ws.main.primlines = {"zone.tld     zone.tld.dns"};
-        ws.maindata.primdns = {"zone.tld"};
-        ws.maindata.primfiles = {"zone.tld.dns"};
-        // The catalogue holds the name lowercased; the file keeps its own case.
-        ws.maindata.primfilename = "zone.tld.dns";
-        ws.maindata.primdnsname = "zone.tld";
-        ws.main.defaultserial = "2024010101";
+        // The catalogue holds the file name lowercased (zone.tld.dns); the file
+        // keeps its own case (zone.tld.DNS).
+        testing::selectZoneTld(ws, tmp.path());
         ws.debug.setFile(tmp / "dns.log");
     }
 
