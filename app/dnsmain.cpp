@@ -48,6 +48,7 @@
 #include "platform/sysinfo.h"
 #include "server/servers.h"
 #include "netutil/ui/utilitiespanel.h"
+#include "registration/ui/regpanel.h"
 #include "server/ui/advadd.h"
 #include "server/ui/delserver.h"
 #include "server/ui/import.h"
@@ -357,11 +358,11 @@ QWidget* Tdnsmain::buildRegistration() {
     auto* page = new QWidget;
     page->setObjectName("Registration");
     setHelpTopic(page, kHelpRegistration);
-    registrationTabs = new QTabWidget(page);
-    registrationTabs->setObjectName("RegistrationTabs");
-    for (const char* title : {"Domain Reg", "Host Reg", "Contact Reg"}) registrationTabs->addTab(new QWidget, title);
+    auto* reg = new regui::RegistrationPanel(ws_, page);
+    registrationTabs = reg->registrationTabs;
     auto* layout = new QVBoxLayout(page);
-    layout->addWidget(registrationTabs);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(reg);
     return page;
 }
 
