@@ -321,7 +321,13 @@ void SecondaryZonesPanel::revmapClick() {
     // Nothing else of the panel runs while the generator lets window events in.
     box->setEnabled(false);
     for (QPushButton* b : {createsecwiz, deletesecondarybtn, revmap}) b->setEnabled(false);
+    // Whoever hears busyChanged(true) (the main window) shows its commands
+    // from the working state: the run is marked in progress while they are
+    // told. The generator marks it again itself for the length of the run,
+    // and refuses to start while the mark is on.
+    ws_.busy = true;
     emit busyChanged(true);
+    ws_.busy = false;
     GenerateReverseMapping(ws_);
     refresh();
     emit busyChanged(false);

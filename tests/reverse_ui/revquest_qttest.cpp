@@ -83,6 +83,13 @@ private slots:
                                       panel.createsecwiz->isEnabled() || !f.ws.busy;
         };
         f.p.reverseHost(0);
+        // The main window answers busyChanged by refreshing every panel from
+        // the working state: the run must already be marked in progress then.
+        std::vector<bool> busyWhenTold;
+        connect(&panel, &SecondaryZonesPanel::busyChanged, &panel, [&](bool) {
+            busyWhenTold.push_back(f.ws.busy);
+            panel.refresh();
+        });
         QSignalSpy busy(&panel, &SecondaryZonesPanel::busyChanged);
         QSignalSpy changed(&panel, &SecondaryZonesPanel::changed);
         QTest::mouseClick(panel.revmap, Qt::LeftButton);
@@ -94,6 +101,7 @@ private slots:
         QCOMPARE(busy.count(), 2);
         QCOMPARE(busy.at(0).at(0).toBool(), true);
         QCOMPARE(busy.at(1).at(0).toBool(), false);
+        QCOMPARE(busyWhenTold, (std::vector<bool>{true, false}));
         QCOMPARE(changed.count(), 1);
 
         // The progress window came up with the first stage and went away at the end.
