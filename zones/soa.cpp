@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 
 #include "core/text.h"
+#include "zones/records.h"
 #include "zones/zonefile.h"
 #include "zones/zonelines.h"
 
@@ -97,6 +99,43 @@ bool ApplySoaFields(Workspace& ws) {
     return true;
 }
 
+bool IsSoaTimer(std::string_view t) {
+    // The name server reads at most 63 characters of such a value.
+    if (t.empty() || t.size() > 63) return false;
+    uint64_t total = 0;
+    bool units = false;
+    size_t i = 0;
+    while (i < t.size()) {
+        uint64_t n = 0;
+        const size_t start = i;
+        for (; i < t.size() && t[i] >= '0' && t[i] <= '9'; ++i) {
+            n = n * 10 + uint64_t(t[i] - '0');
+            if (n > 0xffffffffULL) return false;
+        }
+        if (i == start) return false;  // a unit without its number, or another character
+        if (i == t.size()) {
+            // A plain number: the whole value, not the tail of "1h30".
+            if (units) return false;
+            total = n;
+            break;
+        }
+        uint64_t unit = 0;
+        switch (t[i]) {
+            case 'w': case 'W': unit = 7 * 24 * 3600; break;
+            case 'd': case 'D': unit = 24 * 3600; break;
+            case 'h': case 'H': unit = 3600; break;
+            case 'm': case 'M': unit = 60; break;
+            case 's': case 'S': unit = 1; break;
+            default: return false;
+        }
+        ++i;
+        units = true;
+        total += n * unit;
+        if (total > 0xffffffffULL) return false;
+    }
+    return true;
+}
+
 bool SoaEditorSave(Workspace& ws) {
     if (!ApplySoaFields(ws)) return false;
     const auto& f = ws.sourceofauthority;
@@ -106,6 +145,22 @@ bool SoaEditorSave(Workspace& ws) {
     for (const auto& [label, value] : required) {
         if (value->empty()) {
             attention(ws, "You must enter something in the " + std::string(label) + " field before saving. Re-Enter");
+            return false;
+        }
+    }
+    // The barred-character test lets through values the name server refuses,
+    // and with them the whole zone ("1hour", "a..b"): the value typed must be
+    // one it reads. (The serial is replaced by the counter's next number.)
+    const std::string& edited = f.shownEdit;
+    if (edited == "User" && f.user != "." && !IsZoneFileName(f.user, ws.createprimary.dnsname)) {
+        attention(ws, "User name contains invalid character(s). Re-Enter");
+        return false;
+    }
+    const std::pair<const char*, const std::string*> timers[] = {
+        {"Refresh", &f.refresh}, {"Retry", &f.retry}, {"Expire", &f.expire}, {"Minimum", &f.minimum}};
+    for (const auto& [label, value] : timers) {
+        if (edited == label && !IsSoaTimer(*value)) {
+            attention(ws, std::string(label) + " contains invalid character(s). Re-Enter");
             return false;
         }
     }
@@ -184,7 +239,9 @@ bool ResponsibleSave(Workspace& ws) {
         attention(ws, "You must enter something in the text-domain field before saving. Re-Enter");
         return false;
     }
-    if (HasIllegalChars(f.first)) {
+    // Besides the barred characters, the person's name must be a name the name
+    // server reads (no empty label as in "jo..hn"), or the zone would not load.
+    if (HasIllegalChars(f.first) || !IsZoneFileName(f.first, z.dnsname)) {
         attention(ws, "You have illegal characters in field one.");
         return false;
     }
@@ -218,6 +275,16 @@ bool ResponsibleSave(Workspace& ws) {
     // read relative to the zone (john.zone.tld.zone.tld.).
     if (!f.second.ends_with('.')) f.second.push_back('.');
     const std::string textName = f.first + f.second.substr(dot);
+    // The mailbox and the text-record name built from it must be names the
+    // name server reads too ("john@zone..tld" would stop the zone loading).
+    if (!IsZoneFileName(f.second, z.dnsname)) {
+        attention(ws, "You have illegal characters in field two.");
+        return false;
+    }
+    if (!IsZoneFileName(textName, z.dnsname)) {
+        attention(ws, "You have illegal characters in field one.");
+        return false;
+    }
 
     const std::string rpLine = f.first + "     IN     RP     " + f.second + "  " + textName + " ";
     const std::string display = f.first + "     " + f.second + " ";

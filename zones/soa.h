@@ -35,6 +35,11 @@ void SoaEditorClose(Workspace& ws);
 // The nine lines of the SOA summary for the eight values.
 std::vector<std::string> BuildSoaDisplay(const Tsourceofauthority& f);
 
+// A refresh, retry, expire or minimum value as the name server reads it: a
+// decimal number, or numbers each followed by a unit (w, d, h, m or s, either
+// case) such as "1w2d", worth at most 4294967295 seconds.
+bool IsSoaTimer(std::string_view text);
+
 // --- responsible-person editor ---
 
 // Sets responsibleindex to n, stages pair n and fills first, second and third

@@ -202,6 +202,57 @@ TEST_F(EditorTest, SoaSaveNamesTheFirstEmptyFieldAndWritesNothing) {
     EXPECT_EQ(zoneText(), before);
 }
 
+// The barred-character test lets through values a name server refuses, and
+// with them the whole zone: Save refuses them in the field being edited with
+// that field's own message; values the name server reads are saved.
+TEST_F(EditorTest, SoaSaveRefusesValuesTheNameServerCannotRead) {
+    struct Case {
+        std::string field, value, message;  // message empty: saved
+    };
+    const std::vector<Case> cases = {
+        {"Refresh", "1hour", "Refresh contains invalid character(s). Re-Enter"},
+        {"Retry", "h", "Retry contains invalid character(s). Re-Enter"},
+        {"Expire", "99999999999", "Expire contains invalid character(s). Re-Enter"},
+        {"Minimum", "1h30", "Minimum contains invalid character(s). Re-Enter"},
+        {"Refresh", "4294967296", "Refresh contains invalid character(s). Re-Enter"},
+        {"User", "a..b@zone.tld", "User name contains invalid character(s). Re-Enter"},
+        {"Refresh", "1w2d", ""},
+        {"Minimum", "1H", ""},
+        {"Expire", "4294967295", ""},
+        {"User", "admin@other.tld.", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field + " " + c.value);
+        prompter.transcript.clear();
+        const std::string before = zoneText();
+        ASSERT_TRUE(OpenSoaField(ws, true, c.field));
+        auto& f = ws.sourceofauthority;
+        std::string& edit = c.field == "User"      ? f.user
+                            : c.field == "Refresh" ? f.refresh
+                            : c.field == "Retry"   ? f.retry
+                            : c.field == "Expire"  ? f.expire
+                                                   : f.minimum;
+        edit = c.value;
+        if (!c.message.empty()) {
+            EXPECT_FALSE(SoaEditorSave(ws));
+            EXPECT_EQ(prompter.transcript, (std::vector<std::string>{attention(c.message)}));
+            EXPECT_TRUE(f.visible);
+            EXPECT_EQ(zoneText(), before);
+            SoaEditorClose(ws);
+        } else {
+            ASSERT_TRUE(SoaEditorSave(ws));
+            EXPECT_TRUE(prompter.transcript.empty());
+            auto check = testing::checkZone("zone.tld", zonePath());
+            EXPECT_TRUE(check.ok()) << check.output << zoneText();
+        }
+        reload();
+    }
+    EXPECT_EQ(z().sourceofauth[2], "admin.other.tld.");
+    EXPECT_EQ(z().sourceofauth[4], "1w2d");
+    EXPECT_EQ(z().sourceofauth[6], "4294967295");
+    EXPECT_EQ(z().sourceofauth[7], "1H");
+}
+
 // --- responsible-person editor ---
 
 TEST_F(EditorTest, NewPersonIsSavedAsAnRpAndTxtPairTheNameServerReads) {
@@ -273,6 +324,11 @@ TEST_F(EditorTest, PersonChecksRunInOrderAndChangeNothing) {
         {"john smith", "j@zone.tld", "x", "You have illegal characters in field one."},
         {"john", "j@zone.tld;", "x", "You have illegal characters in field two."},
         {"john", "john", "x", "Your e-mail address is entered improperly."},
+        // Names the name server cannot read (an empty label) would stop the
+        // whole zone from loading.
+        {"jo..hn", "j@zone.tld", "x", "You have illegal characters in field one."},
+        {"john", "j@zone..tld", "x", "You have illegal characters in field two."},
+        {"john.", "j@zone.tld", "x", "You have illegal characters in field one."},  // text name john..zone.tld.
         // A quote or backslash inside the text would make the zone unloadable.
         {"john", "j@zone.tld", "\"ext 1234",
          "Contact info may not contain double quotes (other than around the whole text), backslashes or line "
