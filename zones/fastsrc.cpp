@@ -1,5 +1,6 @@
 #include "zones/fastsrc.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <system_error>
@@ -72,6 +73,42 @@ private:
     fs::path dir_;
     std::unordered_map<std::string, std::string> byLower_;
 };
+
+// The boot file writer puts primlines out sorted without regard to case (equal
+// lines in list order) and sorts only what is not yet in that order, so a list
+// with lines appended out of order costs a sort of the whole catalogue at every
+// boot file written - two per zone during GO. GO therefore keeps primlines in
+// the writer's order: once at its start, then each new line where that sort
+// would put it. The written boot files are the same as with the lines appended;
+// primdns and primfiles keep the appended order, and nothing reads primlines
+// by position.
+bool lineBefore(const std::string& a, const std::string& b) { return lessIgnoreCase(a, b); }
+
+void putInWriterOrder(std::vector<std::string>& lines) {
+    if (!std::is_sorted(lines.begin(), lines.end(), lineBefore))
+        std::stable_sort(lines.begin(), lines.end(), lineBefore);
+}
+
+// Adds the zone to the catalogue lists as AppendPrimaryEntry does, with its
+// primlines line in the writer's order; returns that line's position.
+size_t addPrimaryEntry(Workspace& ws, const std::string& zone, const std::string& file) {
+    ws.maindata.primfiles.push_back(toLowerAscii(file));
+    ws.maindata.primdns.push_back(zone);
+    std::string line;
+    line.reserve(zone.size() + 5 + file.size());
+    line.append(zone).append("     ").append(file);
+    auto& lines = ws.main.primlines;
+    const auto at = std::upper_bound(lines.begin(), lines.end(), line, lineBefore);
+    const size_t pos = size_t(at - lines.begin());
+    lines.insert(at, std::move(line));
+    return pos;
+}
+
+void dropPrimaryEntry(Workspace& ws, size_t pos) {
+    if (!ws.maindata.primfiles.empty()) ws.maindata.primfiles.pop_back();
+    if (!ws.maindata.primdns.empty()) ws.maindata.primdns.pop_back();
+    if (pos < ws.main.primlines.size()) ws.main.primlines.erase(ws.main.primlines.begin() + long(pos));
+}
 
 }  // namespace
 
@@ -171,6 +208,7 @@ bool GOClick(Workspace& ws, Tfastadd& form) {
         return false;
     }
 
+    putInWriterOrder(ws.main.primlines);
     const size_t n = form.addthem.size();
     size_t made = 0;
     // Stops the run: the zones made so far stay made and leave the list, the
@@ -198,10 +236,10 @@ bool GOClick(Workspace& ws, Tfastadd& form) {
         if (!written) return stop();
 
         md.primdnsname = zone;
-        AppendPrimaryEntry(ws, zone, file);
+        const size_t line = addPrimaryEntry(ws, zone, file);
         if (!SaveBootFile(ws)) {
             // The boot file on disk does not name this zone: take it back.
-            DropLastPrimaryEntry(ws);
+            dropPrimaryEntry(ws, line);
             md.primdnsname.clear();
             md.primfilename.clear();
             written->undo();

@@ -159,6 +159,39 @@ TEST_F(FastAdd, GoMakesEveryListedZoneCountsThemAndCloses) {
     EXPECT_FALSE(p.progressShown);
 }
 
+// A boot file written by another tool lists its zones in any order; every boot
+// file GO writes lists the old and the new zones sorted without regard to case,
+// while the catalogue keeps the zones in the order they came.
+TEST_F(FastAdd, EveryBootFileOfGoListsAllZonesSorted) {
+    for (const char* z : {"Mid.tld", "alpha.tld", "ZED.tld", "beta.tld"})
+        dir.write(std::string("c/dns/") + z + ".DNS", dir.read("c/dns/zone.tld.DNS"));
+    ASSERT_TRUE(loadServer({"primary Mid.tld Mid.tld.DNS", "primary zone.tld zone.tld.DNS",
+                            "primary alpha.tld alpha.tld.DNS", "primary ZED.tld ZED.tld.DNS",
+                            "primary beta.tld beta.tld.DNS"}));
+    add("Beta2.tld");
+    add("aa.tld");
+    add("zz.tld");
+    Lines afterFirst;
+    ws.hooks.addPrimaryZoneNode = [&](const std::string& z) {
+        if (z == "beta2.tld") afterFirst = primaryBootLines();
+    };
+    p.button(Button::OK);
+    ASSERT_TRUE(GOClick(ws, form));
+
+    EXPECT_EQ(afterFirst, (Lines{"primary     alpha.tld     alpha.tld.DNS", "primary     beta.tld     beta.tld.DNS",
+                                 "primary     beta2.tld     beta2.tld.DNS", "primary     Mid.tld     Mid.tld.DNS",
+                                 "primary     ZED.tld     ZED.tld.DNS", "primary     zone.tld     zone.tld.DNS"}));
+    EXPECT_EQ(primaryBootLines(),
+              (Lines{"primary     aa.tld     aa.tld.DNS", "primary     alpha.tld     alpha.tld.DNS",
+                     "primary     beta.tld     beta.tld.DNS", "primary     beta2.tld     beta2.tld.DNS",
+                     "primary     Mid.tld     Mid.tld.DNS", "primary     ZED.tld     ZED.tld.DNS",
+                     "primary     zone.tld     zone.tld.DNS", "primary     zz.tld     zz.tld.DNS"}));
+    EXPECT_EQ(ws.maindata.primdns,
+              (Lines{"mid.tld", "zone.tld", "alpha.tld", "zed.tld", "beta.tld", "beta2.tld", "aa.tld", "zz.tld"}));
+    EXPECT_EQ(ws.maindata.primfiles, (Lines{"mid.tld.dns", "zone.tld.dns", "alpha.tld.dns", "zed.tld.dns",
+                                            "beta.tld.dns", "beta2.tld.dns", "aa.tld.dns", "zz.tld.dns"}));
+}
+
 TEST_F(FastAdd, NamesAlreadyAbsoluteGetNoSecondDot) {
     ws.main.defaultns1 = "ns1.isp.tld.";
     ws.main.emailaddr = "hostmaster.isp.tld.";
