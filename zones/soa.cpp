@@ -263,6 +263,12 @@ bool ResponsibleSave(Workspace& ws) {
                   "or line breaks. Re-Enter");
         return false;
     }
+    // One quoted text of a TXT record holds at most 255 bytes; a longer one
+    // makes the name server refuse the zone.
+    if (inner.size() > 255) {
+        attention(ws, "Contact info may hold at most 255 characters. Re-Enter");
+        return false;
+    }
     if (!wrapped) f.third = "\"" + f.third + "\"";
 
     const size_t dot = f.second.find('.');

@@ -309,6 +309,17 @@ TEST_F(EditorTest, ContactTextWithBlanksReadsBackWhole) {
     EXPECT_TRUE(check.ok()) << check.output;
 }
 
+TEST_F(EditorTest, LongestContactTextLoadsInTheNameServer) {
+    NewResponsible(ws);
+    person("john", "john@zone.tld", std::string(255, 'x'));
+    ASSERT_TRUE(ResponsibleSave(ws));
+    reload();
+    ASSERT_EQ(z().textfiles.size(), 1u);
+    EXPECT_EQ(z().textfiles[0], "john     IN     TXT     \"" + std::string(255, 'x') + "\" ");
+    auto check = testing::checkZone("zone.tld", zonePath());
+    EXPECT_TRUE(check.ok()) << check.output;
+}
+
 const char* kReserved =
     "The name or the contact info holds a word the zone file reserves for its records (SOA, NS, MX, A, CNAME, RP, "
     "TXT), so it would not read back as entered. Re-Enter";
@@ -339,6 +350,10 @@ TEST_F(EditorTest, PersonChecksRunInOrderAndChangeNothing) {
         {"john", "j@zone.tld", "c:\\",
          "Contact info may not contain double quotes (other than around the whole text), backslashes or line "
          "breaks. Re-Enter"},
+        // More than one TXT text holds: the name server refuses the zone.
+        {"john", "j@zone.tld", std::string(256, 'x'), "Contact info may hold at most 255 characters. Re-Enter"},
+        {"john", "j@zone.tld", "\"" + std::string(256, 'x') + "\"",
+         "Contact info may hold at most 255 characters. Re-Enter"},
         // Words the reader takes for records: read back, the pair would
         // replace the zone's SOA or give a record message on every load.
         {"LISOA", "j@zone.tld", "x", kReserved},
