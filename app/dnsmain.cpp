@@ -470,6 +470,7 @@ QWidget* Tdnsmain::buildSetup() {
     ag->addWidget(new QLabel("Administrator E-Mail Addr:", admin), 0, 0);
     ag->addWidget(emailaddr, 1, 0, 1, 2);
     defaultsecondary = setupEdit("defaultsecondary", &M::defaultsecondary);
+    defaultsecondary->setToolTip("Allows a default IP# for Primary DNS Server when setting up Secondaries.");
     ag->addWidget(new QLabel("IP# of Default Primary Server:", admin), 2, 0);
     ag->addWidget(defaultsecondary, 3, 0, 1, 2);
     autoback = new QCheckBox("Automatic Backup", admin);

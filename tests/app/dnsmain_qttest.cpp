@@ -284,6 +284,8 @@ private slots:
             auto w = window(p);
             w->FormShow();
             QSignalSpy closed(w.get(), &ui::Tdnsmain::closed);
+            QCOMPARE(w->defaultsecondary->toolTip(),
+                     QString("Allows a default IP# for Primary DNS Server when setting up Secondaries."));
             QTest::keyClicks(w->defaultsecondary, "10.1.1.1");
             w->close();
             QCOMPARE(closed.count(), 1);
