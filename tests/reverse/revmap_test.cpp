@@ -481,6 +481,7 @@ TEST_F(RevmapFixture, UnwritableBootFileKeepsTheCatalogueLines) {
     EXPECT_TRUE(fs::exists(dir / "DNS/1.168.192.IN-ADDR.ARPA.reverse.DNS"));
     EXPECT_EQ(ws.main.revprimlines, Lines{"primary     7.7.7.IN-ADDR.ARPA     old.rev"});
     EXPECT_FALSE(ws.busy);
+    expectFilesLoad();  // the files written before the boot file are whole
 }
 
 // A dialog port whose event pump clicks "Reverse Mapping" again.
