@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <filesystem>
+#include <sys/resource.h>
+
 #include "core/settings_store.h"
 #include "core/tld.h"
 #include "tests/support/scripted_prompter.h"
@@ -310,6 +314,33 @@ TEST_F(SettingsTest, SaveFailureIsReportedAndTheOldFileStays) {
     EXPECT_EQ(dir.read("config/vardolin/settings.ini"), before);
     ws.settingsFile = good;
     EXPECT_TRUE(SaveSettings(ws));
+}
+
+// A write that fails part-way over the store's own file (here: the file size
+// limit) leaves that file whole and is reported.
+TEST_F(SettingsTest, WriteFailingPartWayLeavesTheStoreWhole) {
+    writeStore("[Initialization]\r\nVersion=1.50\r\nE-Mail Address=old@zone.tld\r\n");
+    const std::string before = dir.read("config/vardolin/settings.ini");
+    ws.main.emailaddr = "new@zone.tld";
+    for (int i = 0; i < 40; ++i) ws.maindata.reverseignore.push_back("host" + std::to_string(i) + ".zone.tld.");
+
+    struct rlimit old {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old;
+    small.rlim_cur = 256;  // the new store is larger
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool saved = SaveSettings(ws);
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_FALSE(saved);
+    ASSERT_EQ(prompter.transcript.size(), 1u);
+    EXPECT_EQ(prompter.transcript[0].rfind("message|Error!|Vardolin could not save its settings (", 0), 0u)
+        << prompter.transcript[0];
+    EXPECT_EQ(dir.read("config/vardolin/settings.ini"), before);
+    for (const auto& e : std::filesystem::directory_iterator(dir / "config/vardolin"))
+        EXPECT_EQ(e.path().filename(), "settings.ini");
 }
 
 TEST_F(SettingsTest, ValuesRoundTripExactlyIncludingBlanks) {
