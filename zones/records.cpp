@@ -65,6 +65,16 @@ bool nameReadable(Workspace& ws, const std::string& field, std::string_view refu
     return false;
 }
 
+// The same for a host name (the owner of an address record, the target of a
+// name-server or mail-server record), which a name server's name checks also
+// hold to the host-name rules.
+bool hostNameReadable(Workspace& ws, const std::string& field, std::string_view refusal) {
+    if (!nameReadable(ws, field, refusal)) return false;
+    if (IsHostNameText(StripToNameChars(field))) return true;
+    attention(ws, refusal);
+    return false;
+}
+
 // A preference of an MX record: a whole number from 0 to 65535.
 bool IsMxPreference(std::string_view text) {
     if (text.empty() || text.size() > 5) return false;
@@ -252,6 +262,20 @@ bool IsIpv4Address(std::string_view text) {
     return parts == 4;
 }
 
+bool IsHostNameText(std::string_view name) {
+    if (name == "@") return true;
+    size_t start = 0;
+    while (start <= name.size()) {
+        const size_t dot = name.find('.', start);
+        const std::string_view label =
+            name.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
+        if (!label.empty() && (label.front() == '-' || label.back() == '-')) return false;
+        if (dot == std::string_view::npos) break;
+        start = dot + 1;
+    }
+    return true;
+}
+
 bool IsZoneFileName(std::string_view name, std::string_view zone) {
     if (name == "@") return true;
     const bool absolute = endsWith(name, ".");
@@ -324,7 +348,7 @@ bool saveitClick(Workspace& ws, Tprimnameadd& form) {
         form.second = absolute;
     }
     // What is written must be a name the name server can read.
-    if (!nameReadable(ws, form.second, "You have illegal characters in field one.")) return false;
+    if (!hostNameReadable(ws, form.second, "You have illegal characters in field one.")) return false;
     if (!at) {
         const std::string ref = CheckHostReference(
             ws, form.second, "NS", [&](std::string_view caption) { ShowSelectNs(ws, caption, form.second); });
@@ -341,7 +365,7 @@ bool saveitClick(Workspace& ws, Tprimnameadd& form) {
     }
 
     // A picked host is not tested again, but it too must be readable.
-    if (!nameReadable(ws, form.second, "You have illegal characters in field one.")) return false;
+    if (!hostNameReadable(ws, form.second, "You have illegal characters in field one.")) return false;
     const std::string name = StripToNameChars(form.second);
     form.second = name;
 
@@ -393,7 +417,7 @@ bool saveitClick(Workspace& ws, Tprimmailadd& form) {
         if (absolute == "FALSE") return false;
         form.second = absolute;
     }
-    if (!nameReadable(ws, form.second, "You have illegal characters in the name field.")) return false;
+    if (!hostNameReadable(ws, form.second, "You have illegal characters in the name field.")) return false;
     if (!at) {
         const std::string ref = CheckHostReference(
             ws, form.second, "MX", [&](std::string_view caption) { ShowSelectNs(ws, caption, form.second); });
@@ -408,7 +432,7 @@ bool saveitClick(Workspace& ws, Tprimmailadd& form) {
         }
     }
 
-    if (!nameReadable(ws, form.second, "You have illegal characters in the name field.")) return false;
+    if (!hostNameReadable(ws, form.second, "You have illegal characters in the name field.")) return false;
     const std::string name = StripToNameChars(form.second);
     form.second = name;
 
@@ -458,7 +482,7 @@ bool saveitClick(Workspace& ws, Tprimhostadd& form) {
         if (absolute == "FALSE") return false;
         form.first = absolute;
     }
-    if (!nameReadable(ws, form.first, "You have illegal characters in the host name field.")) return false;
+    if (!hostNameReadable(ws, form.first, "You have illegal characters in the host name field.")) return false;
     // An alias of the same name (in any spelling the name server reads as the
     // same) and an address cannot both exist: the zone would not load.
     const std::string canonical = CanonicalOwner(StripToNameChars(form.first), cp.dnsname);

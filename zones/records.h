@@ -167,6 +167,12 @@ bool IsIpv4Address(std::string_view text);
 // most 255 octets once made absolute against `zone`.
 bool IsZoneFileName(std::string_view name, std::string_view zone);
 
+// A name that also passes a name server's host-name checks (check-names,
+// which refuse a primary zone by default): "@", or labels that neither begin
+// nor end with "-". Owners of address records and the targets of name-server
+// and mail-server records must be such names.
+bool IsHostNameText(std::string_view name);
+
 // A name as the name server sees it: absolute against `zone`, lower case.
 std::string CanonicalOwner(std::string_view name, std::string_view zone);
 

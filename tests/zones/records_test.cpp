@@ -140,6 +140,8 @@ TEST_F(Records, NameServerRefusalsChangeNothing) {
          "ns1.zone.tld."},
         // Empty labels would stop the zone from loading.
         {"a..b.zone.tld", {}, {attention("You have illegal characters in field one.")}, "a..b.zone.tld."},
+        // So would a host name a name server's name checks refuse.
+        {"-ns.zone.tld.", {}, {attention("You have illegal characters in field one.")}, "-ns.zone.tld."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -298,6 +300,10 @@ TEST_F(Records, MailServerPreferenceMustBeANumberTheServerReads) {
     mx.value = "5";
     EXPECT_FALSE(saveitClick(ws, mx));
     EXPECT_EQ(p.transcript, Lines{attention("You have illegal characters in the name field.")});
+    p.transcript.clear();
+    mx.second = "-m2";
+    EXPECT_FALSE(saveitClick(ws, mx));
+    EXPECT_EQ(p.transcript, Lines{attention("You have illegal characters in the name field.")});
 
     mx.second = "m2";
     mx.value = "65535";
@@ -376,6 +382,8 @@ TEST_F(Records, HostRefusalsInOrder) {
         {"", "10.0.0.5", {}, {attention("You must enter something in the host name field before saving. Re-Enter")}},
         {"my host", "1 0", {}, {attention("You have illegal characters in the host name field.")}},
         {"host", "10.0.0.5/24", {}, {attention("You have illegal characters in the IP field.")}},
+        // A label ending in "-": the name server's name checks refuse the zone.
+        {"web-.zone.tld.", "10.0.0.5", {}, {attention("You have illegal characters in the host name field.")}},
         {"www", "10.0.0.5", {"OK"}, {hostQuestion("www", "www.zone.tld."),
                                      reEnter("You already have used the host name as an alias.")}},
         // The same name in another spelling is the same name to the server.
@@ -681,7 +689,9 @@ TEST_F(Records, ZoneBuiltThroughTheEditorsLoadsInANameServer) {
         EXPECT_TRUE(has(lines, "www" + q + "     IN     CNAME     " + (at ? "web" : "web.zone.tld.") + " "));
         EXPECT_FALSE(has(lines, apex + "     IN     NS     ns.other.tld."));
 
-        const auto check = vardolin::testing::checkZone("zone.tld", (dir / "c/dns/zone.tld.DNS").string());
+        // With the name checks a name server applies to a primary zone.
+        const auto check =
+            vardolin::testing::checkZone("zone.tld", (dir / "c/dns/zone.tld.DNS").string(), {"-k", "fail"});
         ASSERT_TRUE(check.ran) << check.output;
         EXPECT_TRUE(check.ok()) << check.output << fileText();
     }
@@ -736,6 +746,12 @@ TEST_F(Records, ShowClearsANewRecordAndCancelDropsTheStagedOne) {
 }
 
 TEST(RecordNames, WhatANameServerReadsAsAName) {
+    EXPECT_TRUE(IsHostNameText("@"));
+    EXPECT_TRUE(IsHostNameText("host-1.zone.tld."));
+    EXPECT_TRUE(IsHostNameText("a--b"));
+    EXPECT_FALSE(IsHostNameText("-web.zone.tld."));
+    EXPECT_FALSE(IsHostNameText("web.-x.tld"));
+    EXPECT_FALSE(IsHostNameText("web-"));
     EXPECT_TRUE(IsZoneFileName("@", "zone.tld"));
     EXPECT_TRUE(IsZoneFileName("host-1.zone.tld.", "zone.tld"));
     EXPECT_TRUE(IsZoneFileName("www", "zone.tld"));
