@@ -7,6 +7,7 @@
 //   ClosedPort   a port on which nothing listens (connects are refused).
 #pragma once
 
+#include "tests/support/ports.h"
 #include <arpa/inet.h>
 #include <atomic>
 #include <cerrno>
@@ -147,16 +148,7 @@ private:
     int fd_ = -1, filler_ = -1, port_ = 0;
 };
 
-class ClosedPort {
-public:
-    ClosedPort() {
-        const int fd = listenLoopback(1, port_);
-        ::close(fd);
-    }
-    int port() const { return port_; }
-
-private:
-    int port_ = 0;
-};
+// Held bound and never listened on, so no parallel test can take it.
+using ClosedPort = RefusingPort;
 
 }  // namespace vardolin::testing

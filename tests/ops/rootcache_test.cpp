@@ -7,6 +7,7 @@
 #include "ops/ftpclient.h"
 #include "ops/rootcache.h"
 #include "tests/ops/ops_support.h"
+#include "tests/support/ports.h"
 #include "tests/support/scripted_prompter.h"
 #include "tests/support/tempdir.h"
 
@@ -130,7 +131,8 @@ TEST_F(RootCacheTest, WithNoServerLoadedNoCacheDnsIsWritten) {
 TEST_F(RootCacheTest, AFailedDownloadKeepsTheOldListWhichTheTimerStillCopies) {
     t.write("start/cache.tmp", "old list\r\n");
     // Nothing listens there: the connection is refused.
-    ws.main.cacheserver = "127.0.0.1:" + std::to_string(testing::freeLoopbackPort());
+    testing::RefusingPort refusing;
+    ws.main.cacheserver = "127.0.0.1:" + std::to_string(refusing.port());
     cache.retrieveClick();
     EXPECT_EQ(prompter.transcript, (std::vector<std::string>{kFtpFailure}));
     EXPECT_TRUE(tracedPrefix("ERR Event: 7"));
@@ -168,7 +170,8 @@ TEST_F(RootCacheTest, AMissingRemoteFileOrABadServerTextIsAnFtpFailure) {
 TEST_F(RootCacheTest, NoCacheTmpAtTimerTimeShowsTheOpenErrorOnceAndChangesNothing) {
     ws.main.richedit1 = "current\r\n";
     t.write("c/DNS/cache.dns", "current\r\n");
-    ws.main.cacheserver = "127.0.0.1:" + std::to_string(testing::freeLoopbackPort());
+    testing::RefusingPort refusing;
+    ws.main.cacheserver = "127.0.0.1:" + std::to_string(refusing.port());
     cache.retrieveClick();
     prompter.transcript.clear();
 

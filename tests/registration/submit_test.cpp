@@ -8,6 +8,7 @@
 #include "registration/submit.h"
 #include "registration/templates.h"
 #include "tests/registration/reg_support.h"
+#include "tests/support/ports.h"
 
 namespace vardolin {
 namespace {
@@ -220,7 +221,8 @@ TEST_F(SubmitTest, PgpShowsTheTemplateAndSendsNothing) {
 }
 
 TEST_F(SubmitTest, ARefusedConnectionIsReportedAndNothingCountsAsSent) {
-    smtp.port = testing::freeLoopbackPort();  // nothing listens there
+    testing::RefusingPort refusing;  // bound, never listened on
+    smtp.port = refusing.port();
     smtp.connectTimeoutSeconds = 5;
     f.forms.domain.reg.DomainNameEdit = "zone.tld";
     f.prompter.button(Button::Yes).button(Button::OK);
