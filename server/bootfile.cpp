@@ -12,6 +12,7 @@
 #include "core/text.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "server/paths.h"
 
 namespace vardolin {
 
@@ -32,7 +33,8 @@ std::string directoryWithSeparator(std::string_view file) {
     return std::string(file.substr(0, pos + 1));
 }
 
-// Every doubled backslash becomes a single one.
+}  // namespace
+
 std::string undoubleBackslashes(std::string_view s) {
     std::string out;
     out.reserve(s.size());
@@ -43,8 +45,6 @@ std::string undoubleBackslashes(std::string_view s) {
     return out;
 }
 
-// Every single backslash is doubled; one that already stands next to another
-// is left as it is.
 std::string doubleSingleBackslashes(std::string_view s) {
     std::string out;
     out.reserve(s.size() + 8);
@@ -61,6 +61,8 @@ std::string doubleSingleBackslashes(std::string_view s) {
     }
     return out;
 }
+
+namespace {
 
 // The entries in alphabetical order without regard to case, as
 // sortIgnoreCase orders them (stable; with `unique`, entries equal without

@@ -11,6 +11,7 @@
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/sysinfo.h"
+#include "server/paths.h"
 
 namespace vardolin {
 
@@ -19,16 +20,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::string_view kBootName = "named.boot";
-
-std::string undoubleBackslashes(std::string_view s) {
-    std::string out;
-    out.reserve(s.size());
-    for (size_t i = 0; i < s.size(); ++i) {
-        out.push_back(s[i]);
-        if (s[i] == '\\' && i + 1 < s.size() && s[i + 1] == '\\') ++i;
-    }
-    return out;
-}
 
 fs::path canonicalOrSelf(const fs::path& p) {
     std::error_code ec;

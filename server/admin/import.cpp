@@ -15,6 +15,7 @@
 #include "platform/paths.h"
 #include "platform/sysinfo.h"
 #include "server/bootfile.h"
+#include "server/paths.h"
 #include "server/servers.h"
 #include "zones/zonefile.h"
 
@@ -25,36 +26,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::string_view kBootName = "named.boot";
-
-// Every doubled backslash becomes a single one.
-std::string undoubleBackslashes(std::string_view s) {
-    std::string out;
-    out.reserve(s.size());
-    for (size_t i = 0; i < s.size(); ++i) {
-        out.push_back(s[i]);
-        if (s[i] == '\\' && i + 1 < s.size() && s[i + 1] == '\\') ++i;
-    }
-    return out;
-}
-
-// Every single backslash is doubled; one that already stands next to another
-// is left as it is.
-std::string doubleSingleBackslashes(std::string_view s) {
-    std::string out;
-    out.reserve(s.size() + 8);
-    for (size_t i = 0; i < s.size();) {
-        if (s[i] != '\\') {
-            out.push_back(s[i++]);
-            continue;
-        }
-        size_t j = i;
-        while (j < s.size() && s[j] == '\\') ++j;
-        if (j - i == 1) out += "\\\\";
-        else out.append(s.substr(i, j - i));
-        i = j;
-    }
-    return out;
-}
 
 // A path text that names an existing directory of this computer. Only
 // absolute texts count: a relative one would name whatever the current

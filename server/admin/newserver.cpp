@@ -12,6 +12,7 @@
 #include "platform/paths.h"
 #include "platform/sysinfo.h"
 #include "server/bootfile.h"
+#include "server/paths.h"
 #include "server/servers.h"
 
 namespace vardolin {
@@ -28,24 +29,6 @@ bool emptyOrBlank(std::string_view s) { return s.empty() || s == " "; }
 
 // Empty, a single blank, or holding a barred character.
 bool badField(std::string_view s) { return emptyOrBlank(s) || HasIllegalChars(s); }
-
-// Every single backslash doubled; a run of backslashes is kept as it is.
-std::string doubleSingleBackslashes(std::string_view s) {
-    std::string out;
-    out.reserve(s.size() + 8);
-    for (size_t i = 0; i < s.size();) {
-        if (s[i] != '\\') {
-            out.push_back(s[i++]);
-            continue;
-        }
-        size_t j = i;
-        while (j < s.size() && s[j] == '\\') ++j;
-        if (j - i == 1) out += "\\\\";
-        else out.append(s.substr(i, j - i));
-        i = j;
-    }
-    return out;
-}
 
 bool isAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
