@@ -25,29 +25,24 @@ struct RecordValue {
     std::string Item::*member;
 };
 
+// The fields of `fields` but the one named `skipped`, in their order.
+template <class Item>
+std::vector<RecordValue<Item>> recordValuesBut(const std::vector<NamedField<Item>>& fields, std::string_view skipped) {
+    std::vector<RecordValue<Item>> v;
+    for (const auto& f : fields)
+        if (std::string_view(f.name) != skipped) v.push_back({f.name, f.member});
+    return v;
+}
+
+// Every text field of a domain and of a host but its name, in the order of
+// the tabs.
 const std::vector<RecordValue<DomainReg>>& domainRecordValues() {
-    static const std::vector<RecordValue<DomainReg>> values = [] {
-        std::vector<RecordValue<DomainReg>> v;
-        // Every text field but the name, in the order of the tabs.
-        for (const auto& f : DomainFields())
-            if (std::string_view(f.name) != "DomainNameEdit") v.push_back({f.name, f.member});
-        return v;
-    }();
+    static const auto values = recordValuesBut(DomainFields(), "DomainNameEdit");
     return values;
 }
 
 const std::vector<RecordValue<HostReg>>& hostRecordValues() {
-    using H = HostReg;
-    static const std::vector<RecordValue<H>> values = {
-        {"HostNicHandle", &H::HostNicHandle}, {"HostAuthScheme", &H::HostAuthScheme},
-        {"HostAuthInfo", &H::HostAuthInfo},   {"HostIPAddress", &H::HostIPAddress},
-        {"HCNicHandle", &H::HCNicHandle},     {"HCRole", &H::HCRole},
-        {"HCName", &H::HCName},               {"HCOrg", &H::HCOrg},
-        {"HCAddr", &H::HCAddr},               {"HCCity", &H::HCCity},
-        {"HCState", &H::HCState},             {"HCZip", &H::HCZip},
-        {"HCCountry", &H::HCCountry},         {"HCPhone", &H::HCPhone},
-        {"HCFax", &H::HCFax},                 {"HCMail", &H::HCMail},
-    };
+    static const auto values = recordValuesBut(HostFields(), "HostName");
     return values;
 }
 
