@@ -130,6 +130,24 @@ struct Tcreateprimary {
     std::string hostall, nameall, mailall, aliasnamall, aliasptall;
 
     std::vector<std::string> reversesoa, reversens, reverseaddr, reverseaddrtemp;
+
+    // What the file holds beyond the records the editors manage: every line
+    // the reader did not take into a list (other record types, "$" directives,
+    // comments, multi-line records, records in forms it does not edit), one
+    // item per entry (the physical lines of a multi-line entry joined by "\n"),
+    // in file order. The first `otherbeforesoa` items stood before the SOA and
+    // are written before it; the rest follow the records the editors write.
+    std::vector<std::string> otherlines;
+    size_t otherbeforesoa = 0;
+
+    // The SOA's own time to live as the file gave it ("" for none), written
+    // back with the SOA line.
+    std::string soattl;
+
+    // Why the loaded zone cannot be saved as it stands (a kept line whose
+    // meaning the save would change, SOA numbers that are not whole numbers):
+    // the message a save shows instead of writing. Empty when it can be saved.
+    std::string saveblock;
 };
 
 // The top-level-domain lists of Ttldform.
