@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstring>
 #include <system_error>
+#include <utility>
 
 #include "platform/files.h"
 #include "platform/sysinfo.h"
@@ -31,14 +32,48 @@ std::string_view trimmed(std::string_view s) {
     return s;
 }
 
-// A name as it can be stored: one line, no "=" (which ends the name on
-// reading), no surrounding blanks (which reading does not keep).
+// A name as it can be stored: one line, without surrounding blanks (which
+// reading does not keep).
 std::string cleanName(std::string_view name) {
     std::string out;
     out.reserve(name.size());
     for (char c : name)
-        if (c != '\r' && c != '\n' && c != '=') out += c;
+        if (c != '\r' && c != '\n') out += c;
     return std::string(trimmed(out));
+}
+
+// A value line normally holds the name as it is. A name that holds "=" (the
+// first "=" ends a plain name) or begins with "[" (the line could read as a
+// section heading) is written in the escaped form instead: the line begins
+// with "=", and the name follows with "\" before each "\" and "=" in it, up to
+// the first "=" without one. No plain line begins with "=", so lines written
+// before the escaped form existed read as they always did.
+bool needsEscapedForm(std::string_view name) {
+    return name.front() == '[' || name.find('=') != std::string_view::npos;
+}
+
+void appendEscapedName(std::string& out, std::string_view name) {
+    out += '=';
+    for (char c : name) {
+        if (c == '\\' || c == '=') out += '\\';
+        out += c;
+    }
+}
+
+// Reads an escaped-form line (after its leading "="): the name and where the
+// value starts. nullopt when the name has no closing "=".
+std::optional<std::pair<std::string, size_t>> readEscapedName(std::string_view line, size_t from) {
+    std::string name;
+    for (size_t i = from; i < line.size(); ++i) {
+        char c = line[i];
+        if (c == '=') return std::make_pair(std::move(name), i + 1);
+        if (c == '\\') {
+            if (++i == line.size()) break;
+            c = line[i];
+        }
+        name += c;
+    }
+    return std::nullopt;
 }
 
 // A value is stored on one line after the "=", so it cannot hold a line break:
@@ -73,10 +108,15 @@ SettingsStore SettingsStore::parse(std::string_view bytes) {
             store.sectionFor(current);  // an empty section is kept too
             continue;
         }
+        std::string_view rest = line;
+        while (!rest.empty() && isBlank(rest.front())) rest.remove_prefix(1);
+        if (!rest.empty() && rest.front() == '=') {
+            if (auto escaped = readEscapedName(rest, 1)) store.set(current, escaped->first, rest.substr(escaped->second));
+            continue;
+        }
         size_t eq = line.find('=');
         if (eq == std::string::npos) continue;  // garbage, comments, blank lines
         std::string name(trimmed(std::string_view(line).substr(0, eq)));
-        if (name.empty()) continue;
         store.set(current, name, std::string_view(line).substr(eq + 1));
     }
     return store;
@@ -86,7 +126,8 @@ std::string SettingsStore::serialize() const {
     std::string out;
     auto writeValues = [&out](const Section& s) {
         for (const Value& v : s.values) {
-            out += v.name;
+            if (needsEscapedForm(v.name)) appendEscapedName(out, v.name);
+            else out += v.name;
             out += '=';
             out += v.text;
             out += "\r\n";

@@ -10,11 +10,22 @@
 // written, leading and trailing blanks included. Lines are written CR LF; LF
 // alone is accepted on reading.
 //
+// The one exception: a value name that holds "=" or begins with "[" could not
+// be told from the value or from a section heading, so its line begins with
+// "=" and the name follows with a "\" before each "\" and "=" in it, ended by
+// the first "=" that has none:
+//   =[=]            the name "[", the value "]"
+//   =a\=b=c         the name "a=b", the value "c"
+// A plain line never begins with "=", so files written without this form read
+// as they always did.
+//
 // Names are found without regard to ASCII case (as the system registry the
 // store stands in for does), and keep the spelling they were first given.
+// A name is one line without blanks at either end: line breaks and those
+// blanks are dropped from it.
 //
 // Reading never fails: a missing file is an empty store (the first run), and
-// lines that are neither a section heading nor a "name=value" line are skipped.
+// lines that are neither a section heading nor a value line are skipped.
 // Values before the first heading are kept in a section without a name, which
 // is written first, without a heading.
 #pragma once

@@ -539,6 +539,64 @@ TEST(SettingsStoreTest, ParsesHeadingsValuesAndNumbers) {
     EXPECT_EQ(st.serialize().rfind("Loose=before any heading\r\n\r\n[Servers]\r\n", 0), 0u);
 }
 
+// Every name the store can hold, with every kind of value, reads back from
+// the file: names with "=", "[", "]", "\" and blanks, values with blanks at
+// either end and brackets, in sections named as oddly.
+TEST(SettingsStoreTest, EveryNameAndValueReadsBackFromTheFile) {
+    const std::string names[] = {"[",     "]",       "[=]",          "[Servers]", "a=b",  "=",
+                                 "==",    "x\\",     "C:\\dns\\=x\\", "\\=",       "a]b[", "Number of Servers",
+                                 "[ x ]", "[x]=[y]", "E-Mail Address"};
+    const std::string values[] = {"]", "", "  ", " x ", "[y]", "=", "a=b", "\\", " ] ", "[", "\\="};
+    // As many sections as values, each pairing the names with the values
+    // shifted by one more: every name meets every value.
+    const std::string sections[] = {"", "S", "[x]", "a=b", "]", "[", "=", "Default Aliases", "[[", "\\", "x]"};
+    static_assert(std::size(sections) == std::size(values));
+    SettingsStore st;
+    for (size_t s = 0; s < std::size(sections); ++s)
+        for (size_t n = 0; n < std::size(names); ++n) st.set(sections[s], names[n], values[(n + s) % std::size(values)]);
+    TempDir dir;
+    ASSERT_EQ(WriteSettingsStore(dir / "settings.ini", st), "");
+    StoreRead back = ReadSettingsStore(dir / "settings.ini");
+    ASSERT_EQ(back.error, "");
+    ASSERT_EQ(back.store.sections().size(), st.sections().size());
+    for (const auto& s : st.sections()) {
+        ASSERT_NE(back.store.section(s.name), nullptr) << "[" << s.name << "]";
+        EXPECT_EQ(back.store.section(s.name)->values.size(), s.values.size()) << "[" << s.name << "]";
+        for (const auto& v : s.values)
+            EXPECT_EQ(back.store.value(s.name, v.name), v.text) << "[" << s.name << "] " << v.name;
+    }
+    EXPECT_EQ(back.store.serialize(), st.serialize());
+
+    // Only names that hold "=" or begin with "[" take the escaped form.
+    SettingsStore small;
+    small.set("S", "[", "]");
+    small.set("S", "a=b", "c");
+    small.set("S", "C:\\dns", "[x]");
+    small.set("S", "x[", "y]");
+    EXPECT_EQ(small.serialize(), "[S]\r\n=[=]\r\n=a\\=b=c\r\nC:\\dns=[x]\r\nx[=y]\r\n");
+    EXPECT_EQ(small.value("s", "A=B"), "c");
+}
+
+// Lines as files hold them from before the escaped form: they read as they
+// always did, "[=]" as a section heading included, and backslashes in plain
+// names are plain bytes.
+TEST(SettingsStoreTest, FilesWithoutEscapedLinesReadAsBefore) {
+    SettingsStore st = SettingsStore::parse(
+        "[MAPPING]\r\n"
+        "C:\\a\\=b=c\r\n"
+        "x[=y]\r\n"
+        "[=]\r\n"
+        "alpha=F\r\n"
+        "  =orphan\r\n"
+        "=\\\r\n");
+    ASSERT_EQ(st.sections().size(), 2u);
+    EXPECT_EQ(st.value("MAPPING", "C:\\a\\"), "b=c");
+    EXPECT_EQ(st.value("MAPPING", "x["), "y]");
+    EXPECT_EQ(st.section("MAPPING")->values.size(), 2u);
+    EXPECT_EQ(st.value("=", "alpha"), "F");
+    EXPECT_EQ(st.section("=")->values.size(), 1u);  // lines with no name are skipped, as ever
+}
+
 TEST(SettingsStoreTest, DefaultFileIsUnderTheConfigHome) {
     std::string old = std::getenv("XDG_CONFIG_HOME") ? std::getenv("XDG_CONFIG_HOME") : "";
     bool had = std::getenv("XDG_CONFIG_HOME") != nullptr;
