@@ -3,10 +3,15 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <mutex>
 #include <random>
+#include <set>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace vardolin::platform {
 
@@ -43,19 +48,130 @@ std::optional<std::string> readFile(const fs::path& file) {
     return out;
 }
 
+namespace {
+
+// Temporary files: "." + target name + ".vardolin-" + 16 hex digits + ".tmp".
+// The target's name is cut so that the whole name stays within the 255 bytes a
+// folder entry may hold.
+constexpr std::string_view kTempTag = ".vardolin-";
+constexpr std::string_view kTempEnd = ".tmp";
+constexpr size_t kTempHex = 16;
+constexpr size_t kTempTargetRoom = 200;
+
+std::string temporaryName(const std::string& target, unsigned long long random) {
+    char hex[kTempHex + 1];
+    std::snprintf(hex, sizeof hex, "%016llx", random);
+    std::string name = ".";
+    name += std::string_view(target).substr(0, kTempTargetRoom);
+    name += kTempTag;
+    name += hex;
+    name += kTempEnd;
+    return name;
+}
+
+// A writer holds an exclusive flock() on its temporary file from creation to
+// rename, and the kernel drops that lock when the writer dies however it dies,
+// so an unlocked temporary file is a leftover. This is also right for two
+// saves racing in one folder, on one computer or on two sharing the folder
+// (where the file system passes the lock on): neither ever takes the other's
+// file for stale. An age limit could not tell a slow save from a dead one, and
+// a process id says nothing about another computer's processes.
+//
+// Within this process the writers' files are also listed here, and creating
+// and cleaning take turns under one mutex: where a file system gives flock()
+// the per-process meaning of record locks (NFS), a lock taken by one thread
+// does not keep out a cleaner in another, and a cleaner closing its descriptor
+// would even drop the writer's lock.
+std::mutex tempMutex;
+std::set<std::pair<dev_t, ino_t>> liveTemps;
+
+}  // namespace
+
+bool isTemporaryFile(std::string_view name) {
+    const size_t fixed = 1 + kTempTag.size() + kTempHex + kTempEnd.size();
+    if (name.size() <= fixed || name.front() != '.' || !name.ends_with(kTempEnd)) return false;
+    std::string_view hex = name.substr(name.size() - kTempEnd.size() - kTempHex, kTempHex);
+    for (char c : hex)
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+    return name.substr(name.size() - kTempEnd.size() - kTempHex - kTempTag.size(), kTempTag.size()) == kTempTag;
+}
+
+int removeStaleTemporaryFiles(const fs::path& dir) {
+    DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+    if (!d) return 0;
+    const int dfd = ::dirfd(d);
+    std::vector<std::string> names;
+    while (const dirent* e = ::readdir(d))
+        if (isTemporaryFile(e->d_name)) names.emplace_back(e->d_name);
+
+    int removed = 0;
+    std::lock_guard<std::mutex> guard(tempMutex);
+    for (const std::string& name : names) {
+        struct stat before {};
+        if (::fstatat(dfd, name.c_str(), &before, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(before.st_mode)) continue;
+        if (liveTemps.count({before.st_dev, before.st_ino})) continue;  // this process is writing it
+        const int flags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+        int fd = ::openat(dfd, name.c_str(), O_RDONLY | flags);
+        if (fd < 0 && errno == EACCES) fd = ::openat(dfd, name.c_str(), O_WRONLY | flags);
+        if (fd < 0) continue;
+        struct stat held {};
+        // A lock refused (held by a writer) or not supported here: not provably stale.
+        if (::fstat(fd, &held) == 0 && held.st_dev == before.st_dev && held.st_ino == before.st_ino &&
+            ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            struct stat now {};
+            if (::fstatat(dfd, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_dev == held.st_dev &&
+                now.st_ino == held.st_ino && ::unlinkat(dfd, name.c_str(), 0) == 0)
+                ++removed;
+        }
+        ::close(fd);
+    }
+    ::closedir(d);
+    return removed;
+}
+
 AtomicFile::AtomicFile(const fs::path& file) : file_(file) {
     fs::path dir = file.parent_path();
     if (dir.empty()) dir = ".";
+    // Leftovers of killed saves go first: they may hold the space this write needs.
+    (void)removeStaleTemporaryFiles(dir);
+
     static thread_local std::mt19937_64 rng{std::random_device{}()};
+    const std::string target = file.filename().string();
+    int err = 0;
     for (int attempt = 0; attempt < 16 && fd_ < 0; ++attempt) {
-        char suffix[32];
-        std::snprintf(suffix, sizeof suffix, ".%016llx.tmp", (unsigned long long)rng());
-        tmp_ = dir / ("." + file.filename().string() + suffix);
-        fd_ = ::open(tmp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        if (fd_ < 0 && errno != EEXIST) break;
+        tmp_ = dir / temporaryName(target, rng());
+        std::lock_guard<std::mutex> guard(tempMutex);
+        int fd = ::open(tmp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd < 0) {
+            err = errno;
+            if (err == EEXIST) continue;
+            break;
+        }
+        // Where the file system has no locks, no cleaner can lock the file
+        // either, so it is never taken for stale: the write goes on unlocked.
+        bool held = ::flock(fd, LOCK_EX | LOCK_NB) == 0 || (errno != EWOULDBLOCK && errno != EINTR);
+        struct stat st {};
+        if (::fstat(fd, &st) != 0) {
+            err = errno;
+            ::unlink(tmp_.c_str());
+            ::close(fd);
+            break;
+        }
+        // Another process's cleaner took the file in the moment before the
+        // lock: it is being removed, or is gone. Start again.
+        if (!held || st.st_nlink == 0) {
+            ::unlink(tmp_.c_str());
+            ::close(fd);
+            err = EEXIST;
+            continue;
+        }
+        liveTemps.insert({st.st_dev, st.st_ino});
+        dev_ = st.st_dev;
+        ino_ = st.st_ino;
+        fd_ = fd;
     }
     if (fd_ < 0) {
-        error_ = "cannot create a file in " + dir.string() + ": " + errnoText(errno);
+        error_ = "cannot create a file in " + dir.string() + ": " + errnoText(err);
         tmp_.clear();
         return;
     }
@@ -65,10 +181,18 @@ AtomicFile::AtomicFile(const fs::path& file) : file_(file) {
     buffer_.reserve(1 << 16);
 }
 
-AtomicFile::~AtomicFile() {
-    if (fd_ >= 0) ::close(fd_);
-    if (!committed_ && !tmp_.empty()) ::unlink(tmp_.c_str());
+// Removes the temporary file unless it was renamed, and closes it. The file
+// is closed last: its lock must cover it as long as it bears its name.
+void AtomicFile::release() {
+    if (fd_ < 0) return;
+    std::lock_guard<std::mutex> guard(tempMutex);
+    if (!committed_) ::unlink(tmp_.c_str());
+    liveTemps.erase({dev_, ino_});
+    ::close(fd_);
+    fd_ = -1;
 }
+
+AtomicFile::~AtomicFile() { release(); }
 
 void AtomicFile::fail(const std::string& what, int err) {
     if (error_.empty()) error_ = what + " " + file_.string() + ": " + errnoText(err);
@@ -103,13 +227,24 @@ void AtomicFile::write(std::string_view bytes) {
 
 WriteResult AtomicFile::commit() {
     if (ok()) flush();
+    // fsync reports the write errors still pending, which leaves close none to
+    // report: the file is renamed while it is still open and locked.
     if (ok() && ::fsync(fd_) != 0) fail("cannot write", errno);
-    if (fd_ >= 0) {
-        if (::close(fd_) != 0) fail("cannot write", errno);
-        fd_ = -1;
-    }
     if (ok() && ::rename(tmp_.c_str(), file_.c_str()) != 0) fail("cannot replace", errno);
     if (ok()) committed_ = true;
+    release();
+    if (committed_) {
+        // The rename lasts through a crash only once the folder is on disk.
+        // A failure here is not reported: the new file is in place already,
+        // and after a crash the folder would hold the old one, whole.
+        fs::path dir = file_.parent_path();
+        if (dir.empty()) dir = ".";
+        int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dfd >= 0) {
+            (void)::fsync(dfd);
+            ::close(dfd);
+        }
+    }
     return {error_};
 }
 
@@ -187,7 +322,7 @@ std::optional<int> copyMatching(const fs::path& fromDir, std::string_view patter
     for (const auto& entry : it) {
         if (!entry.is_regular_file(ec)) continue;
         std::string name = entry.path().filename().string();
-        if (!wildcardMatch(pattern, name)) continue;
+        if (isTemporaryFile(name) || !wildcardMatch(pattern, name)) continue;
         auto bytes = readFile(entry.path());
         if (!bytes) return std::nullopt;
         if (!writeFileAtomic(toDir / name, *bytes)) return std::nullopt;

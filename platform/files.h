@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 #include <vector>
 
 namespace vardolin::platform {
@@ -21,14 +22,23 @@ struct WriteResult {
 };
 
 // Writes bytes to a temporary file in the same folder, flushes it to disk and
-// renames it over `file`. On any failure the old file is left untouched and the
-// temporary file is removed.
+// renames it over `file`, then syncs the folder so that the rename lasts. On
+// any failure the old file is left untouched and the temporary file is
+// removed.
+//
+// Temporary files are named "." + the file's name + ".vardolin-" + 16 hex
+// digits + ".tmp" (see isTemporaryFile), and each is held under an exclusive
+// flock() by its writer until it is renamed or removed. A save that was killed
+// leaves one behind, unlocked; every save removes such leftovers from its
+// folder before it writes (a temporary file whose lock another writer still
+// holds is a save in progress and stays).
 WriteResult writeFileAtomic(const fs::path& file, std::string_view bytes);
 
 // A file written piece by piece into a temporary file beside it and renamed
 // over the old one by commit(). Destroyed without commit(), it leaves the old
 // file untouched and removes the temporary one. Pieces are buffered, so large
-// files never need to be held whole in memory.
+// files never need to be held whole in memory. The replaced file's permission
+// bits are kept.
 class AtomicFile {
 public:
     explicit AtomicFile(const fs::path& file);
@@ -38,18 +48,31 @@ public:
 
     bool ok() const { return error_.empty(); }
     void write(std::string_view bytes);
-    // Flushes, syncs and renames; the result tells why it failed.
+    // Flushes, syncs and renames, then syncs the folder; the result tells why
+    // it failed (the old file then stays).
     WriteResult commit();
 
 private:
     void flush();
     void fail(const std::string& what, int err);
+    void release();
     fs::path file_, tmp_;
     int fd_ = -1;
+    dev_t dev_ = 0;  // the temporary file's identity
+    ino_t ino_ = 0;
     std::string buffer_;
     std::string error_;
     bool committed_ = false;
 };
+
+// True for a name the atomic writes give their temporary files. Such a file is
+// never user data: the pattern copy skips it.
+bool isTemporaryFile(std::string_view name);
+
+// Removes from `dir` every temporary file of an atomic write that no writer
+// holds any more (left by a save that was killed). Returns how many it removed.
+// Saves call it themselves; it is public for tools that clean a folder.
+int removeStaleTemporaryFiles(const fs::path& dir);
 
 // Appends one line (plus "\r\n") to a file, opening and closing it each time.
 bool appendLine(const fs::path& file, std::string_view line);
@@ -62,8 +85,9 @@ std::vector<std::string> splitLines(std::string_view text);
 std::string joinLinesCrLf(const std::vector<std::string>& lines);
 
 // Copies every regular file of `fromDir` whose name matches `pattern` ("*" and
-// "?" wildcards, ASCII case-insensitive) into `toDir`, overwriting. Folders are
-// never touched. Returns the number of files copied, or nullopt on an error.
+// "?" wildcards, ASCII case-insensitive) into `toDir`, overwriting. Folders and
+// the temporary files of atomic writes (isTemporaryFile) are never copied.
+// Returns the number of files copied, or nullopt on an error.
 std::optional<int> copyMatching(const fs::path& fromDir, std::string_view pattern, const fs::path& toDir);
 
 // Deletes every regular file of `dir` matching `pattern`. Returns the count.

@@ -1,12 +1,61 @@
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <random>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 #include "platform/files.h"
+#include "tests/platform/zone_text.h"
 #include "tests/support/tempdir.h"
 
 using namespace vardolin::platform;
 using vardolin::testing::TempDir;
+using Names = std::vector<std::string>;
+
+namespace {
+
+Names entriesOf(const fs::path& dir) {
+    Names names;
+    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+int temporaryFilesIn(const fs::path& dir) {
+    Names names = entriesOf(dir);
+    return int(std::count_if(names.begin(), names.end(), [](const std::string& n) { return isTemporaryFile(n); }));
+}
+
+// Starts the save helper program with these arguments.
+pid_t startHelper(const Names& args) {
+    std::vector<std::string> all{VARDOLIN_SAVE_HELPER};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    return pid;
+}
+
+int waitForExit(pid_t pid) {
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return status;
+}
+
+}  // namespace
 
 TEST(Files, SplitLinesAcceptsCrLfAndLf) {
     EXPECT_EQ(splitLines("a\r\nb\nc"), (std::vector<std::string>{"a", "b", "c"}));
@@ -21,9 +70,10 @@ TEST(Files, AtomicWriteReplacesWholeAndLeavesNoTemporary) {
     ASSERT_TRUE(writeFileAtomic(f, "old"));
     ASSERT_TRUE(writeFileAtomic(f, "new contents"));
     EXPECT_EQ(readFile(f).value(), "new contents");
-    int entries = 0;
-    for (auto& e : std::filesystem::directory_iterator(dir.path())) (void)e, ++entries;
-    EXPECT_EQ(entries, 1);
+    // A name as long as a folder entry may be still has room for its temporary file.
+    const std::string longest(255, 'n');
+    ASSERT_TRUE(writeFileAtomic(dir / longest, "long"));
+    EXPECT_EQ(entriesOf(dir.path()), (Names{"named.boot", longest}));
 }
 
 TEST(Files, RefusedWriteKeepsOldFileAndSaysWhy) {
@@ -58,4 +108,138 @@ TEST(Files, WildcardsCopyAndDeleteFilesOnly) {
     EXPECT_EQ(dir.read("dst/a.DNS"), "1");
     EXPECT_EQ(deleteMatching(dir / "src", "*").value(), 3);
     EXPECT_TRUE(std::filesystem::is_directory(dir / "src/sub.dns"));
+}
+
+// A save killed part-way leaves its temporary file behind; the pattern copy,
+// which backups and imports use, never takes it for a user's file.
+TEST(Files, PatternCopySkipsALeftoverTemporaryFile) {
+    TempDir dir;
+    dir.write("src/zone.tld.DNS", "old");
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        auto* half = new AtomicFile(dir / "src/zone.tld.DNS");
+        half->write(std::string(100000, 'x'));
+        ::_exit(0);  // no destructor, no commit: as if killed
+    }
+    ASSERT_EQ(waitForExit(pid), 0);
+    ASSERT_EQ(temporaryFilesIn(dir / "src"), 1);
+    for (const char* pattern : {"*.*", "*"}) {
+        const fs::path to = dir / ("dst" + std::to_string(pattern[1] == '.'));
+        fs::create_directories(to);
+        EXPECT_EQ(copyMatching(dir / "src", pattern, to), 1) << pattern;
+        EXPECT_EQ(entriesOf(to), Names{"zone.tld.DNS"}) << pattern;
+        EXPECT_EQ(dir.read(to.filename().string() + "/zone.tld.DNS"), "old");
+    }
+}
+
+// Many saves of a zone-sized file, each in a process killed at a random moment:
+// the file is always the old one or the new one, byte for byte, and the next
+// save into the folder (of any file) takes away what a killed save left.
+TEST(AtomicWrite, SavesKilledAtRandomMomentsLeaveTheOldOrTheNewFileWhole) {
+    using namespace std::chrono;
+    using vardolin::testing::zoneText;
+    TempDir dir;
+    const fs::path zone = dir / "big.zone.tld.DNS";
+    ASSERT_TRUE(writeFileAtomic(zone, zoneText(0)));
+
+    // One save left to finish, to learn how long a save takes here.
+    const auto start = steady_clock::now();
+    ASSERT_EQ(waitForExit(startHelper({"zone", zone.string(), "1"})), 0);
+    const long long saveMicros = duration_cast<microseconds>(steady_clock::now() - start).count();
+    std::string current = zoneText(1);
+    ASSERT_EQ(readFile(zone), current);
+
+    const unsigned seed = std::random_device{}();
+    SCOPED_TRACE("random seed " + std::to_string(seed) + ", a save takes " + std::to_string(saveMicros) + " us");
+    std::mt19937 rng(seed);
+    std::uniform_int_distribution<long long> delay(0, saveMicros * 6 / 5);
+    int leftovers = 0, completed = 0;
+    for (unsigned generation = 2; generation < 32; ++generation) {
+        pid_t pid = startHelper({"zone", zone.string(), std::to_string(generation)});
+        std::this_thread::sleep_for(microseconds(delay(rng)));
+        ::kill(pid, SIGKILL);
+        const int status = waitForExit(pid);
+
+        const std::string fresh = zoneText(generation);
+        auto now = readFile(zone);
+        ASSERT_TRUE(now);
+        if (*now == fresh) {
+            current = fresh;
+            ++completed;
+        } else {
+            ASSERT_TRUE(*now == current) << "generation " << generation << ": a file of " << now->size()
+                                         << " bytes, neither the old nor the new one";
+            ASSERT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a finished save left the old file";
+        }
+        const int temps = temporaryFilesIn(dir.path());
+        EXPECT_LE(temps, 1);  // each save clears the folder before it writes: they never pile up
+        leftovers += temps;
+
+        ASSERT_TRUE(writeFileAtomic(dir / "other.txt", "next save"));
+        ASSERT_EQ(entriesOf(dir.path()), (Names{"big.zone.tld.DNS", "other.txt"})) << "generation " << generation;
+    }
+    EXPECT_GT(leftovers, 0) << "no kill fell in the middle of a save (" << completed << " saves completed)";
+}
+
+// Only our own temporary files that no writer holds are removed: names that
+// merely look like them, folders, and a file a live save still holds stay.
+TEST(AtomicWrite, OnlyTemporaryFilesNoWriterHoldsAreRemoved) {
+    TempDir dir;
+    const std::string stale = ".zone.tld.DNS.vardolin-0123456789abcdef.tmp";
+    const Names lookalikes = {
+        "zone.tld.DNS.vardolin-0123456789abcdef.tmp",   // not hidden
+        ".zone.tld.DNS.vardolin-0123456789ABCDEF.tmp",  // not our digits
+        ".zone.tld.DNS.vardolin-0123456789abcde.tmp",
+        ".zone.tld.DNS.0123456789abcdef.tmp",
+        ".vardolin-0123456789abcdef.tmp",  // no file name
+        ".zone.tld.DNS.vardolin-0123456789abcdef.tmp.bak",
+        ".zone.tld.DNS.vardolin-0123456789abcdef.TMP",
+        ".zone.tld.DNS.vardolin-0123456789abcdefa.tmp",
+    };
+    for (const auto& name : lookalikes) {
+        dir.write(name, "user data");
+        EXPECT_FALSE(isTemporaryFile(name)) << name;
+    }
+    dir.write(stale, "left by a killed save");
+    fs::create_directories(dir / ".sub.vardolin-00000000000000ff.tmp");
+    const std::string held = ".named.boot.vardolin-fedcba9876543210.tmp";
+    dir.write(held, "being written");
+    int fd = ::open((dir / held).c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+
+    ASSERT_TRUE(writeFileAtomic(dir / "zone.tld.DNS", "new"));
+    Names expected = lookalikes;
+    expected.insert(expected.end(), {".sub.vardolin-00000000000000ff.tmp", held, "zone.tld.DNS"});
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(entriesOf(dir.path()), expected);
+
+    ::close(fd);  // the writer is gone
+    ASSERT_TRUE(writeFileAtomic(dir / "zone.tld.DNS", "newer"));
+    std::erase(expected, held);
+    EXPECT_EQ(entriesOf(dir.path()), expected);
+}
+
+// Saves racing in one folder, from two threads and another process, each
+// clearing the folder's leftovers before writing: none removes a file another
+// is still writing, so every save succeeds.
+TEST(AtomicWrite, SavesRacingInOneFolderAllSucceed) {
+    TempDir dir;
+    const int saves = 150;
+    pid_t other = startHelper({"many", dir.path().string(), std::to_string(saves)});
+    std::atomic<int> failed{0};
+    auto work = [&](int t) {
+        for (int i = 0; i < saves; ++i)
+            if (!writeFileAtomic(dir / ("thread" + std::to_string(t) + "-" + std::to_string(i % 3)), std::to_string(i)))
+                ++failed;
+    };
+    std::thread a(work, 0), b(work, 1);
+    a.join();
+    b.join();
+    const int status = waitForExit(other);
+    EXPECT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "saves of the other process failed";
+    EXPECT_EQ(failed, 0);
+    EXPECT_EQ(temporaryFilesIn(dir.path()), 0);
+    EXPECT_EQ(entriesOf(dir.path()).size(), 9u);
 }
