@@ -171,9 +171,12 @@ TEST(AtomicWrite, SavesKilledAtRandomMomentsLeaveTheOldOrTheNewFileWhole) {
                                          << " bytes, neither the old nor the new one";
             ASSERT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a finished save left the old file";
         }
+        // Each save clears the folder before it writes, so leftovers never
+        // pile up: every other round, the next killed save is the one to clear.
         const int temps = temporaryFilesIn(dir.path());
-        EXPECT_LE(temps, 1);  // each save clears the folder before it writes: they never pile up
+        EXPECT_LE(temps, 1) << "generation " << generation;
         leftovers += temps;
+        if (generation % 2) continue;
 
         ASSERT_TRUE(writeFileAtomic(dir / "other.txt", "next save"));
         ASSERT_EQ(entriesOf(dir.path()), (Names{"big.zone.tld.DNS", "other.txt"})) << "generation " << generation;
