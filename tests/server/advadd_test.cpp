@@ -148,8 +148,10 @@ TEST_F(BootOptionsEditor, UpdateWritesEveryLineAndReadsBack) {
                                              "limit transfers-per-ns     2 ",
                                              "xfrnets      10.0.0.0&255.0.0.0 192.168.1.0",
                                              "bogusns      10.9.9.9     "};
+    // The line that is no parameter stays, in the section of other lines.
     EXPECT_EQ(written(), layoutWith({params[0], params[1], params[2], params[3], params[4], params[5], params[6],
-                                     params[7]}));
+                                     params[7]}) +
+                             ";[OTHER ENTRIES]\r\nsortlist 10.0.0.0\r\n;\r\n");
     EXPECT_EQ(ws.main.paramlines, params);
 
     // The reload refilled the editor with the same contents.

@@ -4,11 +4,13 @@
 #include <csignal>
 #include <filesystem>
 #include <initializer_list>
+#include <stdexcept>
 #include <string>
 #include <sys/resource.h>
 #include <vector>
 
 #include "platform/files.h"
+#include "server/advadd.h"
 #include "server/bootfile.h"
 #include "tests/support/scripted_prompter.h"
 #include "tests/support/tempdir.h"
@@ -77,8 +79,9 @@ bool hasLine(const Lines& lines, const std::string& line) {
 }  // namespace
 
 // A boot file with every kind of directive, comments and an unknown one: the
-// catalogue, the grids, and the file written back in our layout, unchanged by
-// a second load.
+// catalogue, the grids, and the file written back in our layout (the comment
+// and the unknown directive in a section of their own at the end), unchanged
+// by a second load.
 TEST_F(BootFile, LoadsEveryDirectiveAndWritesOurLayout) {
     const std::string zones = "WINNT/system32/dns/zones/";
     file(zones + "Beta.tld.DNS");
@@ -127,6 +130,10 @@ TEST_F(BootFile, LoadsEveryDirectiveAndWritesOurLayout) {
         "forwarders 10.0.0.1 10.0.0.2\r\n"
         "options forward-only\r\n"
         "limit transfers-in     10 \r\n"
+        ";\r\n"
+        ";[OTHER ENTRIES]\r\n"
+        "; a hand-written boot file\r\n"
+        "sortlist 10.0.0.0\r\n"
         ";\r\n";
     EXPECT_EQ(written(), expected);
 
@@ -625,4 +632,314 @@ TEST_F(BootFile, SelectingZones) {
     SelectSecondaryZone(ws, -1);
     EXPECT_EQ(ws.maindata.primdnsname, "b.tld");
     EXPECT_EQ(ws.maindata.secdnsname, "ba.tld");
+}
+
+// --- Boot files as they are found on real servers ---
+
+namespace {
+
+std::string fixture(const std::string& name) {
+    auto bytes = platform::readFile(fs::path(VARDOLIN_BOOT_FIXTURES) / name);
+    if (!bytes) throw std::runtime_error("missing fixture " + name);
+    return *bytes;
+}
+
+void replaceAll(std::string& s, const std::string& from, const std::string& to) {
+    for (size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size()))
+        s.replace(at, from.size(), to);
+}
+
+// The lines of our written file after the section header of the lines we do
+// not interpret, without the file's closing ";".
+Lines otherSection(const Lines& out) {
+    auto at = std::find(out.begin(), out.end(), ";[OTHER ENTRIES]");
+    if (at == out.end()) return {};
+    Lines rest(at + 1, out.end());
+    if (!rest.empty() && rest.back() == ";") rest.pop_back();
+    return rest;
+}
+
+// A file of the fixtures, its data directory named either "/var/named" (a
+// server on this computer: a folder of the test takes its place) or
+// C:\WINNT\system32\dns.
+struct RealBootFile {
+    std::string file;
+    bool unixDirectory;
+    // Every line the reader interprets, and the line written for it ("@DIR@"
+    // is the data directory as written). Every other line must come back as
+    // it stood, in its order, in the section of other lines.
+    std::vector<std::pair<std::string, std::string>> rewritten;
+    Lines primlines, seclines, revprimlines, secrevlines, secrevdisplay, paramlines, commonlist;
+    // What the boot options editor shows from paramlines.
+    Lines forwarders, xfrnets;
+    std::string transfersns;
+};
+
+const std::vector<RealBootFile>& realBootFiles() {
+    static const std::vector<RealBootFile> cases = {
+        {"bind4-unix-tabs.boot",
+         true,
+         {{"directory\t/var/named", "directory     @DIR@ "},
+          {"cache\t\t.\t\t\t\t\t\tdb.cache", "cache       .     cache.dns "},
+          {"primary\t\tmovie.example\t\t\t\tdb.movie\t\t; the main zone",
+           "primary     movie.example     db.movie\t\t; the main zone"},
+          {"primary\t\t0.0.127.in-addr.arpa\t\t\tdb.127.0.0", "primary\t\t0.0.127.in-addr.arpa\t\t\tdb.127.0.0"},
+          {"primary\t\t249.249.192.in-addr.arpa\t\tdb.192.249.249",
+           "primary\t\t249.249.192.in-addr.arpa\t\tdb.192.249.249"},
+          {"secondary\tfilm.example\t\t192.249.249.3\t192.249.249.4\tbak.film\t; from terminator",
+           "secondary     film.example     192.249.249.3 192.249.249.4     bak.film\t; from terminator"},
+          {"secondary\t253.253.192.in-addr.arpa\t192.249.249.3\tbak.192.253.253 ;192.253.253",
+           "secondary\t253.253.192.in-addr.arpa\t192.249.249.3\tbak.192.253.253 ;192.253.253"},
+          {"forwarders\t192.249.249.1 192.249.249.3", "forwarders 192.249.249.1 192.249.249.3"},
+          {"options\t\tforward-only", "options forward-only"},
+          {"xfrnets\t\t192.249.249.0&255.255.255.0", "xfrnets 192.249.249.0&255.255.255.0"}},
+         {"movie.example     db.movie"},
+         {"film.example     192.249.249.3 192.249.249.4     bak.film"},
+         {"primary\t\t0.0.127.in-addr.arpa\t\t\tdb.127.0.0", "primary\t\t249.249.192.in-addr.arpa\t\tdb.192.249.249"},
+         {"secondary\t253.253.192.in-addr.arpa\t192.249.249.3\tbak.192.253.253"},
+         {"192.253.253"},
+         {"forwarders 192.249.249.1 192.249.249.3", "options forward-only", "xfrnets 192.249.249.0&255.255.255.0"},
+         {"db.cache"},
+         {"192.249.249.1", "192.249.249.3"},
+         {"192.249.249.0&255.255.255.0"},
+         ""},
+        {"isp-secondary.boot",
+         true,
+         {{"directory /var/named", "directory     @DIR@ "},
+          {"cache . root.hints", "cache       .     cache.dns "},
+          {"primary isp.example isp.example.zone", "primary     isp.example     isp.example.zone"},
+          {"primary 2.0.192.in-addr.arpa 192.0.2.rev   ; point-to-point links",
+           "primary 2.0.192.in-addr.arpa 192.0.2.rev   ; point-to-point links"},
+          {"secondary shop.example 198.51.100.10 198.51.100.11 sec/shop.example",
+           "secondary     shop.example     198.51.100.10 198.51.100.11     sec/shop.example"},
+          {"secondary bakery.example 203.0.113.5 sec/bakery.example ; ticket 4711",
+           "secondary     bakery.example     203.0.113.5     sec/bakery.example ; ticket 4711"},
+          {"secondary 113.0.203.in-addr.arpa 203.0.113.5 sec/203.0.113.rev ;203.0.113",
+           "secondary 113.0.203.in-addr.arpa 203.0.113.5 sec/203.0.113.rev ;203.0.113"},
+          {"limit transfers-in 20", "limit transfers-in 20"},
+          {"limit transfers-per-ns 2   ; be kind to small masters",
+           "limit transfers-per-ns 2   ; be kind to small masters"},
+          {"limit datasize 64M", "limit datasize 64M"},
+          {"bogusns 198.51.100.66", "bogusns 198.51.100.66"},
+          {"forwarders 192.0.2.1 192.0.2.2", "forwarders 192.0.2.1 192.0.2.2"}},
+         {"isp.example     isp.example.zone"},
+         {"shop.example     198.51.100.10 198.51.100.11     sec/shop.example",
+          "bakery.example     203.0.113.5     sec/bakery.example"},
+         {"primary 2.0.192.in-addr.arpa 192.0.2.rev   ; point-to-point links"},
+         {"secondary 113.0.203.in-addr.arpa 203.0.113.5 sec/203.0.113.rev"},
+         {"203.0.113"},
+         {"limit transfers-in 20", "limit transfers-per-ns 2", "limit datasize 64M", "bogusns 198.51.100.66",
+          "forwarders 192.0.2.1 192.0.2.2"},
+         {"root.hints"},
+         {"192.0.2.1", "192.0.2.2"},
+         {},
+         "2"},
+        {"hand-edited-crlf.boot",
+         false,
+         {{" directory C:\\\\WINNT\\\\system32\\\\dns  ; data files live here",
+           "directory     C:\\\\WINNT\\\\system32\\\\dns  ; data files live here"},
+          {" cache . cache.dns", "cache       .     cache.dns "},
+          {"primary zone.example zone.example.dns ;primary for zone.example, secondary elsewhere",
+           "primary     zone.example     zone.example.dns ;primary for zone.example, secondary elsewhere"},
+          {"  primary indented.example indented.example.dns", "primary     indented.example     indented.example.dns"},
+          {"secondary backup.example 10.0.0.1 backup.example.dns;glued comment",
+           "secondary     backup.example     10.0.0.1     backup.example.dns ;glued comment"},
+          {"options no-recursion ; internal resolver only", "options no-recursion ; internal resolver only"},
+          {"options query-log", "options query-log"},
+          {"xfrnets 10.0.0.0&255.0.0.0 ; lan only", "xfrnets 10.0.0.0&255.0.0.0 ; lan only"}},
+         {"zone.example     zone.example.dns", "indented.example     indented.example.dns"},
+         {"backup.example     10.0.0.1     backup.example.dns"},
+         {},
+         {},
+         {},
+         {"options no-recursion", "options query-log", "xfrnets 10.0.0.0&255.0.0.0"},
+         {"cache.dns"},
+         {},
+         {"10.0.0.0&255.0.0.0"},
+         ""},
+    };
+    return cases;
+}
+
+void PrintTo(const RealBootFile& c, std::ostream* os) { *os << c.file; }
+
+}  // namespace
+
+class RealBootFiles : public BootFile, public ::testing::WithParamInterface<RealBootFile> {
+protected:
+    std::string dataDir;    // as this computer reaches it
+    std::string writtenDir;  // as the directory line writes it
+
+    // Puts the fixture in place as the server's boot file, with its data
+    // directory, zone files and root cache file; returns its text.
+    std::string install(const RealBootFile& c) {
+        std::string text = fixture(c.file);
+        const std::string rel = c.unixDirectory ? "srv/var/named/" : "c/WINNT/system32/dns/";
+        dataDir = (dir / rel).parent_path().string();
+        if (c.unixDirectory) {
+            writtenDir = dataDir;
+            replaceAll(text, "/var/named", dataDir);
+        } else {
+            writtenDir = "C:\\\\WINNT\\\\system32\\\\dns";
+        }
+        fs::create_directories(dataDir);
+        for (const auto& entry : c.primlines) dir.write(rel + entry.substr(entry.rfind(' ') + 1), "x");
+        for (const auto& cache : c.commonlist) dir.write(rel + cache, "root hints");
+        dir.write("c/WINNT/named.boot", text);
+        return text;
+    }
+};
+
+// Loaded and written back, a real boot file loses no line: every directive
+// the reader interprets is in the catalogue and written in our layout with its
+// comment, every other line (comments, blank lines, directives we do not
+// edit) comes back as it stood, in its order. Written again, the file stays
+// byte-identical, by the load's write-back and by a save alike.
+TEST_P(RealBootFiles, LoadAndWriteBackLoseNoLine) {
+    const RealBootFile& c = GetParam();
+    const std::string original = install(c);
+    ws.maindata.defaultos = "Windows NT 4.X";
+
+    ASSERT_TRUE(LoadBootFile(ws, false));
+    EXPECT_TRUE(p.transcript.empty()) << p.transcript.front();
+
+    EXPECT_EQ(ws.main.primlines, c.primlines);
+    EXPECT_EQ(ws.main.seclines, c.seclines);
+    EXPECT_EQ(ws.main.revprimlines, c.revprimlines);
+    EXPECT_EQ(ws.main.secrevlines, c.secrevlines);
+    EXPECT_EQ(ws.main.secrevdisplay, c.secrevdisplay);
+    EXPECT_EQ(ws.main.paramlines, c.paramlines);
+    EXPECT_EQ(ws.main.commonlist, c.commonlist);
+    EXPECT_EQ(ws.maindata.datapath, c.unixDirectory ? dataDir : "C:\\WINNT\\system32\\dns");
+    BootOptions ed;
+    FillBootOptions(ws, ed);
+    EXPECT_EQ(ed.forwardersbox, c.forwarders);
+    EXPECT_EQ(ed.xfrnetbox, c.xfrnets);
+    EXPECT_EQ(ed.transfersns, c.transfersns);
+
+    // No file was made whose name holds a comment or a field separator.
+    for (const auto& e : fs::directory_iterator(dataDir)) {
+        const std::string name = e.path().filename().string();
+        EXPECT_EQ(name.find_first_of(" \t;"), std::string::npos) << name;
+    }
+
+    const std::string first = written();
+    const Lines out = platform::splitLines(first);
+    Lines expectedOther;
+    for (std::string line : platform::splitLines(original)) {
+        if (c.unixDirectory) replaceAll(line, dataDir, "/var/named");
+        auto it = std::find_if(c.rewritten.begin(), c.rewritten.end(), [&](const auto& r) { return r.first == line; });
+        if (it == c.rewritten.end()) {
+            expectedOther.push_back(line);
+            continue;
+        }
+        std::string want = it->second;
+        replaceAll(want, "@DIR@", writtenDir);
+        EXPECT_TRUE(hasLine(out, want)) << "no line \"" << want << "\" for \"" << line << "\"\n" << first;
+    }
+    EXPECT_EQ(otherSection(out), expectedOther) << first;
+
+    ASSERT_TRUE(LoadBootFile(ws, false));
+    EXPECT_EQ(written(), first);
+    ASSERT_TRUE(SaveBootFile(ws));
+    EXPECT_EQ(written(), first);
+    EXPECT_TRUE(p.transcript.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, RealBootFiles, ::testing::ValuesIn(realBootFiles()),
+                         [](const auto& info) {
+                             std::string n = info.param.file.substr(0, info.param.file.find('.'));
+                             std::replace(n.begin(), n.end(), '-', '_');
+                             return n;
+                         });
+
+// A file we wrote, holding nothing else, comes back byte for byte.
+TEST_F(BootFile, OurOwnFileIsWrittenBackByteForByte) {
+    const std::string own = fixture("vardolin-written.boot");
+    for (const char* f : {"alpha.example.DNS", "Beta.example.DNS", "cache.dns"}) file(std::string("WINNT/system32/dns/") + f);
+    dir.write("c/WINNT/named.boot", own);
+    ASSERT_TRUE(LoadBootFile(ws, false));
+    EXPECT_TRUE(p.transcript.empty());
+    EXPECT_EQ(written(), own);
+    ASSERT_TRUE(SaveBootFile(ws));
+    EXPECT_EQ(written(), own);
+}
+
+// The comment lines our writers make are known as ours: the new server
+// wizard's first file and our own layout keep none of them as other lines.
+// A comment the user added to our file is kept; an empty ";" among our
+// sections is one of ours.
+TEST_F(BootFile, OurLayoutLinesAreNotKeptAsOtherLines) {
+    folder("DNS");
+    file("DNS/cache.dns");
+    file("DNS/a.tld.DNS");
+    boot({";DNS File Name: named.boot",
+          ";First boot file of a new server, written by the Vardolin New Server Wizard",
+          ";Generated by Vardolin - Quenfor Information Systems", ";", ";[DIRECTORY]", "directory     C:\\\\DNS ",
+          ";OS: Windows 95", ";", ";[PRIMARY SERVERS]", ";", ";[SECONDARY SERVERS]", ";", ";[COMMON ENTRIES]",
+          "cache       .     cache.dns ", "primary     0.0.127.IN-ADDR.ARPA     alpha.local.DNS ", ";",
+          ";[PARAMETERS]", ";"});
+    ASSERT_TRUE(LoadBootFile(ws, false));
+    const std::string first = written();
+    EXPECT_EQ(first.find("First boot file"), std::string::npos);
+    EXPECT_EQ(first.find("[OTHER ENTRIES]"), std::string::npos);
+
+    // The user's comment and zone added by hand to our file.
+    Lines out = writtenLines();
+    auto prim = std::find(out.begin(), out.end(), ";[PRIMARY SERVERS]");
+    ASSERT_NE(prim, out.end());
+    prim = out.insert(prim + 1, {"; added by hand", "primary a.tld a.tld.DNS", ";"});
+    std::string text;
+    for (const auto& l : out) text += l + "\r\n";
+    dir.write("c/WINNT/named.boot", text);
+    ASSERT_TRUE(LoadBootFile(ws, false));
+    EXPECT_EQ(ws.main.primlines, (Lines{"a.tld     a.tld.DNS"}));
+    EXPECT_EQ(otherSection(writtenLines()), (Lines{"; added by hand"}));
+    const std::string second = written();
+    ASSERT_TRUE(LoadBootFile(ws, false));
+    EXPECT_EQ(written(), second);
+}
+
+// The other lines and comments live on through the changes other commands
+// make: a zone moved from primary to secondary keeps its comment, a deleted
+// zone takes its comment along, and the boot options editor's "Update"
+// rewrites the parameter lines with theirs.
+TEST_F(BootFile, CatalogueChangesKeepOtherLinesAndComments) {
+    folder("WINNT/system32/dns");
+    for (const char* f : {"zone.example.dns", "indented.example.dns", "cache.dns", "new.example.dns"})
+        file(std::string("WINNT/system32/dns/") + f);
+    dir.write("c/WINNT/named.boot", fixture("hand-edited-crlf.boot"));
+    ASSERT_TRUE(LoadBootFile(ws, false));
+    const Lines other = otherSection(writtenLines());
+    ASSERT_EQ(other.size(), 6u);
+
+    auto& m = ws.main;
+    auto& md = ws.maindata;
+    m.primlines = {"indented.example     indented.example.dns", "new.example     new.example.dns"};
+    md.primdns = {"indented.example", "new.example"};
+    md.primfiles = {"indented.example.dns", "new.example.dns"};
+    m.seclines = {"zone.example   10.0.0.9   zone.example.dns"};
+    md.secdns = {"zone.example"};
+    md.secfiles = {"zone.example.dns"};
+    ASSERT_TRUE(SaveBootFile(ws));
+    ASSERT_TRUE(LoadBootFile(ws, false));
+    Lines out = writtenLines();
+    EXPECT_TRUE(hasLine(out, "primary     new.example     new.example.dns"));
+    EXPECT_TRUE(hasLine(out, "secondary     zone.example     10.0.0.9     zone.example.dns ;primary for zone.example, "
+                             "secondary elsewhere"));
+    EXPECT_EQ(written().find("glued comment"), std::string::npos);
+    EXPECT_EQ(otherSection(out), other);
+
+    BootOptions ed;
+    FillBootOptions(ws, ed);
+    ed.forwardersbox = {"10.0.0.53"};
+    ed.querylog = false;
+    ASSERT_TRUE(SaveBootOptions(ws, ed));
+    out = writtenLines();
+    EXPECT_TRUE(hasLine(out, "options no-recursion ; internal resolver only"));
+    EXPECT_TRUE(hasLine(out, "xfrnets      10.0.0.0&255.0.0.0 ; lan only"));
+    EXPECT_TRUE(hasLine(out, "forwarders      10.0.0.53     "));
+    EXPECT_FALSE(hasLine(out, "options query-log"));
+    EXPECT_EQ(otherSection(out), other);
+    EXPECT_TRUE(p.transcript.empty());
 }
