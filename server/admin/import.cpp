@@ -1,8 +1,16 @@
 // Importing a server from a networked computer, or taking control of it.
 #include "server/admin/import.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -88,6 +96,266 @@ std::string qualifyOwner(const std::string& line, std::string_view zone, const s
     return line.substr(0, start) + QualifyImportedName(owner, zone, top) + line.substr(start + owner.size());
 }
 
+// ---------------------------------------------------------------------------
+// The server's files as they were before the import first changes them.
+//
+// Loading the boot file writes it back in our own layout, and the qualifying
+// pass rewrites zone files, long before the first backup. So before the first
+// of those writes the boot file and every file it names are copied, as they
+// are, into a folder beside the boot file: "vardolin-originals-" and the date
+// and time. It is made once: a later take-over or import that finds such a
+// folder there keeps it as it is and copies nothing, since the files beside it
+// have been rewritten by then. Unlike the backup, which every load of the
+// server overwrites, it is never written again.
+//
+// The folder is filled under a ".part" name and renamed when complete, so a
+// copy cut short is never taken for the originals. Only regular files are
+// copied (a name that leads to a folder, through a link or not, is passed
+// over); each copy is a new plain file with the bytes read, never written
+// through a link, and synced before the first rewrite happens.
+
+constexpr std::string_view kOriginalsPrefix = "vardolin-originals-";
+constexpr std::string_view kUnfinished = ".part";
+
+// The fields of a boot file line up to its ";" comment, split at blanks and
+// tabs; views into `line`.
+std::vector<std::string_view> bootFields(std::string_view line) {
+    std::vector<std::string_view> out;
+    size_t end = line.find(';');
+    if (end == std::string_view::npos) end = line.size();
+    size_t i = 0;
+    while (i < end) {
+        while (i < end && (line[i] == ' ' || line[i] == '\t')) ++i;
+        size_t b = i;
+        while (i < end && line[i] != ' ' && line[i] != '\t') ++i;
+        if (i > b) out.push_back(line.substr(b, i - b));
+    }
+    return out;
+}
+
+// The text from field n (0-based) to the end of the last field.
+std::string_view fieldsFrom(std::string_view line, const std::vector<std::string_view>& fields, size_t n) {
+    if (fields.size() <= n) return {};
+    size_t start = size_t(fields[n].data() - line.data());
+    size_t end = size_t(fields.back().data() - line.data()) + fields.back().size();
+    return line.substr(start, end - start);
+}
+
+std::string errnoText(int err) { return std::strerror(err); }
+
+// Syncs a folder's entries to disk; empty, or why not.
+std::string syncFolder(const fs::path& dir) {
+    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return errnoText(errno);
+    int rc = ::fsync(fd);
+    int err = errno;
+    ::close(fd);
+    return rc == 0 ? std::string() : errnoText(err);
+}
+
+// A file kept: its bytes as read from `from`, in the new file `to` (never over
+// an existing entry, never through a link), synced. Empty, or why not; a
+// failed copy leaves nothing behind.
+std::string copyPlainFile(const fs::path& from, const fs::path& to, const std::string& shown) {
+    int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (in < 0) return shown + " could not be read: " + errnoText(errno);
+    int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (out < 0) {
+        int err = errno;
+        ::close(in);
+        return "the copy of " + shown + " could not be made: " + errnoText(err);
+    }
+    std::string why;
+    char buf[65536];
+    for (;;) {
+        ssize_t n = ::read(in, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            why = shown + " could not be read: " + errnoText(errno);
+            break;
+        }
+        if (n == 0) break;
+        for (ssize_t done = 0; done < n;) {
+            ssize_t w = ::write(out, buf + done, size_t(n - done));
+            if (w < 0 && errno == EINTR) continue;
+            if (w < 0) {
+                why = "the copy of " + shown + " could not be written: " + errnoText(errno);
+                break;
+            }
+            done += w;
+        }
+        if (!why.empty()) break;
+    }
+    if (why.empty() && ::fsync(out) != 0) why = "the copy of " + shown + " could not be written: " + errnoText(errno);
+    if (::close(out) != 0 && why.empty()) why = "the copy of " + shown + " could not be written: " + errnoText(errno);
+    ::close(in);
+    if (!why.empty()) ::unlink(to.c_str());
+    return why;
+}
+
+std::string canonicalKey(const fs::path& p) {
+    std::error_code ec;
+    fs::path c = fs::weakly_canonical(p, ec);
+    return (ec ? p.lexically_normal() : c).string();
+}
+
+class Originals {
+public:
+    // A file to keep, and the data directory its name is relative to (empty
+    // when it lies elsewhere).
+    struct Source {
+        fs::path file, base;
+    };
+
+    explicit Originals(const platform::DriveTable& drives) : drives_(drives) {}
+
+    // The folder as the user reaches it; empty until keep() has succeeded.
+    const std::string& where() const { return where_; }
+    // True when this run made the folder, false when it found an earlier one.
+    bool made() const { return made_; }
+
+    // Finds the folder beside the boot file or makes it, with the boot file
+    // and `sources`. `dirText` is the boot file's folder as the user reaches
+    // it, `dir` that folder on this computer. Empty, or why not; nothing is
+    // left behind then.
+    std::string keep(std::string_view dirText, const fs::path& dir, const fs::path& bootFile,
+                     const std::vector<Source>& sources, const std::tm& now) {
+        std::error_code ec;
+        std::string earlier;
+        for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+            const std::string name = it->path().filename().string();
+            if (!startsWith(name, kOriginalsPrefix) || endsWith(name, kUnfinished)) continue;
+            std::error_code e2;
+            if (!fs::is_directory(it->symlink_status(e2))) continue;  // a link is not ours
+            if (earlier.empty() || name < earlier) earlier = name;
+        }
+        if (ec) return "the folder " + std::string(dirText) + " could not be read: " + ec.message();
+        if (!earlier.empty()) {
+            where_ = platform::joinPath(dirText, earlier);
+            folder_ = dir / earlier;
+            return {};
+        }
+
+        char stamp[32] = {};
+        std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &now);
+        const std::string name = std::string(kOriginalsPrefix) + stamp;
+        const std::string shown = platform::joinPath(dirText, name);
+        const fs::path part = dir / (name + std::string(kUnfinished));
+        const fs::path done = dir / name;
+        if (!fs::create_directory(part, ec))
+            return "the folder " + shown + " could not be made: " +
+                   (ec ? ec.message() : std::string("an unfinished copy of that name is in the way"));
+
+        bool renamed = false;  // before the rename `done` may be someone else's entry
+        auto fail = [&](const std::string& why) {
+            std::error_code e2;
+            fs::remove_all(renamed ? done : part, e2);
+            kept_.clear();
+            names_.clear();
+            rels_.clear();
+            return why;
+        };
+        const std::string bootName = bootFile.filename().string();
+        names_.insert(toLowerAscii(bootName));
+        if (std::string why = copyPlainFile(bootFile, part / bootName, drives_.toPathText(bootFile)); !why.empty())
+            return fail(why);
+        kept_.insert(canonicalKey(bootFile));
+        std::vector<fs::path> dirs{part};
+        for (const Source& s : sources)
+            if (std::string why = copyOne(part, s, dirs, nullptr); !why.empty()) return fail(why);
+        for (const fs::path& d : dirs)
+            if (std::string why = syncFolder(d); !why.empty()) return fail("the copy in " + shown + ": " + why);
+        fs::rename(part, done, ec);
+        if (ec) return fail("the folder " + shown + " could not be made: " + ec.message());
+        renamed = true;
+        if (std::string why = syncFolder(dir); !why.empty()) return fail("the copy in " + shown + ": " + why);
+        where_ = shown;
+        folder_ = done;
+        made_ = true;
+        return {};
+    }
+
+    // Adds files to the folder this run made (none to an earlier one); a file
+    // kept already is passed over. Empty, or why not; the files this call
+    // added are removed again then.
+    std::string add(const std::vector<Source>& sources) {
+        if (!made_) return {};
+        std::vector<fs::path> dirs{folder_}, created;
+        std::string why;
+        for (const Source& s : sources)
+            if (why = copyOne(folder_, s, dirs, &created); !why.empty()) break;
+        if (why.empty())
+            for (const fs::path& d : dirs)
+                if (std::string w = syncFolder(d); !w.empty()) {
+                    why = "the copy in " + where_ + ": " + w;
+                    break;
+                }
+        if (!why.empty()) {
+            std::error_code ec;
+            for (auto it = created.rbegin(); it != created.rend(); ++it) fs::remove(*it, ec);
+        }
+        return why;
+    }
+
+    // The files of the data directory kept so far have been copied, by the
+    // same relative names, into `base`: those copies count as kept.
+    void copiedInto(const fs::path& base) {
+        for (const fs::path& rel : rels_) kept_.insert(canonicalKey(base / rel));
+    }
+
+private:
+    // Copies one source into `into` (the folder, or its unfinished name)
+    // unless it is kept already: by its name relative to the data directory
+    // when it lies there, by its file name otherwise, numbered when that name
+    // is taken. Folders made for it go to `dirs`; with `created`, the file and
+    // those folders are listed there too.
+    std::string copyOne(const fs::path& into, const Source& s, std::vector<fs::path>& dirs,
+                        std::vector<fs::path>* created) {
+        std::error_code ec;
+        if (!fs::is_regular_file(fs::status(s.file, ec))) return {};
+        const std::string key = canonicalKey(s.file);
+        if (kept_.count(key)) return {};
+
+        fs::path rel;
+        if (!s.base.empty()) {
+            rel = s.file.lexically_normal().lexically_relative(s.base.lexically_normal());
+            if (std::any_of(rel.begin(), rel.end(), [](const fs::path& c) { return c == ".." || c == "."; }))
+                rel.clear();
+        }
+        const fs::path underBase = rel;
+        if (rel.empty() || rel.is_absolute()) rel = s.file.filename();
+        fs::path name = rel;
+        for (int n = 2; names_.count(toLowerAscii(name.generic_string())); ++n)
+            name = rel.parent_path() / (rel.filename().string() + "~" + std::to_string(n));
+
+        fs::path at = into;
+        for (auto it = name.begin(); std::next(it) != name.end(); ++it) {
+            at /= *it;
+            if (fs::is_directory(fs::symlink_status(at, ec))) continue;
+            if (!fs::create_directory(at, ec))
+                return "the folder for the copy of " + drives_.toPathText(s.file) +
+                       " could not be made: " + (ec ? ec.message() : std::string("a file is in the way"));
+            dirs.push_back(at);
+            if (created) created->push_back(at);
+        }
+        const fs::path target = into / name;
+        if (std::string why = copyPlainFile(s.file, target, drives_.toPathText(s.file)); !why.empty()) return why;
+        if (created) created->push_back(target);
+        kept_.insert(key);
+        names_.insert(toLowerAscii(name.generic_string()));
+        if (!underBase.empty() && !underBase.is_absolute()) rels_.push_back(underBase);
+        return {};
+    }
+
+    const platform::DriveTable& drives_;
+    std::string where_;
+    fs::path folder_;
+    bool made_ = false;
+    std::set<std::string> kept_;   // the files kept, canonical
+    std::set<std::string> names_;  // names taken in the folder, lower case
+    std::vector<fs::path> rels_;   // names of kept files relative to their data directory
+};
+
 // The import's run: the processing window, the cursor and the wizard fields.
 struct Import {
     Workspace& ws;
@@ -108,10 +376,12 @@ struct Import {
     }
 
     // Ends the run after the processing window has come up: the window goes,
-    // the cursor comes back.
+    // the cursor comes back. Once the server's files have been kept, the user
+    // is told where, whatever stopped the run.
     bool stop() {
         p().hideMapProcess();
         if (p().progressVisible()) HideProgress(p());
+        tellOriginals();
         p().setBusy(false);
         return false;
     }
@@ -119,8 +389,118 @@ struct Import {
         p().hideMapProcess();
         if (p().progressVisible()) HideProgress(p());
         p().message(text, title);
+        tellOriginals();
         p().setBusy(false);
         return false;
+    }
+
+    // The server's files as they were: see Originals.
+    Originals originals{ws.drives};
+    std::string sourceDir;               // W, the source's Windows directory
+    std::vector<std::string> bootLines;  // the source's boot file as read
+
+    void tellOriginals() {
+        if (originals.where().empty()) return;
+        if (originals.made())
+            p().message("A copy of the server's boot file and zone files as they were before this import is kept in " +
+                            originals.where() + ".",
+                        "Attention!");
+        else
+            p().message("A copy of the server's boot file and zone files as they were before Vardolin first took "
+                        "them over is kept in " +
+                            originals.where() + "; it has been left as it was.",
+                        "Attention!");
+    }
+
+    // The data directory of the boot file's directory line i as the boot file
+    // loader reaches it: the mapping letter ("MAPPING:" on the next line,
+    // otherwise the server's settings value) in place of its drive letter.
+    std::string mappedDataDir(size_t i, std::string_view text) {
+        std::string dir = undoubleBackslashes(text);
+        std::string m;
+        if (i + 1 < bootLines.size() && contains(bootLines[i + 1], "MAPPING:")) m = after(bootLines[i + 1], " ");
+        else m = MappingLetterFor(ws, f.name);
+        m = trimBlanks(m);
+        if (!m.empty() && !dir.empty() && !platform::isHostPath(dir)) dir[0] = m[0];
+        return dir;
+    }
+
+    // The files the source's boot file names (zone files of primary,
+    // secondary and stub lines, the cache file, included boot files) that
+    // are regular files here. With `dataDir`, every name is read against it;
+    // without, against the data directory in force at its line (the boot
+    // file's folder before the first) and against the last one, where the
+    // zones are read from.
+    std::vector<Originals::Source> namedFiles(const std::string* dataDir) {
+        std::vector<std::pair<std::string, std::string>> named;  // name, folder
+        std::string current = sourceDir;
+        for (size_t i = 0; i < bootLines.size(); ++i) {
+            const std::string& line = bootLines[i];
+            const auto fields = bootFields(line);
+            if (fields.empty()) continue;
+            const std::string word = toLowerAscii(fields[0]);
+            if (word == "directory") {
+                if (fields.size() > 1) current = mappedDataDir(i, fieldsFrom(line, fields, 1));
+                continue;
+            }
+            if (word != "primary" && word != "secondary" && word != "slave" && word != "stub" && word != "cache" &&
+                word != "include")
+                continue;
+            if (fields.size() < 2) continue;
+            named.emplace_back(std::string(fields.back()), current);
+            // The loader reads a primary zone's file as the rest of the line.
+            if (word == "primary" && fields.size() > 3)
+                named.emplace_back(std::string(fieldsFrom(line, fields, 2)), current);
+        }
+        std::vector<Originals::Source> out;
+        auto add = [&](const std::string& name, const std::string& dir) {
+            auto file = platform::locate(ws.drives, dir, name);
+            std::error_code ec;
+            if (!file || !fs::is_regular_file(fs::status(*file, ec))) return;
+            out.push_back({*file, platform::locate(ws.drives, {}, dir).value_or(fs::path())});
+        };
+        for (const auto& [name, dir] : named) {
+            if (dataDir) {
+                add(name, *dataDir);
+                continue;
+            }
+            add(name, dir);
+            if (dir != current) add(name, current);
+        }
+        return out;
+    }
+
+    // Keeps the source's boot file and the files it names in a folder beside
+    // the boot file in `folderDir` (the source's own, or the copy's) before
+    // anything of the server is written. False, after telling the user, when
+    // they could not be kept; nothing of the server has changed then.
+    bool keepOriginals(const std::string& sourceBoot, const std::string& folderDir, const std::string* dataDir) {
+        auto boot = platform::locate(ws.drives, {}, sourceBoot);
+        auto dir = platform::locate(ws.drives, {}, folderDir);
+        std::string why;
+        if (!boot || !dir) why = "the folder " + folderDir + " cannot be reached";
+        else why = originals.keep(folderDir, *dir, *boot, namedFiles(dataDir), ws.today());
+        if (why.empty()) return true;
+        return stop("The server's files could not be kept as they are before the import changes them: " + why +
+                        ". No file of the server has been changed; the server has not been imported.",
+                    "Error!");
+    }
+
+    // Before the zones are qualified: the load may have been pointed at
+    // another data directory than the boot file named, whose files have not
+    // been kept yet. They are added to the folder this run made.
+    bool keepZonesBeforeQualifying() {
+        if (!originals.made()) return true;
+        const auto& md = ws.maindata;
+        std::vector<Originals::Source> more = namedFiles(&md.datapath);
+        auto base = platform::locate(ws.drives, {}, md.datapath).value_or(fs::path());
+        for (const std::string& name : md.primfiles)
+            if (auto file = platform::locate(ws.drives, md.datapath, name)) more.push_back({*file, base});
+        std::string why = originals.add(more);
+        if (why.empty()) return true;
+        return stop("The server's zone files could not be kept as they are before the import changes them: " +
+                        why + ". The zone files have not been changed; the server has not been imported.",
+                    "Error!");
     }
 
     Prompter::MapProcess state{"Importing Server...", "", "", 0};
@@ -190,21 +570,23 @@ struct Import {
     }
 
     // Take control: the source's boot file must name a data directory.
-    bool takeControl(std::string_view bootFile) {
+    bool takeControl(const std::string& bootFile) {
         auto lines = readBootLines(ws, bootFile);
         if (!lines) return stop("Your named.boot file could not be read. Failed to import.", "Attention!");
-        for (const std::string& l : *lines)
-            if (contains(l, "directory ")) return true;
+        bootLines = std::move(*lines);
+        for (const std::string& l : bootLines)
+            if (contains(l, "directory ")) return keepOriginals(bootFile, sourceDir, nullptr);
         return stop("A data directory entry could not be found in your named.boot file.", "Exiting...");
     }
 
     // Import: the copy under the destination's "vardolin\zones" and its boot
     // file. `dirlabel` becomes the destination.
-    bool fullImport(std::string_view sourceBoot) {
+    bool fullImport(const std::string& sourceBoot) {
         auto& md = ws.maindata;
         progress("Server full import.", "Complete copy to alternate server.", 35);
         auto read = readBootLines(ws, sourceBoot);
         if (!read) return stop("Your named.boot file could not be read. Failed to import.", "Attention!");
+        bootLines = *read;
         std::vector<std::string> lines = std::move(*read);
         size_t k = lines.size();
         for (size_t i = 0; i < lines.size(); ++i)
@@ -258,6 +640,10 @@ struct Import {
                     .value_or(std::string());
         }
 
+        // The first write to the copy's files (the destination may hold an
+        // earlier copy of this server) comes next.
+        if (!keepOriginals(sourceBoot, *T, &S)) return false;
+
         ws.cwd = S;
         progress("Copying to new server...", "This may take a while...", 55);
         if (!endsWith(S, "\\") && !endsWith(S, "/")) S += platform::isHostPath(S) ? "/" : "\\";
@@ -270,6 +656,8 @@ struct Import {
                 return stop("The files of " + S + " could not all be copied to " + Z +
                                 ". The server has not been imported.",
                             "Error!");
+            // The copies in Z are the files just kept.
+            originals.copiedInto(*to);
         }
 
         lines[k] = "directory     " + doubleSingleBackslashes(Z);
@@ -342,6 +730,7 @@ struct Import {
         }
 
         ws.cwd = *W;
+        sourceDir = *W;
         const std::string sourceBoot = platform::joinPath(*W, kBootName);
         if (!platform::fileExists(ws.drives, {}, sourceBoot)) {
             p().message("Your named.boot file is missing from this server. Failed to import.", "Attention!");
@@ -371,7 +760,10 @@ struct Import {
         progress("Loading Data Files", "All Zones", 65);
         const std::string name = f.name;
         ws.main.servercomboboxText = name;
-        if (!f.secondary) QualifyImportedZones(ws);
+        if (!f.secondary) {
+            if (!keepZonesBeforeQualifying()) return false;
+            QualifyImportedZones(ws);
+        }
         progress(70);
         progress(75);
 
@@ -399,6 +791,7 @@ struct Import {
 
         progress("Import Complete", "Global Server", 100);
         p().message("Your server has been successfully imported.", "Attention!");
+        tellOriginals();
         p().hideMapProcess();
         p().setBusy(false);
         return true;

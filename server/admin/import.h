@@ -15,6 +15,15 @@
 // import needs it; they end with the new server recorded in the settings,
 // selected and loaded, and the wizard closed.
 //
+// Before either writes any file of the server, the source's boot file and the
+// files it names (zone files, secondary and stub files, the cache file,
+// included boot files) are copied unchanged into a folder
+// "vardolin-originals-YYYYMMDD-HHMMSS" beside the server's boot file (the
+// source's for a take-over, the copy's for an import), and the user is told
+// where once the run ends. The folder is made once: a later run that finds
+// one there keeps it and copies nothing. When the copy cannot be made, the
+// run stops, says why, and nothing of the server has been written.
+//
 // Paths. The Windows directory is a drive path ("F:\WINNT", resolved through
 // the drive table) or a host path ("/srv/alpha/WINNT"). A UNC path
 // ("\\alpha\c\WINNT") reaches nothing on this computer: a share is reached by

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ctime>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -38,6 +40,27 @@ const std::string kBadIp = "message|Attention!|You entered an invalid server IP.
 const std::string kNoDirectory =
     "message|Exiting...|A data directory entry could not be found in your named.boot file.";
 const std::string kBootErrors = "message|Attention!|Due to boot file errors, server has not been imported.";
+
+// The fixed clock of the tests gives the folder of the originals its name.
+const std::string kStamp = "vardolin-originals-20240305-140709";
+std::tm fixedClock() {
+    std::tm t{};
+    t.tm_year = 124;
+    t.tm_mon = 2;
+    t.tm_mday = 5;
+    t.tm_hour = 14;
+    t.tm_min = 7;
+    t.tm_sec = 9;
+    return t;
+}
+
+// The message naming the folder of the originals made beside the boot file
+// in `dir`.
+std::string keptNote(const std::string& dir, char sep = '\\') {
+    return "message|Attention!|A copy of the server's boot file and zone files as they were before this import is "
+           "kept in " +
+           dir + sep + kStamp + ".";
+}
 
 // The zone "zone.tld" with an absolute SOA owner and relative names of every
 // kind; "other.tld" with the owner "@".
@@ -91,6 +114,7 @@ protected:
         ws.main.autoback = false;
         ws.main.richedit1 = ".  IN  NS  A.ROOT-SERVERS.NET.\r\n";
         ws.maindata.defaultos = "Windows NT 4.X";
+        ws.today = fixedClock;
         RebuildTopList(ws.tldform);
         ws.hooks.fillPrimaryTree = [&] { calls.push_back("primary tree"); };
         ws.hooks.fillSecondaryTree = [&] { calls.push_back("secondary tree"); };
@@ -150,7 +174,7 @@ TEST_F(Import, TakeControlOfAMappedServer) {
     networkedSource();
     EXPECT_TRUE(ctlimportClick(ws, f));
 
-    EXPECT_EQ(p.transcript, (Lines{kSourceTitle, kNetworked, "mapping|F", kSuccess}));
+    EXPECT_EQ(p.transcript, (Lines{kSourceTitle, kNetworked, "mapping|F", kSuccess, keptNote("F:\\WINNT")}));
     EXPECT_TRUE(p.allAnswersUsed());
     EXPECT_EQ(storedServers(),
               (Lines{"beta@beta.zone.tld.|C:\\BETA\\named.boot", "alpha@zone.tld.|F:\\WINNT\\named.boot"}));
@@ -206,6 +230,7 @@ TEST_F(Import, MappingDialogWantsASingleLetter) {
     }
     expected.push_back("mapping|F");
     expected.push_back(kSuccess);
+    expected.push_back(keptNote("F:\\WINNT"));
     EXPECT_EQ(p.transcript, expected);
 }
 
@@ -219,7 +244,7 @@ TEST_F(Import, SecondaryImportOfTwoPrimaries) {
     EXPECT_TRUE(copyimportClick(ws, f));
 
     EXPECT_EQ(p.transcript, (Lines{kSourceTitle, kNetworked, "mapping|F", kPlaceTitle, kIpBox, kBadIp, kIpBox, kBadIp,
-                                   kIpBox, kBadIp, kIpBox, kBadIp, kIpBox, kSuccess}));
+                                   kIpBox, kBadIp, kIpBox, kBadIp, kIpBox, kSuccess, keptNote("D:\\WINNT")}));
 
     const Lines boot = bootLines("d/WINNT/named.boot");
     EXPECT_EQ(starting(boot, "directory"), (Lines{"directory     D:\\\\WINNT\\\\vardolin\\\\zones "}));
@@ -249,7 +274,8 @@ TEST_F(Import, FullImportCopiesAndQualifiesTheCopy) {
     networkedSource();
     p.folder("D:\\WINNT");
     EXPECT_TRUE(copyimportClick(ws, f));
-    EXPECT_EQ(p.transcript, (Lines{kSourceTitle, kNetworked, "mapping|F", kPlaceTitle, kSuccess}));
+    EXPECT_EQ(p.transcript,
+              (Lines{kSourceTitle, kNetworked, "mapping|F", kPlaceTitle, kSuccess, keptNote("D:\\WINNT")}));
 
     for (const char* name : {"zone.dns", "other.dns", "cache.dns"})
         EXPECT_TRUE(fs::is_regular_file(dir / "d/WINNT/vardolin/zones" / name)) << name;
@@ -268,6 +294,12 @@ TEST_F(Import, FullImportCopiesAndQualifiesTheCopy) {
     EXPECT_EQ(ws.maindata.datapath, "D:\\WINNT\\vardolin\\zones");
     EXPECT_EQ(storedServers().back(), "alpha@zone.tld.|D:\\WINNT\\named.boot");
     EXPECT_EQ(MappingLetterFor(ws, "alpha"), "") << "the copy is this computer's own";
+
+    // The source's files as they were, beside the copy's boot file.
+    const fs::path kept = dir / "d/WINNT" / kStamp;
+    EXPECT_EQ(platform::readFile(kept / "named.boot"), sourceText);
+    EXPECT_EQ(platform::readFile(kept / "zone.dns"), crlf(kZoneTld));
+    EXPECT_EQ(platform::readFile(kept / "cache.dns"), "root hints\r\n");
 }
 
 // Every relative name of a zone with an absolute SOA owner is made absolute;
@@ -344,7 +376,7 @@ TEST_F(Import, ZoneWithoutCompleteSoaEndsTheQualifying) {
     EXPECT_EQ(p.transcript, (Lines{kSourceTitle, kNetworked, "mapping|F",
                                    "ask|Information|A serious error was found in zone file: broken.dns. This file "
                                    "must be manually repaired.|OK",
-                                   kSuccess}));
+                                   kSuccess, keptNote("F:\\WINNT")}));
     EXPECT_EQ(dir.read("f/WINNT/vardolin/zones/zone.dns"), crlf(kZoneTld));
     EXPECT_EQ(storedServers().back(), "alpha@zone.tld.|F:\\WINNT\\named.boot");
 }
@@ -365,7 +397,7 @@ TEST_F(Import, NativePathsTakeControlAndImport) {
     ASSERT_TRUE(SetMappingLetter(ws, "alpha", "F"));
     p.folder(src);
     EXPECT_TRUE(ctlimportClick(ws, f));
-    EXPECT_EQ(p.transcript, (Lines{kSourceTitle, kSuccess}));
+    EXPECT_EQ(p.transcript, (Lines{kSourceTitle, kSuccess, keptNote(src, '/')}));
     EXPECT_EQ(storedServers().back(), "alpha@zone.tld.|" + src + "/named.boot");
     EXPECT_EQ(ws.maindata.datapath, src + "/zones");
     EXPECT_EQ(MappingLetterFor(ws, "alpha"), "");
@@ -381,7 +413,7 @@ TEST_F(Import, NativePathsTakeControlAndImport) {
     EXPECT_EQ(p.transcript, (Lines{kSourceTitle,
                                    "browse|Please locate the Windows directory where you want to "
                                    "place this server.",
-                                   kSuccess}));
+                                   kSuccess, keptNote(dst, '/')}));
     EXPECT_EQ(starting(bootLines("srv/copy/named.boot"), "directory"),
               (Lines{"directory     " + dst + "/vardolin/zones "}));
     EXPECT_TRUE(fs::is_regular_file(dir / "srv/copy/vardolin/zones/zone.dns"));
@@ -525,7 +557,7 @@ TEST_F(Import, SourceDataDirectoryNotFound) {
     EXPECT_EQ(p.transcript, (Lines{kSourceTitle, kNetworked, kPlaceTitle, missing, find,
                                    "ask|Information|The data directory on the server you are importing:  could not "
                                    "be found. Press OK to find it, or ABORT.|OK,Abort",
-                                   find, kSuccess}));
+                                   find, kSuccess, keptNote("D:\\WINNT")}));
     EXPECT_TRUE(fs::is_regular_file(dir / "d/WINNT/vardolin/zones/zone.dns"));
 }
 
@@ -541,7 +573,7 @@ TEST_F(Import, CopyThatFailsToLoadIsNotRecorded) {
                                    "ask|Information|gone.dns corresponding to gone.tld cannot be found. This entry "
                                    "will be removed from your boot file.Would you like to move to another data "
                                    "directory where this file may be located?|Yes,No,Abort",
-                                   kBootErrors}));
+                                   kBootErrors, keptNote("D:\\WINNT")}));
     EXPECT_EQ(p.events.back(), "idle");
     EXPECT_TRUE(fs::is_regular_file(dir / "d/WINNT/vardolin/zones/zone.dns"));
     EXPECT_EQ(storedServers(), (Lines{"|"}));
@@ -566,7 +598,8 @@ TEST_F(Import, WindowsNt3TypesTheDirectories) {
     EXPECT_TRUE(copyimportClick(ws, f));
     EXPECT_EQ(p.transcript,
               (Lines{sourceQuestion, kNetworked, "mapping|F",
-                     "windowsdir|Please locate the Windows directory where you want to place this server.", kSuccess}));
+                     "windowsdir|Please locate the Windows directory where you want to place this server.", kSuccess,
+                     keptNote("D:\\WINNT")}));
     EXPECT_EQ(storedServers().back(), "alpha@zone.tld.|D:\\WINNT\\named.boot");
 }
 
@@ -578,7 +611,182 @@ TEST_F(Import, LocalDrivesAreNotMapped) {
     dir.write("c/WINNT/vardolin/zones/cache.dns", "root\r\n");
     p.folder("C:\\WINNT");
     EXPECT_TRUE(ctlimportClick(ws, f));
-    EXPECT_EQ(p.transcript, (Lines{kSourceTitle, kSuccess}));
+    EXPECT_EQ(p.transcript, (Lines{kSourceTitle, kSuccess, keptNote("C:\\WINNT")}));
     EXPECT_EQ(MappingLetterFor(ws, "alpha"), "");
     EXPECT_EQ(ws.maindata.datapath, "C:\\WINNT\\vardolin\\zones");
+}
+
+// ---------------------------------------------------------------------------
+// The server's files as they were before the import: kept once, beside the
+// boot file, before anything of the server is written.
+
+namespace {
+
+// Every entry under `root`, relative, with its bytes ("<dir>" for a folder,
+// "<link>" for a link).
+std::map<std::string, std::string> tree(const fs::path& root) {
+    std::map<std::string, std::string> out;
+    for (const auto& e : fs::recursive_directory_iterator(root)) {
+        const std::string rel = fs::relative(e.path(), root).generic_string();
+        if (e.is_symlink()) out[rel] = "<link>";
+        else if (e.is_directory()) out[rel] = "<dir>";
+        else out[rel] = platform::readFile(e.path()).value_or("<unreadable>");
+    }
+    return out;
+}
+
+// The names beside a boot file that begin like the folder of the originals.
+Lines originalsFolders(const fs::path& dir) {
+    Lines out;
+    for (const auto& e : fs::directory_iterator(dir)) {
+        const std::string name = e.path().filename().string();
+        if (name.starts_with("vardolin-originals")) out.push_back(name);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+}  // namespace
+
+// A take-over of a server whose files hold comments, tabs, bare LF line ends
+// and lines no reader of ours interprets: the boot file and every file it
+// names come out byte for byte in the folder the message names, while the
+// boot file and the qualified zone are rewritten where they are. Files it
+// does not name, folders and a link to a folder elsewhere are not copied; a
+// link to a file is copied as a plain file.
+TEST_F(Import, TakeOverKeepsTheOriginalsAsTheyWere) {
+    const std::string boot =
+        "; alpha's boot file, kept by hand\r\n"
+        "directory C:\\\\WINNT\\\\vardolin\\\\zones \r\n"
+        "cache . cache.dns\r\n"
+        "primary zone.tld zone.dns\r\n"
+        "primary sub.tld pri/sub.dns\r\n"
+        "secondary sec.tld 10.9.9.9 sec.dns\r\n"
+        "stub\tstub.tld\t10.9.9.8\tstub.dns\n"
+        "include local.boot\r\n"
+        "include outside\r\n"
+        "include hint\r\n"
+        "sortlist 10.0.0.0\r\n"
+        "primary 1.0.10.IN-ADDR.ARPA 10.0.1.rev";
+    dir.write("f/WINNT/named.boot", boot);
+    const std::string zone = crlf(kZoneTld) + "; edited by hand\n;\tno line break at the end";
+    dir.write("f/WINNT/vardolin/zones/zone.dns", zone);
+    const std::map<std::string, std::string> named = {
+        {"cache.dns", "root hints\r\n"},
+        {"pri/sub.dns", crlf(kOtherTld)},
+        {"sec.dns", "; transferred\n$TTL 3600\nsec.tld. IN SOA a. b. 1 2 3 4 5\n"},
+        {"stub.dns", "stub.tld.\tIN\tNS\tns.stub.tld.\n"},
+        {"local.boot", "; more zones\r\nprimary\tlocal.tld\tlocal.dns ; later\r\n"},
+        {"10.0.1.rev", "@ IN SOA ns1.zone.tld. hm.zone.tld. ( 1 2 3 4 5 )\r\n"},
+    };
+    for (const auto& [name, bytes] : named) dir.write("f/WINNT/vardolin/zones/" + name, bytes);
+    dir.write("f/WINNT/vardolin/zones/named.run", "not named by the boot file\n");
+    dir.write("elsewhere/folder/secret.dns", "a folder elsewhere\n");
+    dir.write("elsewhere/hint.dns", "a file elsewhere\r\n");
+    fs::create_directory_symlink(dir / "elsewhere/folder", dir / "f/WINNT/vardolin/zones/outside");
+    fs::create_symlink(dir / "elsewhere/hint.dns", dir / "f/WINNT/vardolin/zones/hint");
+
+    networkedSource();
+    EXPECT_TRUE(ctlimportClick(ws, f));
+    ASSERT_GE(p.transcript.size(), 2u);
+    EXPECT_EQ(Lines(p.transcript.end() - 2, p.transcript.end()), (Lines{kSuccess, keptNote("F:\\WINNT")}));
+
+    std::map<std::string, std::string> expected = named;
+    expected["named.boot"] = boot;
+    expected["zone.dns"] = zone;
+    expected["pri"] = "<dir>";
+    expected["hint"] = "a file elsewhere\r\n";
+    EXPECT_EQ(tree(dir / "f/WINNT" / kStamp), expected);
+    EXPECT_EQ(originalsFolders(dir / "f/WINNT"), (Lines{kStamp})) << "no unfinished folder left";
+
+    // Rewritten in place after they were kept.
+    EXPECT_NE(dir.read("f/WINNT/named.boot"), boot);
+    EXPECT_NE(dir.read("f/WINNT/vardolin/zones/zone.dns"), zone);
+}
+
+// A second take-over of the same server finds the first copy and keeps it as
+// it is: the files beside it have been rewritten by then.
+TEST_F(Import, SecondTakeOverKeepsTheFirstCopy) {
+    const std::string boot = dir.read("f/WINNT/named.boot");
+    networkedSource();
+    ASSERT_TRUE(ctlimportClick(ws, f));
+    const auto first = tree(dir / "f/WINNT" / kStamp);
+    EXPECT_EQ(first.at("named.boot"), boot);
+    EXPECT_EQ(first.at("zone.dns"), crlf(kZoneTld));
+    ASSERT_NE(dir.read("f/WINNT/named.boot"), boot);
+
+    p.transcript.clear();
+    ws.today = [] {
+        std::tm t = fixedClock();
+        t.tm_mday = 6;
+        return t;
+    };
+    f.visible = true;
+    f.name = "alpha2";
+    f.firstzone = "zone.tld";
+    networkedSource();
+    EXPECT_TRUE(ctlimportClick(ws, f));
+    EXPECT_EQ(p.transcript.back(),
+              "message|Attention!|A copy of the server's boot file and zone files as they were before Vardolin first "
+              "took them over is kept in F:\\WINNT\\" +
+                  kStamp + "; it has been left as it was.");
+    EXPECT_EQ(originalsFolders(dir / "f/WINNT"), (Lines{kStamp}));
+    EXPECT_EQ(tree(dir / "f/WINNT" / kStamp), first);
+}
+
+// When the originals cannot be kept (here an entry of the folder's name is in
+// the way), the take-over or import stops before anything of the server is
+// written, says why, and leaves no part of the copy behind.
+TEST_F(Import, OriginalsThatCannotBeKeptStopTheImport) {
+    const std::string boot = dir.read("f/WINNT/named.boot");
+    for (bool copy : {false, true}) {
+        SCOPED_TRACE(copy ? "import" : "take control");
+        const std::string place = copy ? "d/WINNT" : "f/WINNT";
+        const std::string shown = copy ? "D:\\WINNT" : "F:\\WINNT";
+        dir.write(place + "/" + kStamp, "in the way\r\n");
+        p.transcript.clear();
+        p.events.clear();
+        f.firstzone = "zone.tld";
+        networkedSource();
+        if (copy) p.folder("D:\\WINNT");
+        EXPECT_FALSE(ImportServer(ws, f, copy));
+
+        ASSERT_FALSE(p.transcript.empty());
+        const std::string& said = p.transcript.back();
+        EXPECT_TRUE(said.starts_with("message|Error!|The server's files could not be kept as they are before the "
+                                     "import changes them: the folder " +
+                                     shown + "\\" + kStamp + " could not be made: "))
+            << said;
+        EXPECT_TRUE(said.ends_with(". No file of the server has been changed; the server has not been imported."))
+            << said;
+        EXPECT_EQ(Lines(p.events.end() - 2, p.events.end()), (Lines{"mapprocess-hide", "idle"}));
+
+        EXPECT_EQ(dir.read(place + "/" + kStamp), "in the way\r\n");
+        EXPECT_EQ(originalsFolders(dir / place), (Lines{kStamp})) << "no unfinished folder left";
+        EXPECT_EQ(dir.read("f/WINNT/named.boot"), boot);
+        EXPECT_EQ(dir.read("f/WINNT/vardolin/zones/zone.dns"), crlf(kZoneTld));
+        EXPECT_EQ(storedServers(), (Lines{"|"}));
+        if (copy) {
+            EXPECT_FALSE(fs::exists(dir / "d/WINNT/named.boot"));
+            EXPECT_FALSE(fs::exists(dir / "d/WINNT/vardolin/zones/zone.dns"));
+        }
+    }
+}
+
+// The boot file names a data directory that is not there and the load is
+// pointed at the right one: its zone files are kept too, before the
+// qualifying pass rewrites them.
+TEST_F(Import, ZonesOfADataDirectoryChosenDuringTheLoadAreKept) {
+    const std::string boot = crlf({"directory C:\\\\WINNT\\\\moved ", "cache . cache.dns", "primary zone.tld zone.dns",
+                                   "primary other.tld other.dns"});
+    dir.write("f/WINNT/named.boot", boot);
+    networkedSource();
+    p.button(Button::OK).folder("F:\\WINNT\\vardolin\\zones");
+    EXPECT_TRUE(ctlimportClick(ws, f));
+    EXPECT_EQ(p.transcript.back(), keptNote("F:\\WINNT"));
+    EXPECT_EQ(tree(dir / "f/WINNT" / kStamp), (std::map<std::string, std::string>{{"named.boot", boot},
+                                                                                  {"zone.dns", crlf(kZoneTld)},
+                                                                                  {"other.dns", crlf(kOtherTld)},
+                                                                                  {"cache.dns", "root hints\r\n"}}));
+    EXPECT_NE(dir.read("f/WINNT/vardolin/zones/zone.dns"), crlf(kZoneTld));
 }
