@@ -144,6 +144,11 @@ struct Tcreateprimary {
     // back with the SOA line.
     std::string soattl;
 
+    // Whether the SOA's primary server follows the first name server line
+    // (as in the zones this program writes, and in a zone that has no name
+    // server yet) or stays as the file gave it.
+    bool soaprimaryfollowsns = true;
+
     // Why the loaded zone cannot be saved as it stands (a kept line whose
     // meaning the save would change, SOA numbers that are not whole numbers):
     // the message a save shows instead of writing. Empty when it can be saved.
@@ -258,6 +263,11 @@ struct Workspace {
     // reverse mapping generator); the main window disables its commands while
     // it is set, and the run refuses to start a second time.
     bool busy = false;
+
+    // Zone saves hold the new text to what the old file meant and to BIND's
+    // own checker before replacing it. Off only for the saves of a zone that
+    // is being deleted, whose file goes away right after.
+    bool checkzonesaves = true;
 
     // Today's date; tests set a fixed clock.
     std::function<std::tm()> today = [] {

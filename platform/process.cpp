@@ -1,10 +1,12 @@
 #include "platform/process.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -126,6 +128,82 @@ ProcessResult runProcess(const fs::path& program, const std::vector<std::string>
         if (pump) pump();
         timespec ts{0, 5'000'000};
         ::nanosleep(&ts, nullptr);
+    }
+    return result;
+}
+
+ProcessResult runCaptured(const fs::path& program, const std::vector<std::string>& args, std::string& output,
+                          size_t maxOutput, const std::function<void()>& pump) {
+    ProcessResult result;
+    output.clear();
+
+    std::vector<std::string> owned;
+    owned.reserve(args.size() + 1);
+    owned.push_back(program.filename().string());
+    owned.insert(owned.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    argv.reserve(owned.size() + 1);
+    for (auto& a : owned) argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) {
+        result.error = std::strerror(errno);
+        return result;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attr;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawnattr_init(&attr);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
+    sigset_t none, all;
+    sigemptyset(&none);
+    sigfillset(&all);
+    posix_spawnattr_setsigmask(&attr, &none);
+    posix_spawnattr_setsigdefault(&attr, &all);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+
+    pid_t pid = -1;
+    int rc = ::posix_spawn(&pid, program.c_str(), &actions, &attr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attr);
+    ::close(fds[1]);
+    if (rc != 0) {
+        ::close(fds[0]);
+        result.error = std::strerror(rc);
+        return result;
+    }
+    result.started = true;
+
+    char buf[8192];
+    while (true) {
+        pollfd p{fds[0], POLLIN, 0};
+        int r = ::poll(&p, 1, 20);
+        if (r < 0 && errno != EINTR) break;
+        if (r > 0) {
+            ssize_t n = ::read(fds[0], buf, sizeof buf);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            if (output.size() < maxOutput) output.append(buf, std::min(size_t(n), maxOutput - output.size()));
+        } else if (pump) {
+            pump();
+        }
+    }
+    ::close(fds[0]);
+    int st = 0;
+    while (true) {
+        pid_t got = ::waitpid(pid, &st, 0);
+        if (got == pid) {
+            result.finished = true;
+            result.exitCode = statusToCode(st);
+            break;
+        }
+        if (got < 0 && errno != EINTR) {
+            result.finished = true;
+            break;
+        }
     }
     return result;
 }

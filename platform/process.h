@@ -36,4 +36,10 @@ struct ProcessResult {
 ProcessResult runProcess(const fs::path& program, const std::vector<std::string>& args, bool wait,
                          const std::function<void()>& pump = {});
 
+// Runs `program` with `args` like runProcess with `wait`, and collects what it
+// writes to its standard output and standard error (together, at most
+// `maxOutput` bytes; the rest is read and dropped) into `output`.
+ProcessResult runCaptured(const fs::path& program, const std::vector<std::string>& args, std::string& output,
+                          size_t maxOutput = 64 * 1024, const std::function<void()>& pump = {});
+
 }  // namespace vardolin::platform

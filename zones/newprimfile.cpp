@@ -276,10 +276,18 @@ bool DeletePrimaryZone(Workspace& ws, std::string_view zoneName) {
     if (loaded && hasWritableSoa(z)) {
         // Each host goes through the host editor's delete, always the first
         // one: it leaves the reverse exclusion list and the zone is saved.
+        // The file goes away after them, so these saves are not held to what
+        // the zone meant or to whether the name server would load it.
         Tprimhostadd editor;  // never shown: the tree is left alone
         const size_t hosts = z.hostaddrs.size();
+        const bool checks = ws.checkzonesaves;
+        ws.checkzonesaves = false;
         for (size_t k = 0; k < hosts; ++k)
-            if (!OpenHost(ws, editor, 0, true)) return false;  // the user has been told; the zone stays
+            if (!OpenHost(ws, editor, 0, true)) {
+                ws.checkzonesaves = checks;
+                return false;  // the user has been told; the zone stays
+            }
+        ws.checkzonesaves = checks;
     } else {
         // A zone that could not be read whole cannot be saved; its host names
         // still leave the exclusion list.

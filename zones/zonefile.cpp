@@ -2,14 +2,21 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
+#include <map>
 #include <unordered_map>
 #include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "core/dialogs.h"
 #include "core/text.h"
 #include "platform/files.h"
+#include "platform/process.h"
 #include "server/bootfile.h"
+#include "zones/masterfile.h"
 #include "zones/soa.h"
 #include "zones/zonelines.h"
 
@@ -17,118 +24,18 @@ namespace vardolin {
 
 namespace {
 
+namespace mf = masterfile;
 using std::string_view;
 using zonelines::Keys;
 using zonelines::ownerOf;
 using zonelines::scanKeys;
 using zonelines::txtBlankRuns;
 
-void info(Workspace& ws, string_view text) { ws.prompter.ask(DialogKind::Information, text, {Button::OK}); }
-
 std::string concat(string_view a, string_view b) {
     std::string s;
     s.reserve(a.size() + b.size());
     s.append(a).append(b);
     return s;
-}
-
-// Lines of a text ending in CR LF or LF; a final line without a break counts,
-// a final break makes no empty last line.
-struct LineReader {
-    string_view text;
-    size_t pos = 0;
-
-    bool next(string_view& line) {
-        if (pos >= text.size()) return false;
-        size_t nl = text.find('\n', pos);
-        size_t end = nl == string_view::npos ? text.size() : nl;
-        size_t stop = end;
-        if (stop > pos && text[stop - 1] == '\r') --stop;
-        line = text.substr(pos, stop - pos);
-        pos = nl == string_view::npos ? text.size() : nl + 1;
-        return true;
-    }
-};
-
-// The TXT lines of the file by owner, built lazily as RP lines ask for them:
-// the cursor moves through the file at most once, so every line is indexed at
-// most once whatever the number of RP lines. For each owner it keeps the first
-// well-formed TXT line and the malformed ones that come before it.
-class TxtIndex {
-public:
-    struct Entry {
-        string_view good;
-        bool hasGood = false;
-        int32_t badHead = -1, badTail = -1;
-    };
-    struct Bad {
-        string_view line;
-        int32_t next = -1;
-    };
-
-    explicit TxtIndex(string_view text) : reader_{text} {}
-
-    // The entry for `owner` once its first well-formed line is known or the
-    // whole file has been indexed; nullptr when the file has no TXT line of it.
-    const Entry* resolve(string_view owner) {
-        auto it = map_.find(owner);
-        if (it != map_.end() && it->second.hasGood) return &it->second;
-        string_view line;
-        while (reader_.next(line)) {
-            Keys k = scanKeys(line);
-            if (!k.txt) continue;
-            const string_view o = ownerOf(line);
-            Entry& e = map_[o];
-            if (e.hasGood) continue;
-            if (txtBlankRuns(line) == 3) {
-                e.good = line;
-                e.hasGood = true;
-                if (o == owner) break;
-            } else {
-                bad_.push_back({line, -1});
-                const auto idx = int32_t(bad_.size() - 1);
-                if (e.badTail >= 0) bad_[size_t(e.badTail)].next = idx;
-                else e.badHead = idx;
-                e.badTail = idx;
-            }
-        }
-        it = map_.find(owner);
-        return it == map_.end() ? nullptr : &it->second;
-    }
-
-    const Bad& bad(int32_t i) const { return bad_[size_t(i)]; }
-
-private:
-    LineReader reader_;
-    std::unordered_map<string_view, Entry> map_;
-    std::vector<Bad> bad_;
-};
-
-enum class Kind : uint8_t { Ns, Mx, A, Cname, Rp, Txt };
-
-// Line 3 of a written file.
-constexpr string_view kThirdComment = ";Records are kept one per line, fields separated by blanks";
-
-// The text after the first " KW " of a line and the blanks that follow it.
-string_view afterKeyword(string_view line, string_view kw) {
-    std::string key;
-    key.reserve(kw.size() + 2);
-    key.append(" ").append(kw).append(" ");
-    size_t p = line.find(key);
-    if (p == string_view::npos) return {};
-    p += kw.size() + 1;
-    while (p < line.size() && line[p] == ' ') ++p;
-    return line.substr(p);
-}
-
-// Splits "a   b..." into the text before the first blank and the text after
-// that blank run.
-std::pair<string_view, string_view> splitFirst(string_view s) {
-    size_t b = s.find(' ');
-    if (b == string_view::npos) return {s, {}};
-    size_t r = b;
-    while (r < s.size() && s[r] == ' ') ++r;
-    return {s.substr(0, b), s.substr(r)};
 }
 
 std::string join(std::initializer_list<string_view> parts) {
@@ -140,11 +47,300 @@ std::string join(std::initializer_list<string_view> parts) {
     return s;
 }
 
-// The last blank-separated field of a line.
-string_view lastField(string_view line) {
-    line = trimRightBlanksView(line);
-    size_t b = line.rfind(' ');
-    return b == string_view::npos ? line : line.substr(b + 1);
+char lowerChar(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
+
+bool iequals(string_view a, string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (lowerChar(a[i]) != lowerChar(b[i])) return false;
+    return true;
+}
+
+enum class Kind : uint8_t { Ns, Mx, A, Cname, Rp, Txt };
+constexpr size_t kKinds = 6;
+
+// Line 3 of a written file.
+constexpr string_view kThirdComment = ";Records are kept one per line, fields separated by blanks";
+constexpr string_view kOtherSection = ";[Other Records]";
+
+// The comment lines of the layouts this program writes; the writer makes
+// them anew, so the reader drops them rather than keep a second copy.
+bool isLayoutComment(string_view line) {
+    static constexpr string_view own[] = {";[*-Vardolin-*]",    ";THIS FILE GENERATED BY VARDOLIN",
+                                          kThirdComment,        ";",
+                                          ";Forward Mapping File", ";[SOA]",
+                                          ";[Name Servers]",    ";[Mail Servers]",
+                                          ";[Host Addresses]",  ";[Aliases]",
+                                          ";[Text Files]",      ";[Responsible Persons]",
+                                          kOtherSection,        ";Primary / Forward Mapping File"};
+    for (string_view o : own)
+        if (line == o) return true;
+    return line.starts_with(";Origin added to names not ending in a dot :");
+}
+
+// Where a read's messages go: the dialog port when the user loads a zone,
+// nowhere when a save reads the file it is about to replace.
+struct Sink {
+    Workspace* ws = nullptr;
+    void info(string_view text) const {
+        if (ws) ws->prompter.ask(DialogKind::Information, text, {Button::OK});
+    }
+    void attention(string_view text) const {
+        if (ws) ws->prompter.message(text, "Attention!");
+    }
+};
+
+struct ReadLine {
+    std::string text;
+    mf::Meaning meaning;
+};
+
+struct KeptEntry {
+    std::string text;  // physical lines joined by "\n"
+    uint32_t line = 0;
+    bool record = false;
+    mf::Meaning meaning;
+};
+
+// What a zone file holds, as the editors see it.
+struct ZoneRead {
+    bool complete = true;
+    bool soaFound = false;
+    std::vector<std::string> sourceofauth;
+    std::string soattl;
+    std::vector<ReadLine> lists[kKinds];
+    std::vector<KeptEntry> other;
+    size_t otherBefore = 0;
+    std::string saveblock;
+    bool followsNs = true;
+    std::vector<mf::Entry> entries;  // views into the text read
+};
+
+// The text of the first physical line of an entry.
+string_view firstLine(string_view entryText) {
+    size_t nl = entryText.find('\n');
+    string_view l = entryText.substr(0, nl);
+    if (!l.empty() && l.back() == '\r') l.remove_suffix(1);
+    return l;
+}
+
+std::string joinedLines(string_view entryText) {
+    std::string s;
+    s.reserve(entryText.size());
+    bool firstOne = true;
+    for (string_view l : mf::physicalLines(entryText)) {
+        if (!firstOne) s.push_back('\n');
+        s.append(l);
+        firstOne = false;
+    }
+    return s;
+}
+
+bool allTimes(const std::vector<string_view>& toks) {
+    if (toks.empty()) return false;
+    for (auto t : toks)
+        if (!mf::isTtl(t)) return false;
+    return true;
+}
+
+ZoneRead readZone(string_view text, string_view fileName, string_view zoneName, const Sink& sink) {
+    ZoneRead r;
+    r.entries = mf::scan(text);
+    const auto& entries = r.entries;
+    const size_t n = entries.size();
+
+    // The context every record is read in, and the line each single-line
+    // record would be edited as: tabs read as blanks, and a line without an
+    // owner given the owner it inherits.
+    std::vector<mf::Meaning> meanings(n);
+    std::vector<std::string> norm(n);
+    std::vector<uint8_t> editable(n, 0);
+    std::vector<uint8_t> consumed(n, 0);
+    mf::Context ctx(zoneName);
+    std::string soaOrigin = ctx.origin();
+    size_t nsRecords = 0;
+    bool anyRp = false;
+    std::vector<string_view> toks;
+
+    // The SOA, read as the first record of that type.
+    size_t soaIndex = n;
+    for (size_t i = 0; i < n; ++i) {
+        const mf::Entry& e = entries[i];
+        if (e.kind == mf::EntryKind::Directive) {
+            ctx.directive(e);
+            continue;
+        }
+        if (e.kind != mf::EntryKind::Record) continue;
+        const bool isSoa = soaIndex == n && iequals(e.type, "SOA");
+        if (isSoa) {
+            soaIndex = i;
+            soaOrigin = ctx.origin();
+        }
+        meanings[i] = ctx.record(e.ownerGiven, e.owner, e.ttl, isSoa, e.line);
+        if (iequals(e.type, "NS")) ++nsRecords;
+        if (isSoa || e.lines != 1 || e.unbalanced) continue;
+        std::string line = mf::tabsToBlanks(e.text);
+        if (!e.ownerGiven) {
+            const std::string& owner = meanings[i].owner;
+            if (owner.empty() || owner[0] == '?') continue;  // nothing known to inherit
+            line.insert(0, mf::relativeTo(owner, ctx.origin()));
+        }
+        norm[i] = std::move(line);
+        editable[i] = 1;
+        if (!anyRp && e.ownerGiven && scanKeys(norm[i]).rp) anyRp = true;
+    }
+
+    // TXT lines by owner, for the responsible persons: the first well-formed
+    // one of each owner and the malformed ones before it.
+    struct TxtEntry {
+        size_t good = SIZE_MAX;
+        std::vector<size_t> bad;
+    };
+    std::unordered_map<string_view, TxtEntry> txt;
+    if (anyRp) {
+        for (size_t i = 0; i < n; ++i) {
+            if (!editable[i] || !entries[i].ownerGiven || !scanKeys(norm[i]).txt) continue;
+            TxtEntry& t = txt[ownerOf(norm[i])];
+            if (t.good != SIZE_MAX) continue;
+            if (txtBlankRuns(norm[i]) == 3) {
+                if (!entries[i].hasComment) t.good = i;
+            } else {
+                t.bad.push_back(i);
+            }
+        }
+    }
+
+    // 0 kept, 1 taken into a list, 2 dropped.
+    std::vector<uint8_t> state(n, 0);
+    // A line with a comment is reported like any other, but stays as it is:
+    // the editors would not keep its comment.
+    auto take = [&](Kind k, size_t i) {
+        if (entries[i].hasComment) return;
+        r.lists[size_t(k)].push_back({norm[i], meanings[i]});
+        state[i] = 1;
+    };
+
+    for (size_t i = 0; i < n && r.complete; ++i) {
+        const mf::Entry& e = entries[i];
+        if (consumed[i]) continue;
+        if (e.kind == mf::EntryKind::Blank) {
+            state[i] = 2;
+            continue;
+        }
+        if (e.kind == mf::EntryKind::Comment) {
+            const std::string l = mf::tabsToBlanks(firstLine(e.text));
+            if (e.lines == 1 && isLayoutComment(trimBlanksView(l))) state[i] = 2;
+            continue;
+        }
+        if (e.kind != mf::EntryKind::Record) continue;
+
+        if (i == soaIndex || (soaIndex < i && iequals(e.type, "SOA"))) {
+            // The SOA line itself names the primary server and the contact.
+            mf::tokens(firstLine(e.text), toks);
+            size_t k = e.ownerGiven ? 1 : 0;
+            while (k < toks.size() && !iequals(toks[k], "SOA")) ++k;
+            if (k + 2 >= toks.size()) {
+                sink.info(join({"Start of authority in ", fileName, " is entered incorrectly. ", "Please re-enter."}));
+                r.complete = false;
+                break;
+            }
+            std::string owner;
+            if (e.ownerGiven) owner = std::string(e.owner);
+            else owner = meanings[i].owner.empty() ? "@" : mf::relativeTo(meanings[i].owner, soaOrigin);
+            const std::string primary(toks[k + 1]);
+            const std::string contact(toks[k + 2]);
+            mf::tokens(e.text, toks);
+            std::vector<std::string> numbers;
+            for (size_t t = k + 3; t < toks.size() && numbers.size() < 5; ++t) numbers.emplace_back(toks[t]);
+            // Numbers missing from the record itself: the lines that follow,
+            // past lines without numbers, as long as they hold numbers only.
+            for (size_t j = i + 1; j < n && numbers.size() < 5; ++j) {
+                const mf::Entry& f = entries[j];
+                if (f.kind == mf::EntryKind::Blank || f.kind == mf::EntryKind::Comment) continue;
+                mf::tokens(f.text, toks);
+                if (f.kind == mf::EntryKind::Record && allTimes(toks)) {
+                    for (auto t : toks)
+                        if (numbers.size() < 5) numbers.emplace_back(t);
+                    consumed[j] = 1;
+                    state[j] = 2;
+                    continue;
+                }
+                if (!ExtractNumbers(firstLine(f.text), 1).empty())
+                    r.saveblock = "The start of authority of " + std::string(fileName) +
+                                  " lacks some of its five numbers; line " + std::to_string(f.line) + " (\"" +
+                                  std::string(firstLine(f.text)) +
+                                  "\") is a record, not a value of the start of authority.";
+                break;
+            }
+            if (numbers.size() < 5)
+                sink.attention("You have errors in your start of authority. Vardolin could not find all values.");
+            numbers.resize(5);
+            r.sourceofauth = {owner, primary, contact, numbers[0], numbers[1], numbers[2], numbers[3], numbers[4]};
+            r.soattl = std::string(e.ttl);
+            r.soaFound = true;
+            state[i] = 2;
+            continue;
+        }
+        if (!editable[i]) continue;
+
+        const std::string& line = norm[i];
+        const Keys k = scanKeys(line);
+        if (k.ns) {
+            if (CountBlankRuns(line) == 3) take(Kind::Ns, i);
+            else sink.info(concat(line, ", a name server entry, has been entered incorrectly. Ignoring..."));
+        }
+        if (k.mx) {
+            if (CountBlankRuns(line) == 4) take(Kind::Mx, i);
+            else sink.info(concat(line, ", a mail entry, has been entered incorrectly. Ignoring..."));
+        }
+        if (k.a) {
+            if (CountBlankRuns(line) == 3) take(Kind::A, i);
+            else sink.info(concat(line, ", a host address, has been entered incorrectly. Ignoring..."));
+        }
+        if (k.cname) {
+            if (CountBlankRuns(line) == 3) take(Kind::Cname, i);
+            else sink.info(concat(line, ", an alias, has been entered incorrectly. Ignoring..."));
+        }
+        if (k.rp && e.ownerGiven) {
+            if (CountBlankRuns(line) != 4) {
+                sink.info(concat(line, ", a responsible person entry, has been entered incorrectly. Ignoring..."));
+            } else {
+                auto it = txt.find(ownerOf(line));
+                if (it != txt.end())
+                    for (size_t b : it->second.bad)
+                        sink.info(concat(norm[b], ", a text file entry, has been entered incorrectly. Ignoring..."));
+                if (it != txt.end() && it->second.good != SIZE_MAX && !entries[i].hasComment) {
+                    take(Kind::Rp, i);
+                    take(Kind::Txt, it->second.good);
+                } else {
+                    sink.info(concat("A text file entry could not be found for RP entry: ", line));
+                }
+            }
+        }
+    }
+
+    // Everything else stays, in file order: before the SOA or after it.
+    for (size_t i = 0; i < n; ++i) {
+        if (state[i] != 0 || consumed[i]) continue;
+        if (!r.complete && i >= soaIndex) break;
+        const mf::Entry& e = entries[i];
+        r.other.push_back({joinedLines(e.text), e.line, e.kind == mf::EntryKind::Record, meanings[i]});
+        if (i < soaIndex) r.otherBefore = r.other.size();
+    }
+
+    // The SOA's primary server follows the first name server where it did so
+    // already, and in a zone that has none yet; otherwise it stays as read.
+    if (r.soaFound && nsRecords > 0) {
+        const auto& ns = r.lists[size_t(Kind::Ns)];
+        r.followsNs = false;
+        if (!ns.empty()) {
+            std::vector<string_view> f;
+            mf::tokens(ns.front().text, f);
+            if (!f.empty())
+                r.followsNs = mf::absolute(f.back(), soaOrigin) == mf::absolute(r.sourceofauth[1], soaOrigin);
+        }
+    }
+    return r;
 }
 
 bool hasWritableSoa(const Tcreateprimary& z) { return z.sourceofauth.size() >= 8 && !z.sourceofauth[0].empty(); }
@@ -168,6 +364,307 @@ bool parseSerialCounter(string_view text, uint64_t& n) {
     return true;
 }
 
+// Why the SOA's numbers cannot be written: "" when they can.
+std::string soaNumbersProblem(const Tcreateprimary& z, string_view fileName) {
+    static constexpr const char* names[] = {"serial", "refresh", "retry", "expire", "minimum"};
+    for (size_t i = 3; i < 8; ++i) {
+        const std::string& v = z.sourceofauth[i];
+        const bool ok = i == 3 ? (!v.empty() && v.size() <= 10 && v.find_first_not_of("0123456789") == std::string::npos)
+                                : IsSoaTimer(v);
+        if (!ok)
+            return "The start of authority of " + std::string(fileName) + " does not hold five numbers a name server " +
+                   "can read: its " + names[i - 3] + " is \"" + v +
+                   "\". The zone was not saved; correct the value and save again.";
+    }
+    return {};
+}
+
+// The name fields of an editor's record line, after its type.
+bool hasRelativeName(const mf::Entry& e, Kind k) {
+    std::vector<string_view> t;
+    mf::tokens(e.text, t);
+    auto rel = [](string_view s) { return s.empty() || s.back() != '.'; };
+    if (e.ownerGiven && rel(e.owner)) return true;
+    if (t.empty()) return false;
+    switch (k) {
+        case Kind::Ns:
+        case Kind::Mx:
+        case Kind::Cname: return rel(t.back());
+        case Kind::Rp: return t.size() >= 2 && (rel(t.back()) || rel(t[t.size() - 2]));
+        default: return false;
+    }
+}
+
+// The text of a zone file: the written layout with the lines the editors do
+// not manage in their places. When a kept line, or an editor's record, would
+// mean something else where the layout puts it, `refusal` says which line.
+struct Composed {
+    std::string text;
+    std::string refusal;
+};
+
+Composed composeZone(const Tcreateprimary& z, const ZoneRead* old, string_view fileName, string_view zoneName) {
+    Composed c;
+    std::string& out = c.text;
+    size_t reserve = 512;
+    for (const auto* v : {&z.nameservers, &z.mailservers, &z.hostaddrs, &z.aliases, &z.textfiles, &z.responsible})
+        for (const auto& l : *v) reserve += l.size() + 2;
+    for (const auto& l : z.otherlines) reserve += l.size() + 2;
+    out.reserve(reserve);
+    auto put = [&](string_view l) {
+        out.append(l);
+        out.append("\r\n");
+    };
+
+    // The old file's record lines, by text, in order, for each list and for
+    // the kept lines, so that each line now written meets its old meaning.
+    using Queue = std::unordered_map<string_view, std::vector<const mf::Meaning*>>;
+    Queue oldLists[kKinds], oldOther;
+    std::map<uint32_t, string_view> oldLineText;
+    if (old) {
+        for (size_t k = 0; k < kKinds; ++k)
+            for (auto it = old->lists[k].rbegin(); it != old->lists[k].rend(); ++it)
+                oldLists[k][it->text].push_back(&it->meaning);
+        for (auto it = old->other.rbegin(); it != old->other.rend(); ++it)
+            if (it->record) oldOther[it->text].push_back(&it->meaning);
+        for (const auto& e : old->entries) oldLineText[e.line] = firstLine(e.text);
+    }
+    auto takeOld = [](Queue& q, string_view text) -> const mf::Meaning* {
+        auto it = q.find(text);
+        if (it == q.end() || it->second.empty()) return nullptr;
+        const mf::Meaning* m = it->second.back();
+        it->second.pop_back();
+        return m;
+    };
+    auto refuse = [&](uint32_t line, string_view what) {
+        if (!c.refusal.empty()) return;
+        std::string text;
+        if (auto it = oldLineText.find(line); it != oldLineText.end()) text = std::string(it->second);
+        c.refusal = "The zone cannot be saved without changing what its records mean: line " + std::to_string(line) +
+                    " of " + std::string(fileName) + " (\"" + text + "\") " + std::string(what) +
+                    ", and Vardolin keeps the records it edits together, ahead of the lines it does not edit. " +
+                    "The file has been left as it was.";
+    };
+
+    mf::Context ctx(zoneName);
+    std::vector<mf::Entry> parsed;
+
+    // A kept item: written as it stands, or with the owner it used to inherit
+    // when it would now inherit another.
+    auto keptItem = [&](const std::string& item) {
+        parsed = mf::scan(item);
+        const mf::Entry* e = nullptr;
+        for (const auto& p : parsed)
+            if (p.kind != mf::EntryKind::Blank) {
+                e = &p;
+                break;
+            }
+        std::string prefix;
+        if (e && e->kind == mf::EntryKind::Directive) {
+            ctx.directive(*e);
+        } else if (e && e->kind == mf::EntryKind::Record) {
+            const mf::Meaning* o = old ? takeOld(oldOther, item) : nullptr;
+            mf::Context before = ctx;
+            mf::Meaning m = ctx.record(e->ownerGiven, e->owner, e->ttl, false, 0);
+            if (o) {
+                if (!e->ownerGiven && m.owner != o->owner) {
+                    if (!o->owner.empty() && o->owner[0] != '?') {
+                        prefix = mf::relativeTo(o->owner, before.origin());
+                        ctx = before;
+                        m = ctx.record(true, prefix, e->ttl, false, 0);
+                    } else {
+                        refuse(o->line, "takes its owner from the lines before it");
+                    }
+                }
+                if (e->ttl.empty() && m.ttl != o->ttl) refuse(o->ttlLine ? o->ttlLine : o->line, "gives its time to live to records after it");
+                if (m.origin != o->origin) refuse(o->originLine ? o->originLine : o->line, "sets the origin of the records after it");
+            }
+        }
+        bool firstOne = true;
+        size_t pos = 0;
+        while (true) {
+            size_t nl = item.find('\n', pos);
+            string_view l = string_view(item).substr(pos, nl == std::string::npos ? std::string::npos : nl - pos);
+            if (firstOne && !prefix.empty()) out.append(prefix);
+            put(l);
+            firstOne = false;
+            if (nl == std::string::npos) break;
+            pos = nl + 1;
+        }
+    };
+    // An editor's record line.
+    auto recordLine = [&](Kind k, string_view line, string_view written) {
+        parsed = mf::scan(line);
+        if (!parsed.empty()) {
+            const mf::Entry& e = parsed.front();
+            const mf::Meaning* o = old ? takeOld(oldLists[size_t(k)], line) : nullptr;
+            mf::Meaning m = ctx.record(e.ownerGiven, e.owner, e.ttl, false, 0);
+            if (o) {
+                if (!e.ownerGiven && m.owner != o->owner) refuse(o->line, "takes its owner from the lines before it");
+                if (e.ttl.empty() && m.ttl != o->ttl) refuse(o->ttlLine ? o->ttlLine : o->line, "gives its time to live to records after it");
+                if (m.origin != o->origin && hasRelativeName(e, k))
+                    refuse(o->originLine ? o->originLine : o->line, "sets the origin of the records after it");
+            }
+        }
+        put(written);
+    };
+
+    const auto& soa = z.sourceofauth;
+    auto item = [&](size_t i) -> string_view { return i < soa.size() ? string_view(soa[i]) : string_view(); };
+    // The SOA names the first name server as its primary; a zone without
+    // any, or one whose SOA named another, keeps the server read from its SOA.
+    string_view primary = item(1);
+    if (z.soaprimaryfollowsns && !z.nameservers.empty()) {
+        std::vector<string_view> f;
+        mf::tokens(z.nameservers.front(), f);
+        if (!f.empty()) primary = f.back();
+    }
+
+    put(";[*-Vardolin-*]");
+    put(";THIS FILE GENERATED BY VARDOLIN");
+    put(kThirdComment);
+    put(";");
+    put(";Forward Mapping File");
+    put(";");
+    const size_t before = std::min(z.otherbeforesoa, z.otherlines.size());
+    for (size_t i = 0; i < before; ++i) keptItem(z.otherlines[i]);
+    put(";[SOA]");
+    ctx.record(true, item(0), z.soattl, true, 0);
+    if (z.soattl.empty()) put(join({item(0), " IN     SOA     ", primary, " ", item(2), " ("}));
+    else put(join({item(0), " ", z.soattl, " IN     SOA     ", primary, " ", item(2), " ("}));
+    put(item(3));
+    put(item(4));
+    put(item(5));
+    put(item(6));
+    put(join({item(7), " )"}));
+    put(";");
+    put(";[Name Servers]");
+    for (const auto& l : z.nameservers) recordLine(Kind::Ns, l, l);
+    put(";");
+    put(";[Mail Servers]");
+    for (const auto& l : z.mailservers) recordLine(Kind::Mx, l, l);
+    put(";");
+    put(";[Host Addresses]");
+    std::string dotless;
+    for (const auto& l : z.hostaddrs) {
+        // A final dot after the address is dropped.
+        if (l.ends_with(". ")) {
+            dotless.assign(l, 0, l.size() - 2);
+            dotless.push_back(' ');
+            recordLine(Kind::A, l, dotless);
+        } else {
+            recordLine(Kind::A, l, l);
+        }
+    }
+    put(";");
+    put(";[Aliases]");
+    for (const auto& l : z.aliases) recordLine(Kind::Cname, l, l);
+    put(";");
+    put(";[Text Files]");
+    for (const auto& l : z.textfiles) recordLine(Kind::Txt, l, l);
+    put(";");
+    put(";[Responsible Persons]");
+    for (const auto& l : z.responsible) recordLine(Kind::Rp, l, l);
+    put(";");
+    if (z.otherlines.size() > before) {
+        put(kOtherSection);
+        for (size_t i = before; i < z.otherlines.size(); ++i) keptItem(z.otherlines[i]);
+        put(";");
+    }
+    return c;
+}
+
+// BIND's own zone checker, when it is installed.
+std::optional<std::filesystem::path> zoneChecker() {
+    if (const char* forced = std::getenv("VARDOLIN_NAMED_CHECKZONE")) {
+        if (!*forced) return std::nullopt;
+        return platform::findProgram(forced);
+    }
+    for (const char* p : {"/usr/bin/named-checkzone", "/usr/sbin/named-checkzone"})
+        if (auto found = platform::findProgram(p)) return found;
+    return platform::findProgram("named-checkzone");
+}
+
+struct CheckResult {
+    bool ran = false;
+    bool loads = false;
+    std::string firstError;
+};
+
+// Runs the checker on a file, with the data folder as its working folder so
+// that $INCLUDE finds what the name server would find.
+CheckResult runChecker(const std::filesystem::path& checker, string_view zone, const std::filesystem::path& file,
+                       const std::filesystem::path& dataDir) {
+    CheckResult r;
+    std::string output;
+    std::vector<std::string> args{"-k", "fail"};
+    if (!dataDir.empty()) {
+        args.push_back("-w");
+        args.push_back(dataDir.string());
+    }
+    args.push_back(std::string(zone));
+    args.push_back(file.string());
+    const platform::ProcessResult p = platform::runCaptured(checker, args, output);
+    if (!p.started || !p.finished || p.exitCode == 127 || p.exitCode < 0) return r;
+    r.ran = true;
+    r.loads = p.exitCode == 0;
+    if (!r.loads) {
+        // The first line that says what is wrong, without the file's name.
+        for (string_view l : mf::physicalLines(output)) {
+            if (l.empty() || l.starts_with("zone ") || l.find("loaded serial") != string_view::npos) continue;
+            std::string s(l);
+            const std::string prefix = file.string() + ":";
+            if (s.starts_with(prefix)) s = "line " + s.substr(prefix.size());
+            r.firstError = s;
+            break;
+        }
+        if (r.firstError.empty()) r.firstError = std::string(firstLine(output));
+    }
+    return r;
+}
+
+// A private folder for the text under test, removed again.
+struct PrivateDir {
+    std::filesystem::path path;
+    PrivateDir() {
+        const char* base = std::getenv("TMPDIR");
+        std::string tmpl = std::string(base && *base ? base : "/tmp") + "/vardolin-check-XXXXXX";
+        if (char* d = ::mkdtemp(tmpl.data())) path = d;
+    }
+    ~PrivateDir() {
+        std::error_code ec;
+        if (!path.empty()) std::filesystem::remove_all(path, ec);
+    }
+};
+
+// Holds the new text against BIND's checker. True when it may be written;
+// false when the old file loads and the new one would not (the user is told).
+bool checkBeforeReplacing(Workspace& ws, string_view zone, const std::string& text,
+                          const std::filesystem::path& target) {
+    auto checker = zoneChecker();
+    if (!checker) return true;
+    PrivateDir dir;
+    if (dir.path.empty()) return true;
+    std::error_code ec;
+    const std::filesystem::path candidate = dir.path / "zone";
+    if (!platform::writeFileAtomic(candidate, text)) return true;
+    std::filesystem::path dataDir;
+    if (auto d = ws.locate(ws.maindata.datapath)) dataDir = std::filesystem::absolute(*d, ec);
+    const CheckResult now = runChecker(*checker, zone, candidate, dataDir);
+    if (!now.ran || now.loads) return true;
+    const CheckResult before = runChecker(*checker, zone, std::filesystem::absolute(target, ec), dataDir);
+    if (before.ran && before.loads) {
+        hideProgressIfShown(ws);
+        ws.prompter.message("The zone " + std::string(zone) + " was not saved: the name server would no longer load " +
+                                "it (" + now.firstError + "). The file has been left as it was.",
+                            "Error...");
+        return false;
+    }
+    ws.prompter.setStatus("Saved; the name server would not load zone " + std::string(zone) +
+                          " yet: " + now.firstError);
+    return true;
+}
+
 }  // namespace
 
 bool LoadZone(Workspace& ws, std::string_view fileName, std::string_view zoneName) {
@@ -183,131 +680,69 @@ bool LoadZone(Workspace& ws, std::string_view fileName, std::string_view zoneNam
     // Released, not just emptied: the previous zone's storage goes back.
     for (auto* v : {&z.sourceofauth, &z.soadisplay, &z.nameservers, &z.nameserversdisplay, &z.mailservers,
                     &z.mailserversdisplay, &z.hostaddrs, &z.hostaddrsdisplay, &z.aliases, &z.aliasesdisplay,
-                    &z.responsible, &z.responsibledisplay, &z.textfiles, &z.textfilesdisplay})
+                    &z.responsible, &z.responsibledisplay, &z.textfiles, &z.textfilesdisplay, &z.otherlines})
         std::vector<std::string>().swap(*v);
+    z.otherbeforesoa = 0;
+    z.soattl.clear();
+    z.saveblock.clear();
+    z.soaprimaryfollowsns = true;
 
     std::optional<std::string> bytes;
     if (auto path = ws.locate(fileName)) bytes = platform::readFile(*path);
     if (!bytes) {
-        info(ws, concat("Primary file loading error. Name:", fileName));
+        ws.prompter.ask(DialogKind::Information, concat("Primary file loading error. Name:", fileName), {Button::OK});
         return false;
     }
-    const string_view text = *bytes;
 
-    // Record lines kept, in file order, as views into the text; they become
-    // the lists' strings at the end, each list allocated once at its size.
-    const size_t lineCount = size_t(std::count(text.begin(), text.end(), '\n')) + 1;
-    std::vector<string_view> keptLine;
-    std::vector<Kind> keptKind;
-    keptLine.reserve(lineCount);
-    keptKind.reserve(lineCount);
-    size_t perKind[6] = {};
-    auto keep = [&](Kind k, string_view line) {
-        keptLine.push_back(line);
-        keptKind.push_back(k);
-        ++perKind[size_t(k)];
-    };
-
-    TxtIndex txtIndex(text);
-    bool complete = true;
-    std::vector<string_view> fields;
-
-    LineReader reader{text};
-    string_view line;
-    while (reader.next(line)) {
-        const Keys k = scanKeys(line);
-
-        if (k.soa) {
-            const string_view soaLine = trimBlanksView(line.substr(0, std::min(line.find(';'), line.size())));
-            if (CountBlankRuns(soaLine) < 4) {
-                info(ws, join({"Start of authority in ", fileName, " is entered incorrectly. ", "Please re-enter."}));
-                complete = false;
-                break;
-            }
-            splitFieldsInto(soaLine, fields);
-            const std::string owner(fields[0]);
-            const std::string primary(fields[3]);
-            const string_view contactField = fields[4];
-            const std::string contact(contactField.substr(0, std::min(contactField.find('('), contactField.size())));
-
-            // The numbers come from the lines after the SOA line.
-            std::string acc;
-            LineReader ahead = reader;
-            string_view next;
-            while (CountBlankRuns(acc) < 4 && ahead.next(next)) {
-                const string_view cut = trimBlanksView(next.substr(0, std::min(next.find(';'), next.size())));
-                const std::string numbers = ExtractNumbers(cut, 1);
-                if (numbers.empty()) continue;
-                if (!acc.empty()) acc.push_back(' ');
-                acc += numbers;
-            }
-            if (CountBlankRuns(acc) < 4)
-                ws.prompter.message("You have errors in your start of authority. Vardolin could not find all values.",
-                                    "Attention!");
-            splitFieldsInto(acc, fields);
-            auto num = [&](size_t i) { return i < fields.size() ? std::string(fields[i]) : std::string(); };
-            z.sourceofauth = {owner, primary, contact, num(0), num(1), num(2), num(3), num(4)};
-            z.dnsname = zoneName;
-        }
-
-        if (k.ns) {
-            if (CountBlankRuns(line) == 3) keep(Kind::Ns, line);
-            else info(ws, concat(line, ", a name server entry, has been entered incorrectly. Ignoring..."));
-        }
-        if (k.mx) {
-            if (CountBlankRuns(line) == 4) keep(Kind::Mx, line);
-            else info(ws, concat(line, ", a mail entry, has been entered incorrectly. Ignoring..."));
-        }
-        if (k.a) {
-            if (CountBlankRuns(line) == 3) keep(Kind::A, line);
-            else info(ws, concat(line, ", a host address, has been entered incorrectly. Ignoring..."));
-        }
-        if (k.cname) {
-            if (CountBlankRuns(line) == 3) keep(Kind::Cname, line);
-            else info(ws, concat(line, ", an alias, has been entered incorrectly. Ignoring..."));
-        }
-        if (k.rp) {
-            if (CountBlankRuns(line) != 4) {
-                info(ws, concat(line, ", a responsible person entry, has been entered incorrectly. Ignoring..."));
-            } else {
-                const TxtIndex::Entry* e = txtIndex.resolve(ownerOf(line));
-                if (e) {
-                    for (int32_t b = e->badHead; b >= 0; b = txtIndex.bad(b).next)
-                        info(ws, concat(txtIndex.bad(b).line, ", a text file entry, has been entered incorrectly. Ignoring..."));
-                }
-                if (e && e->hasGood) {
-                    keep(Kind::Rp, line);
-                    keep(Kind::Txt, e->good);
-                } else {
-                    info(ws, concat("A text file entry could not be found for RP entry: ", line));
-                }
-            }
-        }
+    ZoneRead r = readZone(*bytes, fileName, zoneName, Sink{&ws});
+    std::vector<std::string>* lists[kKinds] = {&z.nameservers, &z.mailservers, &z.hostaddrs,
+                                               &z.aliases,     &z.responsible, &z.textfiles};
+    for (size_t k = 0; k < kKinds; ++k) {
+        lists[k]->reserve(r.lists[k].size());
+        for (auto& l : r.lists[k]) lists[k]->push_back(std::move(l.text));
     }
-
-    z.nameservers.reserve(perKind[size_t(Kind::Ns)]);
-    z.mailservers.reserve(perKind[size_t(Kind::Mx)]);
-    z.hostaddrs.reserve(perKind[size_t(Kind::A)]);
-    z.aliases.reserve(perKind[size_t(Kind::Cname)]);
-    z.responsible.reserve(perKind[size_t(Kind::Rp)]);
-    z.textfiles.reserve(perKind[size_t(Kind::Txt)]);
-    for (size_t i = 0; i < keptLine.size(); ++i) {
-        std::vector<std::string>* list = nullptr;
-        switch (keptKind[i]) {
-            case Kind::Ns: list = &z.nameservers; break;
-            case Kind::Mx: list = &z.mailservers; break;
-            case Kind::A: list = &z.hostaddrs; break;
-            case Kind::Cname: list = &z.aliases; break;
-            case Kind::Rp: list = &z.responsible; break;
-            case Kind::Txt: list = &z.textfiles; break;
-        }
-        list->emplace_back(keptLine[i]);
+    if (r.soaFound) {
+        z.sourceofauth = std::move(r.sourceofauth);
+        z.dnsname = zoneName;
+        z.soattl = std::move(r.soattl);
     }
+    z.otherlines.reserve(r.other.size());
+    for (auto& o : r.other) z.otherlines.push_back(std::move(o.text));
+    z.otherbeforesoa = r.otherBefore;
+    z.saveblock = std::move(r.saveblock);
+    z.soaprimaryfollowsns = r.followsNs;
 
-    if (!complete) return false;
+    if (!r.complete) return false;
     ws.debug.line(concat("--End Loading Primary File: ", fileName));
     return true;
 }
+
+namespace {
+
+// The text after the first " KW " of a line and the blanks that follow it,
+// up to a comment.
+string_view afterKeyword(string_view line, string_view kw) {
+    std::string key;
+    key.reserve(kw.size() + 2);
+    key.append(" ").append(kw).append(" ");
+    size_t p = line.find(key);
+    if (p == string_view::npos) return {};
+    p += kw.size() + 1;
+    while (p < line.size() && line[p] == ' ') ++p;
+    return line.substr(p);
+}
+
+// Splits "a   b..." into the text before the first blank and the text after
+// that blank run.
+std::pair<string_view, string_view> splitFirst(string_view s) {
+    size_t b = s.find(' ');
+    if (b == string_view::npos) return {s, {}};
+    size_t r = b;
+    while (r < s.size() && s[r] == ' ') ++r;
+    return {s.substr(0, b), s.substr(r)};
+}
+
+}  // namespace
 
 void RefreshZoneViews(Workspace& ws) {
     auto& z = ws.createprimary;
@@ -363,62 +798,16 @@ bool SaveZone(Workspace& ws) {
         return false;
     }
     const std::string serial = std::to_string(n + 1);
+    const std::string oldCounter = ws.main.defaultserial;
+    const std::string oldSerial = z.sourceofauth[3];
     ws.main.defaultserial = serial;
     z.sourceofauth[3] = serial;
     ShowProgress(ws.prompter, 50);
-    return WriteZoneFile(ws);
-}
-
-// Writes the zone in the saved layout through `out` (an AtomicFile).
-static void WriteZoneText(const Tcreateprimary& z, platform::AtomicFile& out) {
-    const auto& soa = z.sourceofauth;
-    auto item = [&](size_t i) -> string_view { return i < soa.size() ? string_view(soa[i]) : string_view(); };
-    // A zone without NS lines keeps the primary server read from its SOA.
-    const string_view primary = z.nameservers.empty() ? item(1) : lastField(z.nameservers.front());
-
-    auto put = [&](string_view l) {
-        out.write(l);
-        out.write("\r\n");
-    };
-    put(";[*-Vardolin-*]");
-    put(";THIS FILE GENERATED BY VARDOLIN");
-    put(kThirdComment);
-    put(";");
-    put(";Forward Mapping File");
-    put(";");
-    put(";[SOA]");
-    put(join({item(0), " IN     SOA     ", primary, " ", item(2), " ("}));
-    put(item(3));
-    put(item(4));
-    put(item(5));
-    put(item(6));
-    put(join({item(7), " )"}));
-    put(";");
-    put(";[Name Servers]");
-    for (const auto& l : z.nameservers) put(l);
-    put(";");
-    put(";[Mail Servers]");
-    for (const auto& l : z.mailservers) put(l);
-    put(";");
-    put(";[Host Addresses]");
-    for (const auto& l : z.hostaddrs) {
-        if (l.ends_with(". ")) {
-            out.write(string_view(l).substr(0, l.size() - 2));
-            put(" ");
-        } else {
-            put(l);
-        }
-    }
-    put(";");
-    put(";[Aliases]");
-    for (const auto& l : z.aliases) put(l);
-    put(";");
-    put(";[Text Files]");
-    for (const auto& l : z.textfiles) put(l);
-    put(";");
-    put(";[Responsible Persons]");
-    for (const auto& l : z.responsible) put(l);
-    put(";");
+    if (WriteZoneFile(ws)) return true;
+    // Nothing was written: the number is not used up.
+    if (ws.main.defaultserial == serial) ws.main.defaultserial = oldCounter;
+    if (z.sourceofauth.size() > 3 && z.sourceofauth[3] == serial) z.sourceofauth[3] = oldSerial;
+    return false;
 }
 
 bool WriteZoneFile(Workspace& ws) {
@@ -432,25 +821,35 @@ bool WriteZoneFile(Workspace& ws) {
         hideProgressIfShown(ws);
         return false;
     }
-    if (!hasWritableSoa(ws.createprimary)) {
-        ws.prompter.message("The start of authority of " + name +
-                                " could not be read, so the zone cannot be saved. Please repair or restore "
-                                "the zone file.",
-                            "Error...");
+    auto& z = ws.createprimary;
+    auto refuse = [&](const std::string& text) {
         hideProgressIfShown(ws);
+        ws.prompter.message(text, "Error...");
         return false;
-    }
+    };
+    if (!hasWritableSoa(z))
+        return refuse("The start of authority of " + name +
+                      " could not be read, so the zone cannot be saved. Please repair or restore the zone file.");
+    const bool checks = ws.checkzonesaves;
+    if (checks && !z.saveblock.empty()) return refuse(z.saveblock + " The zone was not saved.");
+    if (checks)
+        if (std::string p = soaNumbersProblem(z, name); !p.empty()) return refuse(p);
+
+    const std::string zone = ws.maindata.primdnsname.empty() ? z.dnsname : ws.maindata.primdnsname;
+    // The file as it is now, to hold every line it keeps to its old meaning.
+    std::optional<ZoneRead> old;
+    std::optional<std::string> oldText;
+    if (checks) oldText = platform::readFile(*target);
+    if (oldText) old = readZone(*oldText, name, zone, Sink{});
+    Composed composed = composeZone(z, old ? &*old : nullptr, name, zone);
+    if (!composed.refusal.empty()) return refuse(composed.refusal);
 
     ShowProgress(ws.prompter, 75);
-    platform::AtomicFile file(*target);
-    WriteZoneText(ws.createprimary, file);
-    const platform::WriteResult r = file.commit();
+    if (checks && !checkBeforeReplacing(ws, zone, composed.text, *target)) return false;
+    const platform::WriteResult r = platform::writeFileAtomic(*target, composed.text);
     if (!r) {
-        hideProgressIfShown(ws);
-        ws.prompter.message("The zone file " + name + " could not be written: " + r.error +
-                                ". The previous file has been left as it was; your change was not saved.",
-                            "Error...");
-        return false;
+        return refuse("The zone file " + name + " could not be written: " + r.error +
+                      ". The previous file has been left as it was; your change was not saved.");
     }
     return SaveBootFile(ws);
 }

@@ -1,3 +1,4 @@
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -63,6 +64,10 @@ protected:
     Lines tree;  // node changes the editors asked for
 
     void SetUp() override {
+        // These tests follow the editors through states a name server would
+        // refuse (a name server without its address, a zone without name
+        // servers); holding saves to BIND's checker is tested on its own.
+        ::setenv("VARDOLIN_NAMED_CHECKZONE", "", 1);
         primaries({"zone.tld"});
         ws.main.defaultserial = "100";
         ws.maindata.primfilename = "zone.tld.dns";
@@ -71,6 +76,7 @@ protected:
         ws.hooks.setClickedNodeCaption = [this](const std::string& c) { tree.push_back("caption|" + c); };
         ws.hooks.removeClickedNode = [this] { tree.push_back("remove"); };
     }
+    void TearDown() override { ::unsetenv("VARDOLIN_NAMED_CHECKZONE"); }
 
     void load(const std::string& text = zoneFile()) {
         dir.write("c/dns/zone.tld.DNS", text);

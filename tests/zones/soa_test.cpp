@@ -134,13 +134,13 @@ TEST_F(EditorTest, ApplyRefusesBarredCharactersInOrder) {
 
 TEST_F(EditorTest, LoadedValueWithBarredCharacterIsReportedDuringRefresh) {
     auto lines = kZone;
-    lines[5] = "86400)";
+    lines[5] = "86400! )";
     writeZone(lines);
     ASSERT_TRUE(LoadZone(ws, "zone.tld.dns", "zone.tld"));
     RefreshZoneViews(ws);
     EXPECT_EQ(prompter.transcript,
               (std::vector<std::string>{attention("Minimum contains invalid character(s). Re-Enter")}));
-    EXPECT_EQ(z().sourceofauth[7], "86400)");
+    EXPECT_EQ(z().sourceofauth[7], "86400!");
     EXPECT_TRUE(z().soadisplay.empty());
     EXPECT_EQ(z().nameserversdisplay, (std::vector<std::string>{"ns1.zone.tld."}));
 }

@@ -1,6 +1,7 @@
 // The zone file: reading every accepted form, the display lists, the save with
 // the serial counter, the written layout byte for byte, and the written files
 // held against named-checkzone.
+#include <algorithm>
 #include "zones/zonefile.h"
 
 #include <gtest/gtest.h>
@@ -260,9 +261,14 @@ TEST_P(RecordLineTest, LineIsKeptOrReported) {
     EXPECT_EQ(z().mailservers.size(), c.mx);
     EXPECT_EQ(z().hostaddrs.size(), c.a);
     EXPECT_EQ(z().aliases.size(), c.cname);
-    // Kept lines are stored exactly as read.
+    // Taken lines are stored as read, tabs read as blanks; a line no list
+    // takes is kept as it stands.
+    std::string blanks = c.line;
+    std::replace(blanks.begin(), blanks.end(), '\t', ' ');
     for (auto* v : {&z().nameservers, &z().mailservers, &z().hostaddrs, &z().aliases})
-        for (const auto& l : *v) EXPECT_EQ(l, c.line);
+        for (const auto& l : *v) EXPECT_EQ(l, blanks);
+    if (c.ns + c.mx + c.a + c.cname == 0) EXPECT_EQ(z().otherlines, std::vector<std::string>{c.line});
+    else EXPECT_TRUE(z().otherlines.empty());
 }
 
 const char* kHostMsg = ", a host address, has been entered incorrectly. Ignoring...";
@@ -273,7 +279,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         LineCase{"HostFourFields", "host1     IN     A     10.0.0.1", {}, 0, 0, 1, 0},
         LineCase{"HostWithTtl", "host1 3600 IN A 10.0.0.1", {kHostMsg}, 0, 0, 0, 0},
-        LineCase{"HostTabs", "host1\tIN\tA\t10.0.0.1", {}, 0, 0, 0, 0},
+        LineCase{"HostTabs", "host1\tIN\tA\t10.0.0.1", {}, 0, 0, 1, 0},
         LineCase{"HostTwoTrailingBlanks", "host1 IN A 10.0.0.1  ", {kHostMsg}, 0, 0, 0, 0},
         LineCase{"MxTrailingBlank", "@     IN     MX     10     mail.zone.tld. ", {}, 0, 1, 0, 0},
         LineCase{"MxWithoutPreference",
@@ -286,8 +292,11 @@ INSTANTIATE_TEST_SUITE_P(
                  "www 60 IN CNAME host1",
                  {", an alias, has been entered incorrectly. Ignoring..."},
                  0, 0, 0, 0},
-        // A comment holding the keywords with their blanks is read as a record.
-        LineCase{"CommentReadAsRecord", ";x IN A y", {}, 0, 0, 1, 0},
+        // A comment holding the keywords with their blanks stays a comment.
+        LineCase{"CommentStaysAComment", ";x IN A y", {}, 0, 0, 0, 0},
+        // A comment glued to a record: reported like any line of its kind
+        // that the editors do not take, and kept whole.
+        LineCase{"NsWithGluedComment", "@ IN NS ns1.zone.tld.;primary", {}, 0, 0, 0, 0},
         // One line may satisfy several tests; each reports on its own.
         LineCase{"TwoKinds", "x IN NS A y", {kNsMsg, kHostMsg}, 0, 0, 0, 0},
         LineCase{"DollarDirective", "$ORIGIN zone.tld.", {}, 0, 0, 0, 0}),
@@ -300,22 +309,34 @@ TEST_F(ZoneFileTest, SoaFormsTakeTheirNumbersFromTheFollowingLines) {
         bool tooFew;
     };
     const std::vector<Case> cases = {
-        // Numbers on the SOA line itself are not collected.
-        {{"@ IN SOA ns1.zone.tld. admin.zone.tld. ( 1 2 3 4 5 )", "  96110801 ; serial", "1080", "3600",
-          "604800", "86400 )"},
-         {"@", "ns1.zone.tld.", "admin.zone.tld.", "96110801", "1080", "3600", "604800", "86400"},
+        // A one-line SOA gives its own numbers.
+        {{"@ IN SOA ns hm 1 1800 900 604800 600"}, {"@", "ns", "hm", "1", "1800", "900", "604800", "600"}, false},
+        {{"@ IN SOA ns1.zone.tld. admin.zone.tld. ( 1 2 3 4 5 )"},
+         {"@", "ns1.zone.tld.", "admin.zone.tld.", "1", "2", "3", "4", "5"},
          false},
-        // Fields 2 and 3 are skipped whatever they hold; the contact ends at "(".
-        {{"zone.tld.  60  IN  SOA ns1.zone.tld. admin.zone.tld.( ; comment", "1 2", "", "3 4 5"},
-         {"zone.tld.", "SOA", "ns1.zone.tld.", "1", "2", "3", "4", "5"},
+        // A time to live and a class before the type; comments and empty
+        // lines inside the parentheses; the contact ends at "(".
+        {{"zone.tld.  60  IN  SOA ns1.zone.tld. admin.zone.tld.( ; comment", "1 2", "", "3 4 5 )"},
+         {"zone.tld.", "ns1.zone.tld.", "admin.zone.tld.", "1", "2", "3", "4", "5"},
+         false},
+        {{"@\tIN\tSOA\tns1.zone.tld.\tadmin.zone.tld. (", "\t1h ; serial", "\t2h", "3 4 5 )"},
+         {"@", "ns1.zone.tld.", "admin.zone.tld.", "1h", "2h", "3", "4", "5"},
          false},
         {{"@ IN SOA ns1.zone.tld. admin.zone.tld.(", "1", "2", "3"},
          {"@", "ns1.zone.tld.", "admin.zone.tld.", "1", "2", "3", "", ""},
          true},
-        // A character after a number stays with it.
         {{"@ IN SOA ns1.zone.tld. admin.zone.tld. (", "1 2 3 4 86400)"},
-         {"@", "ns1.zone.tld.", "admin.zone.tld.", "1", "2", "3", "4", "86400)"},
+         {"@", "ns1.zone.tld.", "admin.zone.tld.", "1", "2", "3", "4", "86400"},
          false},
+        // Without parentheses the numbers come from the lines that follow,
+        // past lines without numbers.
+        {{"@ IN SOA ns1.zone.tld. admin.zone.tld.", "; the serial", "1", "2 3", "", "4", "5"},
+         {"@", "ns1.zone.tld.", "admin.zone.tld.", "1", "2", "3", "4", "5"},
+         false},
+        // ... but never from a record.
+        {{"@ IN SOA ns1.zone.tld. admin.zone.tld.", "1", "2", "3", "4", "@     IN     NS     1.zone.tld."},
+         {"@", "ns1.zone.tld.", "admin.zone.tld.", "1", "2", "3", "4", ""},
+         true},
     };
     for (const auto& c : cases) {
         prompter.transcript.clear();

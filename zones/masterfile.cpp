@@ -1,0 +1,306 @@
+#include "zones/masterfile.h"
+
+namespace vardolin::masterfile {
+
+namespace {
+
+using std::string_view;
+
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+char lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
+
+std::string lowered(string_view s) {
+    std::string r(s);
+    for (char& c : r) c = lower(c);
+    return r;
+}
+
+bool iequals(string_view a, string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (lower(a[i]) != lower(b[i])) return false;
+    return true;
+}
+
+// The end of the physical line starting at `pos` (the position of its LF, or
+// the text's end) and the position after its line break.
+size_t lineEnd(string_view text, size_t pos, size_t& next) {
+    size_t nl = text.find('\n', pos);
+    if (nl == string_view::npos) {
+        next = text.size();
+        return text.size();
+    }
+    next = nl + 1;
+    return nl;
+}
+
+// Parenthesis depth change of one physical line, quotes and comments
+// respected; `comment` is set when the line holds a ";" outside quotes.
+int parenDelta(string_view line, bool& comment, bool& negative) {
+    int depth = 0;
+    bool quoted = false;
+    for (size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (c == '\\') {
+            ++i;
+            continue;
+        }
+        if (quoted) {
+            if (c == '"') quoted = false;
+            continue;
+        }
+        if (c == '"') quoted = true;
+        else if (c == ';') {
+            comment = true;
+            break;
+        } else if (c == '(') ++depth;
+        else if (c == ')') {
+            --depth;
+            if (depth < 0) negative = true;
+        }
+    }
+    return depth;
+}
+
+}  // namespace
+
+void tokens(string_view text, std::vector<string_view>& out) {
+    out.clear();
+    size_t i = 0;
+    const size_t n = text.size();
+    while (i < n) {
+        const char c = text[i];
+        if (isSpace(c) || c == '(' || c == ')') {
+            ++i;
+            continue;
+        }
+        if (c == ';') {
+            while (i < n && text[i] != '\n') ++i;
+            continue;
+        }
+        const size_t start = i;
+        if (c == '"') {
+            ++i;
+            while (i < n && text[i] != '"' && text[i] != '\n') {
+                if (text[i] == '\\') ++i;
+                ++i;
+            }
+            if (i < n && text[i] == '"') ++i;
+        } else {
+            while (i < n) {
+                const char d = text[i];
+                if (isSpace(d) || d == '(' || d == ')' || d == ';' || d == '"') break;
+                if (d == '\\') ++i;
+                ++i;
+            }
+        }
+        out.push_back(text.substr(start, std::min(i, n) - start));
+    }
+}
+
+std::vector<Entry> scan(string_view text) {
+    std::vector<Entry> entries;
+    std::vector<string_view> toks;
+    size_t pos = 0;
+    uint32_t lineNo = 0;
+    while (pos < text.size()) {
+        Entry e;
+        e.line = ++lineNo;
+        const size_t start = pos;
+        size_t next = 0;
+        size_t end = lineEnd(text, pos, next);
+        string_view first = text.substr(pos, end - pos);
+        bool comment = false, negative = false;
+        int depth = parenDelta(first, comment, negative);
+        pos = next;
+        // A parenthesised entry goes on until its parentheses balance.
+        while (depth > 0 && pos < text.size()) {
+            ++lineNo;
+            ++e.lines;
+            end = lineEnd(text, pos, next);
+            depth += parenDelta(text.substr(pos, end - pos), comment, negative);
+            pos = next;
+        }
+        if (depth != 0 || negative) e.unbalanced = true;
+        size_t stop = end;
+        if (stop > start && text[stop - 1] == '\r') --stop;
+        e.text = text.substr(start, stop - start);
+        e.hasComment = comment;
+
+        const size_t firstChar = first.find_first_not_of(" \t\r");
+        if (firstChar == string_view::npos) {
+            e.kind = EntryKind::Blank;
+        } else if (first[firstChar] == ';') {
+            e.kind = EntryKind::Comment;
+        } else if (firstChar == 0 && first[0] == '$') {
+            e.kind = EntryKind::Directive;
+            tokens(e.text, toks);
+            e.ownerGiven = true;
+            if (!toks.empty()) e.type = toks[0];
+            if (toks.size() > 1) e.owner = toks[1];
+        } else {
+            e.kind = EntryKind::Record;
+            e.ownerGiven = firstChar == 0;
+            tokens(e.text, toks);
+            size_t k = 0;
+            if (e.ownerGiven && k < toks.size()) e.owner = toks[k++];
+            for (int pass = 0; pass < 2 && k < toks.size(); ++pass) {
+                if (e.ttl.empty() && isTtl(toks[k])) e.ttl = toks[k++];
+                else if (e.cls.empty() && isClass(toks[k])) e.cls = toks[k++];
+                else break;
+            }
+            if (k < toks.size()) e.type = toks[k];
+            // A blank line inside parentheses alone is still nothing.
+            if (toks.empty()) e.kind = EntryKind::Blank;
+        }
+        entries.push_back(e);
+    }
+    return entries;
+}
+
+std::vector<string_view> physicalLines(string_view text) {
+    std::vector<string_view> out;
+    size_t pos = 0;
+    while (true) {
+        size_t nl = text.find('\n', pos);
+        string_view l = text.substr(pos, nl == string_view::npos ? string_view::npos : nl - pos);
+        if (!l.empty() && l.back() == '\r') l.remove_suffix(1);
+        out.push_back(l);
+        if (nl == string_view::npos) break;
+        pos = nl + 1;
+    }
+    return out;
+}
+
+bool isTtl(string_view t) {
+    if (t.empty() || t[0] < '0' || t[0] > '9') return false;
+    size_t i = 0;
+    while (i < t.size()) {
+        const size_t s = i;
+        while (i < t.size() && t[i] >= '0' && t[i] <= '9') ++i;
+        if (i == s) return false;
+        if (i == t.size()) return true;
+        switch (lower(t[i])) {
+            case 'w': case 'd': case 'h': case 'm': case 's': ++i; break;
+            default: return false;
+        }
+    }
+    return true;
+}
+
+bool isClass(string_view t) {
+    for (string_view c : {"IN", "CH", "CHAOS", "HS", "HESIOD", "CS", "ANY", "NONE"})
+        if (iequals(t, c)) return true;
+    if (t.size() > 5 && iequals(t.substr(0, 5), "CLASS")) {
+        for (char c : t.substr(5))
+            if (c < '0' || c > '9') return false;
+        return true;
+    }
+    return false;
+}
+
+std::string tabsToBlanks(string_view line) {
+    std::string s(line);
+    bool quoted = false;
+    for (size_t i = 0; i < s.size(); ++i) {
+        const char c = s[i];
+        if (c == '\\') {
+            ++i;
+            continue;
+        }
+        if (c == '"') quoted = !quoted;
+        else if (c == '\t' && !quoted) s[i] = ' ';
+    }
+    return s;
+}
+
+std::string absolute(string_view name, string_view origin) {
+    if (name == "@") return std::string(origin);
+    bool endsInDot = !name.empty() && name.back() == '.';
+    if (endsInDot) {
+        // "\." is an escaped dot inside the last label, not the root.
+        size_t bs = 0;
+        for (size_t i = name.size() - 1; i > 0 && name[i - 1] == '\\'; --i) ++bs;
+        if (bs % 2 == 1) endsInDot = false;
+    }
+    if (endsInDot) return lowered(name);
+    std::string r = lowered(name);
+    if (origin != ".") r.push_back('.');
+    r.append(lowered(origin));
+    return r;
+}
+
+std::string relativeTo(string_view name, string_view origin) {
+    if (iequals(name, origin)) return "@";
+    if (origin != "." && name.size() > origin.size() + 1 &&
+        iequals(name.substr(name.size() - origin.size()), origin) && name[name.size() - origin.size() - 1] == '.')
+        return std::string(name.substr(0, name.size() - origin.size() - 1));
+    return std::string(name);
+}
+
+Context::Context(string_view zone) {
+    std::string z = lowered(zone);
+    if (z.empty() || z.back() != '.') z.push_back('.');
+    if (z.size() > 1 && z == "..") z = ".";
+    origin_ = z;
+}
+
+Meaning Context::record(bool ownerGiven, string_view owner, string_view ttl, bool isSoa, uint32_t line) {
+    Meaning m;
+    m.line = line;
+    m.origin = origin_;
+    m.originLine = originLine_;
+    if (ownerGiven) owner_ = absolute(owner, origin_);
+    m.owner = owner_;
+    if (!ttl.empty()) {
+        m.ttl = "=" + lowered(ttl);
+        lastTtl_ = m.ttl;
+        lastLine_ = line;
+    } else if (!defaultTtl_.empty()) {
+        m.ttl = "$" + defaultTtl_;
+        m.ttlLine = defaultLine_;
+        lastTtl_ = m.ttl;
+        lastLine_ = defaultLine_;
+    } else if (!lastTtl_.empty()) {
+        m.ttl = lastTtl_;
+        m.ttlLine = lastLine_;
+    } else if (isSoa) {
+        m.ttl = "SOA";
+        lastTtl_ = m.ttl;
+        lastLine_ = line;
+    } else {
+        m.ttl = "?";
+    }
+    return m;
+}
+
+void Context::directive(const Entry& e) {
+    const string_view name = e.type;
+    const std::string mark = "?" + std::to_string(e.line);
+    if (iequals(name, "$ORIGIN")) {
+        if (!e.owner.empty()) origin_ = absolute(e.owner, origin_);
+        originLine_ = e.line;
+    } else if (iequals(name, "$TTL")) {
+        defaultTtl_ = lowered(e.owner);
+        defaultLine_ = e.line;
+    } else if (iequals(name, "$INCLUDE")) {
+        // What the included file does to the owner and the time to live is
+        // not known here; its origin ends with it.
+        owner_ = mark;
+        defaultTtl_ = mark;
+        defaultLine_ = e.line;
+        lastTtl_ = mark;
+        lastLine_ = e.line;
+    } else {
+        owner_ = mark;
+        lastTtl_ = mark;
+        lastLine_ = e.line;
+        if (!defaultTtl_.empty() && !iequals(name, "$GENERATE")) {
+            defaultTtl_ = mark;
+            defaultLine_ = e.line;
+        }
+    }
+}
+
+}  // namespace vardolin::masterfile
