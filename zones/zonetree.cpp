@@ -92,6 +92,15 @@ void addRecords(ZoneTreeNode& category, const std::vector<std::string>& display,
     }
 }
 
+// "Other Records" with one node per kept entry of the loaded zone.
+ZoneTreeNode otherRecordsNode(const std::vector<std::string>& entries) {
+    ZoneTreeNode n = categoryNode(kOtherRecords);
+    n.children.reserve(entries.size());
+    for (const std::string& e : entries)
+        n.children.push_back(ZoneTreeNode{OtherLineCaption(e), kOtherLineNodeImage, false, {}, e});
+    return n;
+}
+
 // The children of an opened zone, from the loaded zone's display lists.
 std::vector<ZoneTreeNode> zoneChildren(const Workspace& ws, const std::string& zone) {
     const auto& z = ws.createprimary;
@@ -105,6 +114,7 @@ std::vector<ZoneTreeNode> zoneChildren(const Workspace& ws, const std::string& z
     addRecords(v[3], z.hostaddrsdisplay, zone, firstField);
     addRecords(v[4], z.aliasesdisplay, zone, firstField);
     addRecords(v[5], z.responsibledisplay, zone, firstField);
+    if (!z.otherlines.empty()) v.push_back(otherRecordsNode(z.otherlines));
     return v;
 }
 
@@ -177,6 +187,19 @@ OpenedEditor showNew(Workspace& ws, RecordEditors& editors, std::string_view kin
 }
 
 }  // namespace
+
+std::string OtherLineCaption(std::string_view entry) {
+    const size_t nl = entry.find('\n');
+    std::string caption(entry.substr(0, nl));
+    for (char& c : caption)
+        if (c == '\t') c = ' ';
+    while (!caption.empty() && (caption.back() == ' ' || caption.back() == '\r')) caption.pop_back();
+    // Further lines count only when they hold something.
+    if (nl != std::string_view::npos &&
+        entry.find_first_not_of(" \t\r\n", nl) != std::string_view::npos)
+        caption += " (...)";
+    return caption;
+}
 
 // --- PrimaryTree ---
 
@@ -263,6 +286,7 @@ void gotofieldChange(PrimaryTree& tree, std::string text) {
 // --- mouse press and menu states ---
 
 PopupMenu1 PopupStatesFor(const PrimaryTree& tree, NodeRef ref) {
+    if (ref.readOnly()) return {false, false, false};
     switch (ref.level()) {
         case 1: return {false, true, false};
         case 2: {
@@ -320,7 +344,7 @@ void TreeView1Collapsed(PrimaryTree& tree, NodeRef ref) {
 
 OpenedEditor TreeView1DblClick(Workspace& ws, PrimaryTree& tree, RecordEditors& editors) {
     const std::optional<NodeRef> ref = clickedNode(tree);
-    if (!ref || ref->level() != 3) return OpenedEditor::None;
+    if (!ref || ref->level() != 3 || ref->readOnly()) return OpenedEditor::None;
     const int n = rememberRecord(ws, tree, *ref);
     auto& md = ws.maindata;
 
@@ -366,7 +390,7 @@ OpenedEditor Edit2Click(Workspace& ws, PrimaryTree& tree, RecordEditors& editors
 
 OpenedEditor Modify1Click(Workspace& ws, PrimaryTree& tree, RecordEditors& editors) {
     const std::optional<NodeRef> ref = clickedNode(tree);
-    if (!ref || ref->level() != 2) return OpenedEditor::None;
+    if (!ref || ref->level() != 2 || ref->readOnly()) return OpenedEditor::None;
     const std::string kind = tree.node(*ref)->text;
     ws.maindata.zoneclick = tree.node(ref->parent())->text;
 
@@ -387,7 +411,7 @@ void Delete1Click(Workspace& ws, PrimaryTree& tree, RecordEditors& editors) {
         deleteprimClick(ws);
         return;
     }
-    if (ref->level() != 3) return;
+    if (ref->level() != 3 || ref->readOnly()) return;
 
     const int pos = rememberRecord(ws, tree, *ref);
     auto& md = ws.maindata;
@@ -429,7 +453,7 @@ void Delete1Click(Workspace& ws, PrimaryTree& tree, RecordEditors& editors) {
 
 void AddRecordNode(PrimaryTree& tree, const std::string& caption) {
     const std::optional<NodeRef> ref = clickedNode(tree);
-    if (!ref || ref->level() != 2) return;
+    if (!ref || ref->level() != 2 || ref->readOnly()) return;
     ZoneTreeNode* category = tree.node(*ref);
     const std::string& zone = tree.node(ref->parent())->text;
     ZoneTreeNode child{recordCaption(category->text, caption, zone), kRecordNodeImage, false, {}};
@@ -441,7 +465,7 @@ void AddRecordNode(PrimaryTree& tree, const std::string& caption) {
 
 void SetClickedNodeCaption(PrimaryTree& tree, const std::string& caption) {
     const std::optional<NodeRef> ref = clickedNode(tree);
-    if (!ref || ref->level() != 3) return;
+    if (!ref || ref->level() != 3 || ref->readOnly()) return;
     const std::string& category = tree.node(ref->parent())->text;
     const std::string& zone = tree.node({ref->zone, -1, -1})->text;
     std::string text = recordCaption(category, caption, zone);
@@ -451,7 +475,7 @@ void SetClickedNodeCaption(PrimaryTree& tree, const std::string& caption) {
 
 void RemoveClickedNode(PrimaryTree& tree) {
     const std::optional<NodeRef> ref = clickedNode(tree);
-    if (!ref || ref->level() != 3) return;
+    if (!ref || ref->level() != 3 || ref->readOnly()) return;
     auto& siblings = tree.node(ref->parent())->children;
     if (tree.observer) tree.observer->beginRemove(ref->parent(), ref->record, ref->record);
     siblings.erase(siblings.begin() + ref->record);

@@ -8,6 +8,12 @@
 // other categories one node per record, in the order of the record list, so
 // that the k-th child of a category is record k of its list.
 //
+// An opened zone whose file holds entries the editors do not manage (other
+// record types, directives, comments: Tcreateprimary::otherlines) shows them
+// after the six categories in a seventh, read-only node "Other Records", one
+// child per entry. The commands neither create, edit nor delete anything
+// there. A zone without such entries has no seventh node.
+//
 // The window shows PrimaryTree::TreeView1 and reports the user's actions to
 // the functions below, naming nodes by NodeRef. Structural changes are
 // announced through PrimaryTree::observer so that a view model can follow.
@@ -31,12 +37,17 @@ struct ZoneTreeNode {
     int imageIndex = 0;
     bool expanded = false;
     std::vector<ZoneTreeNode> children;
+    // An entry under "Other Records": the entry as the file has it, all its
+    // lines (the caption shows only the first). Empty for other nodes.
+    std::string detail;
 };
 
 // Image indexes of the image list shared with the secondary tree.
 inline constexpr int kZoneNodeImage = 0;
 inline constexpr int kCategoryNodeImage = 2;
 inline constexpr int kRecordNodeImage = 3;
+// An entry under "Other Records", shown but not edited.
+inline constexpr int kOtherLineNodeImage = 4;
 
 inline constexpr std::string_view kUpdateTiming = "Update Timing";
 inline constexpr std::string_view kNameServers = "Name Servers";
@@ -48,6 +59,16 @@ inline constexpr std::string_view kResponsiblePersons = "Responsible Persons";
 // The category nodes of a zone, in tree order.
 inline constexpr std::array<std::string_view, 6> kZoneCategories = {
     kUpdateTiming, kNameServers, kMailServers, kHostAddresses, kAliases, kResponsiblePersons};
+// The read-only node of an opened zone that lists the entries the editors do
+// not manage; when present it follows the six categories.
+inline constexpr std::string_view kOtherRecords = "Other Records";
+inline constexpr int kOtherRecordsRow = int(kZoneCategories.size());
+
+// The caption of an entry under "Other Records": its first line with tabs
+// shown as blanks, without blanks at the end; " (...)" follows when the entry
+// goes on over further lines.
+std::string OtherLineCaption(std::string_view entry);
+
 // The SOA value nodes under "Update Timing".
 inline constexpr std::array<std::string_view, 6> kSoaValueNodes = {"User",   "Serial", "Refresh",
                                                                    "Retry",  "Expire", "Minimum"};
@@ -66,6 +87,9 @@ struct NodeRef {
         if (record >= 0) return {zone, category, -1};
         return {zone, -1, -1};
     }
+    // "Other Records" or one of its entries: nothing is created, edited or
+    // deleted there.
+    bool readOnly() const { return category >= kOtherRecordsRow; }
     bool operator==(const NodeRef&) const = default;
 };
 

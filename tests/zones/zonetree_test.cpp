@@ -499,6 +499,122 @@ TEST_F(ZoneTree, FindIsCaseSensitiveAndATextChangeStartsOver) {
     EXPECT_EQ(p.transcript, Lines{"message|Attention!|No further entries could be found."});
 }
 
+// ------------------------------------------------------------ Other Records
+
+TEST(OtherLineCaption, ShowsTheFirstLineWithTabsAsBlanks) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"$TTL 3600", "$TTL 3600"},
+        {"www\tIN\tAAAA\t2001:db8::1\t ", "www IN AAAA 2001:db8::1"},
+        {"\tIN\tAAAA\t::1\r", " IN AAAA ::1"},  // an inherited owner keeps its blank
+        {"t IN TXT ( \"one\"  \n\t\"two\" )", "t IN TXT ( \"one\" (...)"},
+        {"; a comment\n", "; a comment"},  // nothing on the further line
+    };
+    for (const auto& [entry, caption] : cases) EXPECT_EQ(OtherLineCaption(entry), caption) << entry;
+}
+
+// 'zone.tld' with lines the editors do not manage: a default time to live
+// before the SOA, an address of the other family and a text record over two
+// lines after it. One responsible person, with its own text record.
+class ZoneTreeOtherRecords : public ZoneTree {
+protected:
+    static constexpr int kOther = kOtherRecordsRow;
+    const std::string multiLineTxt = "info.zone.tld. IN TXT ( \"part one\"\n\t\t\"part two\" )";
+
+    void SetUp() override {
+        ZoneTree::SetUp();
+        std::string records = zoneTld();
+        records.erase(records.find("john     IN     RP     jd."));
+        dir.write("c/dns/zone.tld.DNS", crlf({"$TTL 3600"}) + records +
+                                            crlf({"ns1.zone.tld.\tIN\tAAAA\t2001:db8::1",
+                                                  "info.zone.tld. IN TXT ( \"part one\"", "\t\t\"part two\" )"}));
+        open(kZone);
+    }
+};
+
+TEST_F(ZoneTreeOtherRecords, OpenedZoneShowsTheKeptLinesAfterTheSixCategories) {
+    ASSERT_EQ(ws.createprimary.otherlines.size(), 3u);
+    const ZoneTreeNode& zone = tree.TreeView1[kZone];
+    ASSERT_EQ(zone.children.size(), 7u);
+    const ZoneTreeNode& other = zone.children[kOther];
+    EXPECT_EQ(other.text, "Other Records");
+    EXPECT_EQ(other.imageIndex, kCategoryNodeImage);
+    EXPECT_EQ(captions({kZone, kOther}), (Lines{"$TTL 3600", "ns1.zone.tld. IN AAAA 2001:db8::1",
+                                                 "info.zone.tld. IN TXT ( \"part one\" (...)"}));
+    for (const auto& n : other.children) EXPECT_EQ(n.imageIndex, kOtherLineNodeImage);
+    EXPECT_EQ(other.children[2].detail, multiLineTxt);
+
+    // The six categories are as before, and record k is still record k of its list.
+    for (size_t c = 0; c < kZoneCategories.size(); ++c) EXPECT_EQ(zone.children[c].text, kZoneCategories[c]);
+    EXPECT_EQ(captions({kZone, kHostsRow}), (Lines{"ns1.zone.tld.", "mail.zone.tld.", "zone.tld"}));
+    press(record(kZone, kHostsRow, 1), false);
+    ASSERT_EQ(TreeView1DblClick(ws, tree, editors), OpenedEditor::Host);
+    EXPECT_EQ(editors.primhostadd.first, "mail.zone.tld.");
+    EXPECT_EQ(ws.createprimary.hostaddrindex, "1");
+    // Zones not opened keep their six categories.
+    EXPECT_EQ(tree.TreeView1[kSub].children.size(), 6u);
+}
+
+TEST_F(ZoneTreeOtherRecords, NothingIsCreatedEditedOrDeletedThere) {
+    const std::string before = fileText();
+    ws.maindata.typeclick = "untouched";
+    for (NodeRef n : {NodeRef{kZone, kOther}, record(kZone, kOther, 0), record(kZone, kOther, 1),
+                      record(kZone, kOther, 2)}) {
+        SCOPED_TRACE(n.record);
+        tree.popup = PopupMenu1{};
+        press(n);
+        EXPECT_FALSE(tree.popup.Modify1);
+        EXPECT_FALSE(tree.popup.Delete1);
+        EXPECT_FALSE(tree.popup.Edit2);
+        // The handlers refuse even when called regardless of the menu.
+        EXPECT_EQ(Modify1Click(ws, tree, editors), OpenedEditor::None);
+        EXPECT_EQ(Edit2Click(ws, tree, editors), OpenedEditor::None);
+        Delete1Click(ws, tree, editors);
+        press(n, false);
+        EXPECT_EQ(TreeView1DblClick(ws, tree, editors), OpenedEditor::None);
+        // Nor do an editor's node changes land there.
+        ws.hooks.addRecordNode("stray.zone.tld.");
+        ws.hooks.setClickedNodeCaption("stray.zone.tld.");
+        ws.hooks.removeClickedNode();
+    }
+    EXPECT_TRUE(p.transcript.empty());
+    EXPECT_EQ(ws.maindata.typeclick, "untouched");
+    EXPECT_EQ(fileText(), before);
+    EXPECT_EQ(ws.main.defaultserial, "100");
+    EXPECT_FALSE(editors.primhostadd.visible);
+    EXPECT_FALSE(editors.primnameadd.visible);
+    EXPECT_FALSE(ws.primperson.visible);
+    EXPECT_FALSE(ws.sourceofauthority.visible);
+    EXPECT_EQ(captions({kZone, kOther}), (Lines{"$TTL 3600", "ns1.zone.tld. IN AAAA 2001:db8::1",
+                                                 "info.zone.tld. IN TXT ( \"part one\" (...)"}));
+}
+
+TEST_F(ZoneTreeOtherRecords, ANewHostGoesUnderHostAddressesAndTheKeptLinesStay) {
+    press(NodeRef{kZone, kHostsRow});
+    ASSERT_EQ(Modify1Click(ws, tree, editors), OpenedEditor::Host);
+    editors.primhostadd.first = "host9.zone.tld.";
+    editors.primhostadd.second = "10.0.0.9";
+    ASSERT_TRUE(saveitClick(ws, editors.primhostadd));
+    EXPECT_EQ(captions({kZone, kHostsRow}).back(), "host9.zone.tld.");
+    EXPECT_EQ(captions({kZone, kOther}).size(), 3u);
+
+    // Opened again from the saved file: the same kept lines.
+    open(kZone);
+    EXPECT_EQ(captions({kZone, kHostsRow}).back(), "host9.zone.tld.");
+    EXPECT_EQ(captions({kZone, kOther}), (Lines{"$TTL 3600", "ns1.zone.tld. IN AAAA 2001:db8::1",
+                                                 "info.zone.tld. IN TXT ( \"part one\" (...)"}));
+}
+
+// A zone with nothing beyond the editors' records has no such node, and a
+// zone whose kept lines went away loses it when opened again.
+TEST_F(ZoneTreeOtherRecords, AZoneWithoutKeptLinesHasNoOtherRecords) {
+    open(kSub);
+    EXPECT_EQ(tree.TreeView1[kSub].children.size(), 6u);
+    dir.write("c/dns/zone.tld.DNS", zoneTld());
+    open(kZone);
+    EXPECT_EQ(tree.TreeView1[kZone].children.size(), 6u);
+    EXPECT_EQ(tree.node(NodeRef{kZone, kOther}), nullptr);
+}
+
 // ---------------------------------------------------------- other commands
 
 TEST_F(ZoneTree, FastAddNodesAndTheBackgroundFormsClose) {

@@ -1,5 +1,6 @@
-// The primary zone tree on screen: the pop-up menu's states by node, and one
-// host added, edited and deleted through the tree and the host editor window.
+// The primary zone tree on screen: the pop-up menu's states by node, one host
+// added, edited and deleted through the tree and the host editor window, and
+// the read-only "Other Records" of a zone whose file holds such lines.
 #include <QAbstractItemModelTester>
 #include <QAction>
 #include <QApplication>
@@ -16,7 +17,11 @@
 
 #include "core/tld.h"
 #include "tests/support/server_fixture.h"
+#include "zones/ui/primaliasadd.h"
 #include "zones/ui/primhost.h"
+#include "zones/ui/primmailsv.h"
+#include "zones/ui/primnamsv.h"
+#include "zones/ui/primresppers.h"
 #include "zones/ui/primsoa.h"
 #include "zones/ui/primtree.h"
 
@@ -189,6 +194,46 @@ private slots:
         panel->primhostadd->close();
         QVERIFY(!panel->editors().primhostadd.visible);
         QCOMPARE(fileText(), before);
+    }
+
+    // A zone whose file holds lines the editors do not manage shows them under
+    // a seventh node; its entries open nothing and offer no command.
+    void otherRecords() {
+        const std::string aFile = crlf({"$TTL 3600"}) + kZoneFile +
+                                  crlf({"ns1.zone.tld.\tIN\tAAAA\t2001:db8::1", "txt IN TXT ( \"one\"", " \"two\" )"});
+        f->dir.write("c/dns/a.tld.DNS", aFile);
+        panel->TreeView1->expand(at(NodeRef{0}));
+        QCOMPARE(f->ws.createprimary.dnsname, std::string("a.tld"));
+        QCOMPARE(panel->model()->rowCount(at(NodeRef{0})), 7);
+        QCOMPARE(panel->model()->rowCount(at(NodeRef{1})), 6);
+        const QModelIndex other = at(NodeRef{0, kOtherRecordsRow});
+        QCOMPARE(other.data().toString(), QString("Other Records"));
+        panel->TreeView1->expand(other);
+        QCOMPARE(panel->model()->rowCount(other), 3);
+        const NodeRef aaaa{0, kOtherRecordsRow, 1};
+        QCOMPARE(at(aaaa).data().toString(), QString("ns1.zone.tld. IN AAAA 2001:db8::1"));
+        QCOMPARE(at({0, kOtherRecordsRow, 2}).data().toString(), QString("txt IN TXT ( \"one\" (...)"));
+        QCOMPARE(at({0, kOtherRecordsRow, 2}).data(Qt::ToolTipRole).toString(),
+                 QString("txt IN TXT ( \"one\"\n \"two\" )"));
+        QVERIFY(!panel->TreeView1->visualRect(at(aaaa)).isEmpty());
+
+        for (QAction* a : {panel->Modify1, panel->Delete1, panel->Edit2}) a->setEnabled(true);
+        rightPress(aaaa);
+        QVERIFY(!panel->Modify1->isEnabled());
+        QVERIFY(!panel->Delete1->isEnabled());
+        QVERIFY(!panel->Edit2->isEnabled());
+        QTest::mouseDClick(panel->TreeView1->viewport(), Qt::LeftButton, {}, pointOf(aaaa));
+        for (QWidget* w : std::initializer_list<QWidget*>{panel->primhostadd, panel->primnameadd, panel->primmailadd,
+                                                          panel->primaliasaddform, panel->sourceofauthority,
+                                                          panel->primperson})
+            QVERIFY(!w->isVisible());
+        QVERIFY(f->p.transcript.empty());
+        QCOMPARE(f->dir.read("c/dns/a.tld.DNS"), aFile);
+
+        // Opened again: built anew, the view following.
+        panel->TreeView1->collapse(at(NodeRef{0}));
+        panel->TreeView1->expand(at(NodeRef{0}));
+        QCOMPARE(panel->model()->rowCount(at(NodeRef{0, kOtherRecordsRow})), 3);
     }
 
     // Find opens the zone and shows it; the button says "Again".

@@ -1,6 +1,7 @@
 #include "zones/ui/primtree.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
 #include <QLCDNumber>
@@ -29,6 +30,9 @@ namespace vardolin::ui {
 // is the zone) and 1 + category for a record.
 
 namespace {
+
+// The six categories and "Other Records" take slots 1 to 7.
+static_assert(kOtherRecordsRow + 1 < 8);
 
 quintptr parentKey(NodeRef parent) {
     if (parent.zone < 0) return 0;
@@ -99,6 +103,16 @@ QVariant PrimaryTreeModel::data(const QModelIndex& index, int role) const {
     if (!n) return {};
     if (role == Qt::DisplayRole) return qs(n->text);
     if (role == Qt::DecorationRole) return zoneTreeImage(n->imageIndex);
+    const NodeRef ref = refOf(index);
+    if (!ref.readOnly()) return {};
+    // "Other Records" and its entries: shown as the file has them, not edited.
+    if (role == Qt::ToolTipRole) {
+        if (ref.level() == 2)
+            return QString("Lines of the zone file that are kept as they stand; they are not edited here.");
+        return qs(n->detail);
+    }
+    if (role == Qt::ForegroundRole && ref.level() == 3)
+        return QApplication::palette().brush(QPalette::Disabled, QPalette::Text);
     return {};
 }
 

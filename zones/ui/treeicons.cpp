@@ -65,6 +65,25 @@ QPixmap sheet() {
     return pm;
 }
 
+// A grey sheet with a padlock: a line kept as the file has it, not edited.
+QPixmap lockedSheet() {
+    QPixmap pm = canvas();
+    QPainter p(&pm);
+    p.setPen(QPen(QColor(120, 120, 120), 1));
+    p.setBrush(QColor(236, 236, 236));
+    p.drawRect(QRect(2, 1, 10, 14));
+    p.setPen(QPen(QColor(150, 150, 150), 1));
+    for (int y = 4; y <= 10; y += 3) p.drawLine(4, y, 10, y);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(110, 80, 20), 1.2));
+    p.setBrush(Qt::NoBrush);
+    p.drawArc(QRectF(9.5, 6.5, 4, 5), 0, 180 * 16);
+    p.setPen(QPen(QColor(110, 80, 20), 1));
+    p.setBrush(QColor(230, 170, 40));
+    p.drawRect(QRectF(8.5, 9.5, 6, 5));
+    return pm;
+}
+
 // Not used by the primary tree.
 QPixmap dot() {
     QPixmap pm = canvas();
@@ -81,7 +100,8 @@ QPixmap dot() {
 QIcon zoneTreeImage(int index) {
     // Made once and kept to the end of the process: pixmaps must not outlive
     // the application object in a static destructor.
-    static const auto* images = new std::array<QIcon, 4>{QIcon(globe()), QIcon(dot()), QIcon(folder()), QIcon(sheet())};
+    static const auto* images = new std::array<QIcon, 5>{QIcon(globe()), QIcon(dot()), QIcon(folder()),
+                                                         QIcon(sheet()), QIcon(lockedSheet())};
     if (index < 0 || index >= int(images->size())) return {};
     return (*images)[size_t(index)];
 }
