@@ -11,6 +11,7 @@
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/sysinfo.h"
+#include "server/bootfile.h"
 #include "server/paths.h"
 
 namespace vardolin {
@@ -49,15 +50,20 @@ std::optional<std::string> pickDirectory(Workspace& ws, std::string_view title) 
     }
 }
 
+// A directory line as the boot file's load reads one: its first word, before
+// any ";" comment, is "directory". A comment that merely holds the word names
+// no data directory.
+bool isDirectoryLine(std::string_view line) { return fieldAt(BootDirective(line), 1) == "directory"; }
+
 // The data directory named by the directory line `k` of `lines`, as this
-// computer reaches it: the text after the line's first run of blanks, doubled
-// backslashes made single, without surrounding blanks; for a server reached
-// through a mapped drive (a "MAPPING:" line right after it, or the settings
-// value under the computer name) the drive letter is the local one, as the
-// boot file's load has it.
+// computer reaches it: the text after the directive's first run of blanks up
+// to its comment, doubled backslashes made single, without surrounding blanks;
+// for a server reached through a mapped drive (a "MAPPING:" line right after
+// it, or the settings value under the computer name) the drive letter is the
+// local one, as the boot file's load has it.
 std::string dataDirectoryOf(const Workspace& ws, const std::vector<std::string>& lines, size_t k,
                             std::string_view key) {
-    std::string path = trimBlanks(undoubleBackslashes(afterBlankRun(lines[k], 1)));
+    std::string path = trimBlanks(undoubleBackslashes(afterBlankRun(BootDirective(lines[k]), 1)));
     std::string mapping;
     if (k + 1 < lines.size() && contains(lines[k + 1], "MAPPING:")) mapping = after(lines[k + 1], " ");
     else mapping = MappingLetterFor(ws, before(key, "@"));
@@ -231,7 +237,7 @@ void DeleteServerFiles(Workspace& ws, const std::string& bootPath, const std::st
         const std::vector<std::string> lines = platform::splitLines(platform::readFile(*bootFile).value_or(""));
         size_t k = lines.size();
         for (size_t i = 0; i < lines.size(); ++i)
-            if (contains(lines[i], "directory ")) k = i;
+            if (isDirectoryLine(lines[i])) k = i;
         ShowProgress(p, 55);
         if (k < lines.size()) {
             dataDir = dataDirectoryOf(ws, lines, k, key);

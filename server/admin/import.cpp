@@ -133,6 +133,11 @@ std::vector<std::string_view> bootFields(std::string_view line) {
     return out;
 }
 
+// A directory line as the boot file's load reads one: its first word, before
+// any ";" comment, is "directory". A comment that merely holds the word names
+// no data directory.
+bool isDirectoryLine(std::string_view line) { return fieldAt(BootDirective(line), 1) == "directory"; }
+
 // The text from field n (0-based) to the end of the last field.
 std::string_view fieldsFrom(std::string_view line, const std::vector<std::string_view>& fields, size_t n) {
     if (fields.size() <= n) return {};
@@ -575,7 +580,7 @@ struct Import {
         if (!lines) return stop("Your named.boot file could not be read. Failed to import.", "Attention!");
         bootLines = std::move(*lines);
         for (const std::string& l : bootLines)
-            if (contains(l, "directory ")) return keepOriginals(bootFile, sourceDir, nullptr);
+            if (isDirectoryLine(l)) return keepOriginals(bootFile, sourceDir, nullptr);
         return stop("A data directory entry could not be found in your named.boot file.", "Exiting...");
     }
 
@@ -590,13 +595,14 @@ struct Import {
         std::vector<std::string> lines = std::move(*read);
         size_t k = lines.size();
         for (size_t i = 0; i < lines.size(); ++i)
-            if (contains(lines[i], "directory ")) k = i;
+            if (isDirectoryLine(lines[i])) k = i;
         if (k == lines.size())
             return stop("A data directory entry could not be found in your named.boot file.", "Exiting...");
 
-        // The source's data directory as the source names it. The boot file
-        // ends the line with a blank, which is no part of the name.
-        std::string S = trimBlanks(undoubleBackslashes(afterBlankRun(lines[k], 1)));
+        // The source's data directory as the source names it, up to the
+        // line's comment. The boot file ends the line with a blank, which is
+        // no part of the name.
+        std::string S = trimBlanks(undoubleBackslashes(afterBlankRun(BootDirective(lines[k]), 1)));
         progress("Server full import.", "Location of remote.", 45);
 
         const std::string placeText = "Please locate the Windows directory where you want to place this server.";
@@ -660,9 +666,12 @@ struct Import {
             originals.copiedInto(*to);
         }
 
-        lines[k] = "directory     " + doubleSingleBackslashes(Z);
-        for (std::string& l : lines)
-            if (contains(l, ";MAPPING")) l = ";";
+        // The comment the directory line had stays on it.
+        const size_t comment = lines[k].find(';');
+        lines[k] = "directory     " + doubleSingleBackslashes(Z) +
+                   (comment == std::string::npos ? std::string() : " " + lines[k].substr(comment));
+        for (size_t i = 0; i < lines.size(); ++i)
+            if (i != k && contains(lines[i], ";MAPPING")) lines[i] = ";";
         auto host = platform::locateForWrite(ws.drives, {}, targetBoot);
         platform::WriteResult r;
         if (!host) r.error = "the drive cannot be reached";

@@ -222,6 +222,31 @@ TEST_F(DeleteServerTest, LastDirectoryLineCountsAndReachesAMappedServerThroughIt
     EXPECT_EQ(MappingLetterFor(ws, "alpha"), "F");
 }
 
+TEST_F(DeleteServerTest, OnlyTheDirectoryDirectiveNamesTheDataDirectory) {
+    // Comments that hold a directory line, before or after the real one (our
+    // write-back keeps them after it), name no data directory; neither does a
+    // trailing comment on the real line.
+    const std::string real = "directory     C:\\\\ALPHA\\\\zones ";
+    const std::string other = ";directory     C:\\\\OTHER\\\\zones ";
+    const std::string cases[] = {
+        real + "\r\n" + other,
+        other + "\r\n" + real,
+        "directory\tC:\\\\ALPHA\\\\zones\t; was C:\\\\OTHER\\\\zones",
+        "  directory C:\\\\ALPHA\\\\zones;directory C:\\\\OTHER\\\\zones\r\n; the directory C:\\\\OTHER\\\\zones",
+        ";[DIRECTORY]\r\n" + real + "\r\n;\r\n;[OTHER ENTRIES]\r\n" + other + "\r\n;",
+    };
+    for (const std::string& text : cases) {
+        SCOPED_TRACE(text);
+        server("c/ALPHA", text);
+        server("c/OTHER");
+        p.transcript.clear();
+        DeleteServer(ws, "C:\\ALPHA\\named.boot", "alpha@alpha.zone.tld.", false);
+        EXPECT_EQ(p.transcript, Lines{});
+        EXPECT_EQ(filesIn("c/ALPHA/zones"), Lines{"dnsbackup"});
+        EXPECT_EQ(filesIn("c/OTHER/zones").size(), 4u);
+    }
+}
+
 TEST_F(DeleteServerTest, DirectoryLinesNamingFoldersBeyondTheServersOwnAreNotEmptied) {
     fs::create_directories(dir / "c/WINNT");
     dir.write("c/root.txt", "drive root file");

@@ -491,7 +491,9 @@ TEST_F(Import, ChecksBeforeAnythingIsDone) {
 // A source boot file without a directory line stops either operation; the
 // mapping value has been written already.
 TEST_F(Import, SourceWithoutDirectoryLine) {
-    sourceBoot({"cache . cache.dns", "primary zone.tld zone.dns"});
+    // A commented-out directory line is no directory line.
+    sourceBoot({";directory C:\\\\WINNT\\\\vardolin\\\\zones ", "cache . cache.dns ; the directory C:\\\\WINNT",
+                "primary zone.tld zone.dns"});
     for (bool copy : {false, true}) {
         p.transcript.clear();
         p.events.clear();
@@ -579,6 +581,34 @@ TEST_F(Import, CopyThatFailsToLoadIsNotRecorded) {
     EXPECT_EQ(storedServers(), (Lines{"|"}));
     EXPECT_EQ(ws.maindata.StringGrid1.size(), 1u);
     EXPECT_TRUE(f.visible) << "the wizard stays open";
+}
+
+// The data directory comes from the last directory directive, read up to its
+// comment: directory lines in comments, before or after it, name none. The
+// copy's directory line keeps its comment; the comments stay as they were.
+TEST_F(Import, FullImportReadsOnlyTheDirectoryDirective) {
+    fs::create_directories(dir / "f/OLD/zones");
+    dir.write("f/OLD/zones/old.dns", "not this server's\r\n");
+    const std::string before = ";directory C:\\\\OLD\\\\zones";
+    const std::string after = "\t;directory     C:\\\\OLD\\\\zones ";
+    sourceBoot({before, "directory\tC:\\\\WINNT\\\\vardolin\\\\zones ; moved from C:\\\\OLD", after,
+                "cache . cache.dns", "primary zone.tld zone.dns"});
+    networkedSource();
+    p.folder("D:\\WINNT");
+    EXPECT_TRUE(copyimportClick(ws, f));
+    EXPECT_EQ(p.transcript,
+              (Lines{kSourceTitle, kNetworked, "mapping|F", kPlaceTitle, kSuccess, keptNote("D:\\WINNT")}));
+    EXPECT_TRUE(fs::is_regular_file(dir / "d/WINNT/vardolin/zones/zone.dns"));
+    EXPECT_FALSE(fs::exists(dir / "d/WINNT/vardolin/zones/old.dns"));
+    EXPECT_EQ(ws.maindata.datapath, "D:\\WINNT\\vardolin\\zones");
+
+    const Lines boot = bootLines("d/WINNT/named.boot");
+    const Lines directory = starting(boot, "directory");
+    ASSERT_EQ(directory.size(), 1u);
+    EXPECT_TRUE(directory[0].starts_with("directory     D:\\\\WINNT\\\\vardolin\\\\zones ")) << directory[0];
+    EXPECT_TRUE(directory[0].ends_with("; moved from C:\\\\OLD")) << directory[0];
+    for (const std::string& kept : {before, after})
+        EXPECT_NE(std::find(boot.begin(), boot.end(), kept), boot.end()) << kept;
 }
 
 // On Windows NT 3.x the Windows directories are typed into the directory
