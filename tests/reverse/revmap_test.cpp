@@ -307,7 +307,10 @@ TEST_F(RevmapFixture, RecordsWithoutOwnerOrNetworkAreSkipped) {
                       a("ok", "192.168.1.20")}));
     load();
     ASSERT_TRUE(GenerateReverseMapping(ws));
-    EXPECT_EQ(ptrs(rev("1.168.192.IN-ADDR.ARPA")), (Lines{ptr("1", "ns1.zone.com."), ptr("20", "ok.zone.com.")}));
+    // The line without an owner is ns1's second address, as the name server
+    // reads it: it inherits the owner of the line before it.
+    EXPECT_EQ(ptrs(rev("1.168.192.IN-ADDR.ARPA")),
+              (Lines{ptr("1", "ns1.zone.com."), ptr("2", "ns1.zone.com."), ptr("20", "ok.zone.com.")}));
     EXPECT_EQ(ws.main.revprimlines.size(), 2u);  // 192.168.1 and the loopback
     EXPECT_EQ(std::distance(fs::directory_iterator(dir / "DNS"), fs::directory_iterator()), 4);  // + zone, cache
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2);   // DNS, WINNT

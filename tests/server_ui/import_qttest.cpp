@@ -151,21 +151,31 @@ private slots:
         wizard.name->setText("alpha");
         wizard.firstzone->setText("zone.tld");
 
-        QString success;
+        QString success, originals;
+        auto isBox = [](QWidget* w) { return qobject_cast<QMessageBox*>(w) != nullptr; };
         whenModalIs([&](QWidget* w) { return w == &dq; },
                     [&](QWidget*) {
                         dq.server->setText("C:\\WINNT");
                         dq.BitBtn1->click();
-                        whenModalIs([](QWidget* w) { return qobject_cast<QMessageBox*>(w) != nullptr; },
-                                    [&](QWidget* w) {
-                                        auto* mb = qobject_cast<QMessageBox*>(w);
-                                        success = mb->windowTitle() + "|" + mb->text();
-                                        mb->accept();
-                                    });
+                        whenModalIs(isBox, [&](QWidget* w) {
+                            auto* mb = qobject_cast<QMessageBox*>(w);
+                            success = mb->windowTitle() + "|" + mb->text();
+                            // Then where the files as they were are kept.
+                            const QString first = mb->text();
+                            whenModalIs([isBox, first](QWidget* v) {
+                                return isBox(v) && qobject_cast<QMessageBox*>(v)->text() != first;
+                            }, [&originals](QWidget* v) {
+                                auto* box = qobject_cast<QMessageBox*>(v);
+                                originals = box->text();
+                                box->accept();
+                            });
+                            mb->accept();
+                        });
                     });
         wizard.ctlimport->click();
 
         QCOMPARE(success, QString("Attention!|Your server has been successfully imported."));
+        QVERIFY2(originals.contains("vardolin-originals-"), qPrintable(originals));
         QVERIFY(!wizard.isVisible());
         QVERIFY(!ws.busy);
         QCOMPARE(ws.maindata.StringGrid1.back().key, std::string("alpha@zone.tld."));
