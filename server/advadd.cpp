@@ -1,5 +1,8 @@
 #include "server/advadd.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "core/text.h"
 #include "server/bootfile.h"
 
@@ -17,12 +20,36 @@ constexpr std::string_view kReEnter = "Re-Enter.";
 // whatever follows it into the boot file as a directive of its own.
 bool hasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
 
-// The words after the first occurrence of `directive` in the line.
-void appendListWords(const std::string& line, std::string_view directive, std::vector<std::string>& list) {
-    const size_t at = line.find(directive);
-    if (at == std::string::npos) return;
-    for (auto& word : splitFields(std::string_view(line).substr(at + directive.size()))) list.push_back(std::move(word));
+// The check box of an option word the editor shows; null for another word.
+template <class Editor>
+auto optionBox(Editor& ed, std::string_view word) -> decltype(&ed.forwardonly) {
+    if (word == "forward-only") return &ed.forwardonly;
+    if (word == "no-recursion") return &ed.norecursion;
+    if (word == "query-log") return &ed.querylog;
+    return nullptr;
 }
+
+// A parameter line read as the name server reads it: its directive and the
+// words after it, split at blanks and tabs.
+struct ParameterLine {
+    std::string code;
+    std::vector<std::string_view> words;  // into code; words[0] is the directive
+
+    explicit ParameterLine(std::string_view line) : code(BootDirective(line)) { splitFieldsInto(code, words); }
+    ParameterLine(const ParameterLine&) = delete;
+    ParameterLine& operator=(const ParameterLine&) = delete;
+
+    std::string_view directive() const { return words.empty() ? std::string_view() : words[0]; }
+    bool isList() const {
+        const std::string_view d = directive();
+        return d == "forwarders" || d == "xfrnets" || d == "bogusns";
+    }
+    // The limit word of a "limit" line when the editor has a box for it.
+    std::string_view editorLimit() const {
+        if (directive() != "limit" || words.size() < 2) return {};
+        return words[1] == "transfers-in" || words[1] == "transfers-per-ns" ? words[1] : std::string_view();
+    }
+};
 
 // The list part of a forwarders, xfrnets or bogusns line: each entry preceded
 // by one blank, one trailing blank of an entry dropped.
@@ -49,30 +76,34 @@ void deleteSelected(Workspace& ws, std::vector<std::string>& list, int& index) {
 void FillBootOptions(const Workspace& ws, BootOptions& ed) {
     ed = BootOptions{};
     for (const std::string& line : ws.main.paramlines) {
-        if (contains(line, "forwarders")) appendListWords(line, "forwarders", ed.forwardersbox);
-        if (contains(line, "options forward-only")) ed.forwardonly = true;
-        if (contains(line, "options no-recursion")) ed.norecursion = true;
-        if (contains(line, "options query-log")) ed.querylog = true;
-        if (contains(line, "limit transfers-in")) {
-            ed.transfersin = trimBlanks(afterBlankRun(line, 2));
-            ed.limittransfersin = true;
+        const ParameterLine l(line);
+        const std::string_view d = l.directive();
+        if (l.isList()) {
+            auto& list = d == "forwarders" ? ed.forwardersbox : d == "xfrnets" ? ed.xfrnetbox : ed.bogusbox;
+            list.insert(list.end(), l.words.begin() + 1, l.words.end());
+        } else if (d == "options") {
+            for (size_t i = 1; i < l.words.size(); ++i)
+                if (bool* box = optionBox(ed, l.words[i])) *box = true;
+        } else if (const std::string_view limit = l.editorLimit(); !limit.empty()) {
+            const bool in = limit == "transfers-in";
+            (in ? ed.transfersin : ed.transfersns) = trimBlanks(afterBlankRun(l.code, 2));
+            (in ? ed.limittransfersin : ed.limittransfersperns) = true;
         }
-        if (contains(line, "limit transfers-per-ns")) {
-            ed.transfersns = trimBlanks(afterBlankRun(line, 2));
-            ed.limittransfersperns = true;
-        }
-        if (contains(line, "xfrnets")) appendListWords(line, "xfrnets", ed.xfrnetbox);
-        if (contains(line, "bogusns")) appendListWords(line, "bogusns", ed.bogusbox);
     }
 }
 
-std::vector<std::string> BootOptionLines(const BootOptions& ed) {
+namespace {
+
+// The editor's lines; an option whose word `held` names is left out (a line
+// kept from the file holds it already).
+std::vector<std::string> editorLines(const BootOptions& ed, const std::vector<std::string>& held) {
+    auto isHeld = [&](std::string_view word) { return std::find(held.begin(), held.end(), word) != held.end(); };
     std::vector<std::string> lines;
     if (!ed.forwardersbox.empty())
         lines.push_back(std::string("forwarders").append(kFive).append(joinEntries(ed.forwardersbox)).append(kFive));
-    if (ed.forwardonly) lines.emplace_back("options forward-only");
-    if (ed.norecursion) lines.emplace_back("options no-recursion");
-    if (ed.querylog) lines.emplace_back("options query-log");
+    if (ed.forwardonly && !isHeld("forward-only")) lines.emplace_back("options forward-only");
+    if (ed.norecursion && !isHeld("no-recursion")) lines.emplace_back("options no-recursion");
+    if (ed.querylog && !isHeld("query-log")) lines.emplace_back("options query-log");
     if (ed.limittransfersin)
         lines.push_back(std::string("limit transfers-in").append(kFive).append(ed.transfersin).append(" "));
     if (ed.limittransfersperns)
@@ -80,6 +111,45 @@ std::vector<std::string> BootOptionLines(const BootOptions& ed) {
     if (!ed.xfrnetbox.empty()) lines.push_back(std::string("xfrnets").append(kFive).append(joinEntries(ed.xfrnetbox)));
     if (!ed.bogusbox.empty())
         lines.push_back(std::string("bogusns").append(kFive).append(joinEntries(ed.bogusbox)).append(kFive));
+    return lines;
+}
+
+}  // namespace
+
+std::vector<std::string> BootOptionLines(const BootOptions& ed) { return editorLines(ed, {}); }
+
+std::vector<std::string> UpdatedParameterLines(const std::vector<std::string>& paramlines, const BootOptions& ed) {
+    std::vector<std::string> kept;
+    std::vector<std::string> held;  // option words of the lines kept
+    for (const std::string& line : paramlines) {
+        const ParameterLine l(line);
+        // The editor's lists hold every word of their lines, its limit boxes
+        // the whole value.
+        if (l.isList() || !l.editorLimit().empty()) continue;
+        if (l.directive() != "options") {
+            kept.push_back(line);
+            continue;
+        }
+        bool unknown = false, cleared = false;
+        for (size_t i = 1; i < l.words.size(); ++i) {
+            const bool* box = optionBox(ed, l.words[i]);
+            unknown = unknown || !box;
+            cleared = cleared || (box && !*box);
+        }
+        // A line of the editor's words alone is the editor's.
+        if (l.words.size() > 1 && !unknown) continue;
+        // Otherwise the line stays; only words whose boxes were cleared leave it.
+        std::string rest = "options";
+        for (size_t i = 1; i < l.words.size(); ++i) {
+            const bool* box = optionBox(ed, l.words[i]);
+            if (box && !*box) continue;
+            if (box) held.emplace_back(l.words[i]);
+            rest.append(" ").append(l.words[i]);
+        }
+        kept.push_back(cleared ? std::move(rest) : line);
+    }
+    std::vector<std::string> lines = editorLines(ed, held);
+    lines.insert(lines.end(), std::make_move_iterator(kept.begin()), std::make_move_iterator(kept.end()));
     return lines;
 }
 
@@ -99,7 +169,7 @@ bool SaveBootOptions(Workspace& ws, const BootOptions& ed) {
     if (ed.limittransfersperns && (ed.transfersns.empty() || ed.transfersns[0] == ' ')) return refuse(kPerNsWrong);
 
     std::vector<std::string> previous = std::move(ws.main.paramlines);
-    ws.main.paramlines = BootOptionLines(ed);
+    ws.main.paramlines = UpdatedParameterLines(previous, ed);
     if (!SaveBootFile(ws)) {
         // The catalogue keeps describing the file, which was left as it was.
         ws.main.paramlines = std::move(previous);

@@ -1,6 +1,7 @@
 // The boot options editor ("Advanced Boot Options:" on the "Addl Properties"
 // tab): the parameter directives of the active server's boot file, shown from
-// paramlines after every boot-file load and written back by "Update"; and the
+// paramlines after every boot-file load and written back by "Update", which
+// keeps the parameter lines the editor cannot show; and the
 // entry dialog (Tadvancedadd) behind its three "Add" buttons.
 #pragma once
 
@@ -32,17 +33,29 @@ struct BootOptions {
     int forwardersboxIndex = -1;
 };
 
-// Fills the editor from ws.main.paramlines (after every boot-file load).
+// Fills the editor from ws.main.paramlines (after every boot-file load). A line
+// is read by its directive (its first word): every word of a forwarders,
+// xfrnets or bogusns line is an entry of that list; each word of an options
+// line the editor has a box for checks it; "limit transfers-in" and "limit
+// transfers-per-ns" give their value. Other words and lines are not shown.
 void FillBootOptions(const Workspace& ws, BootOptions& ed);
 
 // The parameter lines the editor stands for, in the order they are written.
 std::vector<std::string> BootOptionLines(const BootOptions& ed);
 
+// The parameter lines after "Update": the editor's lines, then, in their
+// order and as they stood, the lines of `paramlines` the editor does not show
+// ("limit datasize 64M", an options line with a word the editor has no box
+// for). Such an options line loses only the words whose boxes were cleared,
+// and an option it keeps is not written a second time.
+std::vector<std::string> UpdatedParameterLines(const std::vector<std::string>& paramlines, const BootOptions& ed);
+
 // "Update" (saveit): checks the two limit values, rebuilds paramlines from the
-// editor, writes the boot file and reads it back. False when a check refused
-// the values or the file could not be written: the user has been told, and
-// paramlines, the boot file and the editor are as they were. Does nothing (and
-// returns false) while no server is loaded.
+// editor and the lines it does not show (UpdatedParameterLines), writes the
+// boot file and reads it back. False when a check refused the values or the
+// file could not be written: the user has been told, and paramlines, the boot
+// file and the editor are as they were. Does nothing (and returns false) while
+// no server is loaded.
 bool SaveBootOptions(Workspace& ws, const BootOptions& ed);
 
 // "Delete" under each list: removes the selected entry, or tells the user that

@@ -2,6 +2,7 @@
 // back by "Update", and the entry dialog behind its "Add" buttons.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <initializer_list>
 #include <string>
@@ -96,7 +97,7 @@ protected:
 // blanks around and between words give no empty entries.
 TEST_F(BootOptionsEditor, FillsFromTheParameterLines) {
     load({"xfrnets 10.0.0.0&255.0.0.0 192.168.1.0", "forwarders 10.0.0.1 10.0.0.2", "options forward-only",
-          "options query-log", "limit transfers-in 10", "limit   transfers-per-ns     2 ",
+          "options query-log", "limit transfers-in 10", "limit   transfers-per-ns\t  2 ",
           "forwarders      10.0.0.3     ", "bogusns      10.9.9.9 10.9.9.8     ", "xfrnets      172.16.0.0"});
     EXPECT_EQ(ed.xfrnetbox, (Lines{"10.0.0.0&255.0.0.0", "192.168.1.0", "172.16.0.0"}));
     EXPECT_EQ(ed.forwardersbox, (Lines{"10.0.0.1", "10.0.0.2", "10.0.0.3"}));
@@ -106,14 +107,14 @@ TEST_F(BootOptionsEditor, FillsFromTheParameterLines) {
     EXPECT_TRUE(ed.querylog);
     EXPECT_TRUE(ed.limittransfersin);
     EXPECT_EQ(ed.transfersin, "10");
-    // "limit   transfers-per-ns" holds no "limit transfers-per-ns": the loader
-    // keeps the line, the editor does not take it.
-    EXPECT_FALSE(ed.limittransfersperns);
-    EXPECT_EQ(ed.transfersns, "");
+    // Words are split at runs of blanks and tabs, as the name server splits them.
+    EXPECT_TRUE(ed.limittransfersperns);
+    EXPECT_EQ(ed.transfersns, "2");
 
-    // The next load starts the editor afresh.
+    // The next load starts the editor afresh. Each word of an options line is
+    // read; one without a box checks nothing.
     ed.xfrnetboxIndex = 1;
-    load({"options no-recursion", "limit transfers-per-ns     2 "});
+    load({"options fake-iquery no-recursion", "limit transfers-per-ns     2 ", "limit datasize 64M"});
     EXPECT_TRUE(ed.xfrnetbox.empty());
     EXPECT_TRUE(ed.forwardersbox.empty());
     EXPECT_EQ(ed.xfrnetboxIndex, -1);
@@ -166,6 +167,45 @@ TEST_F(BootOptionsEditor, UpdateWritesEveryLineAndReadsBack) {
     const std::string first = written();
     ASSERT_TRUE(SaveBootOptions(ws, ed));
     EXPECT_EQ(written(), first);
+}
+
+// "Update" keeps the parameter lines the editor cannot show, as they stood and
+// in their order, after its own; an options line with a word it has no box
+// for stays, losing only the words whose boxes are cleared.
+TEST_F(BootOptionsEditor, UpdateKeepsWhatTheEditorDoesNotShow) {
+    load({"limit datasize 64M", "options forward-only fake-iquery ; resolver", "forwarders 10.0.0.1",
+          "options query-log\tno-fetch-glue", "limit transfers-in 5", "limit files 100"});
+    ASSERT_TRUE(ed.forwardonly && ed.querylog && !ed.norecursion);
+    const Lines others = {"limit datasize 64M", "options forward-only fake-iquery", "options query-log no-fetch-glue",
+                          "limit files 100"};
+
+    // Unchanged: the lines it shows are written in its own forms, the others as
+    // they stood, with their comments.
+    ASSERT_TRUE(SaveBootOptions(ws, ed));
+    Lines expected = {"forwarders      10.0.0.1     ", "limit transfers-in     5 "};
+    expected.insert(expected.end(), others.begin(), others.end());
+    EXPECT_EQ(ws.main.paramlines, expected);
+    const Lines out = platform::splitLines(written());
+    EXPECT_NE(std::find(out.begin(), out.end(), "options forward-only fake-iquery ; resolver"), out.end());
+    const std::string first = written();
+    ASSERT_TRUE(SaveBootOptions(ws, ed));
+    EXPECT_EQ(written(), first);
+
+    // Boxes set and cleared: the cleared words leave their lines, a set one
+    // that no kept line holds gets the editor's line.
+    ed.forwardonly = ed.querylog = ed.limittransfersin = false;
+    ed.norecursion = true;
+    ed.forwardersbox.clear();
+    ASSERT_TRUE(SaveBootOptions(ws, ed));
+    EXPECT_EQ(ws.main.paramlines, (Lines{"options no-recursion", "limit datasize 64M", "options fake-iquery",
+                                         "options no-fetch-glue", "limit files 100"}));
+    EXPECT_TRUE(ed.norecursion && !ed.forwardonly && !ed.querylog);
+
+    ed.forwardonly = true;
+    ed.norecursion = false;
+    ASSERT_TRUE(SaveBootOptions(ws, ed));
+    EXPECT_EQ(ws.main.paramlines, (Lines{"options forward-only", "limit datasize 64M", "options fake-iquery",
+                                         "options no-fetch-glue", "limit files 100"}));
 }
 
 // A limit line only when its box is checked; empty lists and clear boxes write
