@@ -379,6 +379,32 @@ std::string soaNumbersProblem(const Tcreateprimary& z, string_view fileName) {
     return {};
 }
 
+// A time to live of a meaning as seconds ("" when not known), so that "1h"
+// and "3600" are the same.
+std::string ttlSeconds(string_view t) {
+    if (!t.empty() && (t[0] == '=' || t[0] == '$')) t.remove_prefix(1);
+    if (t == "SOA") return "SOA";
+    if (!mf::isTtl(t)) return {};
+    uint64_t total = 0, n = 0;
+    for (char ch : t) {
+        if (ch >= '0' && ch <= '9') {
+            n = n * 10 + uint64_t(ch - '0');
+            continue;
+        }
+        uint64_t unit = 1;
+        switch (lowerChar(ch)) {
+            case 'w': unit = 604800; break;
+            case 'd': unit = 86400; break;
+            case 'h': unit = 3600; break;
+            case 'm': unit = 60; break;
+            default: break;
+        }
+        total += n * unit;
+        n = 0;
+    }
+    return std::to_string(total + n);
+}
+
 // The name fields of an editor's record line, after its type.
 bool hasRelativeName(const mf::Entry& e, Kind k) {
     std::vector<string_view> t;
@@ -449,6 +475,25 @@ Composed composeZone(const Tcreateprimary& z, const ZoneRead* old, string_view f
     mf::Context ctx(zoneName);
     std::vector<mf::Entry> parsed;
 
+    // The name server gives a record set one time to live: the first one of
+    // lines that stand together, the lowest of lines apart. A set whose
+    // records differ in it and that the layout splits between the editors'
+    // records and the kept ones would come out with another.
+    struct SetMember {
+        std::string ttl;
+        bool kept = false;
+        uint32_t line = 0;
+    };
+    std::unordered_map<std::string, std::vector<SetMember>> sets;
+    const bool trackSets = old && !z.otherlines.empty();
+    auto member = [&](const mf::Entry& e, const mf::Meaning& m, bool kept, uint32_t line) {
+        if (!trackSets || m.owner.empty()) return;
+        std::string key = m.owner;
+        key.push_back(' ');
+        for (char ch : e.type) key.push_back(lowerChar(ch));
+        sets[key].push_back({ttlSeconds(m.ttl), kept, line});
+    };
+
     // A kept item: written as it stands, or with the owner it used to inherit
     // when it would now inherit another.
     auto keptItem = [&](const std::string& item) {
@@ -478,6 +523,7 @@ Composed composeZone(const Tcreateprimary& z, const ZoneRead* old, string_view f
                 }
                 if (e->ttl.empty() && m.ttl != o->ttl) refuse(o->ttlLine ? o->ttlLine : o->line, "gives its time to live to records after it");
                 if (m.origin != o->origin) refuse(o->originLine ? o->originLine : o->line, "sets the origin of the records after it");
+                member(*e, m, true, o->line);
             }
         }
         bool firstOne = true;
@@ -505,6 +551,7 @@ Composed composeZone(const Tcreateprimary& z, const ZoneRead* old, string_view f
                 if (m.origin != o->origin && hasRelativeName(e, k))
                     refuse(o->originLine ? o->originLine : o->line, "sets the origin of the records after it");
             }
+            member(e, m, false, o ? o->line : 0);
         }
         put(written);
     };
@@ -571,6 +618,19 @@ Composed composeZone(const Tcreateprimary& z, const ZoneRead* old, string_view f
         for (size_t i = before; i < z.otherlines.size(); ++i) keptItem(z.otherlines[i]);
         put(";");
     }
+    for (const auto& [key, members] : sets) {
+        bool kept = false, edited = false, differ = false;
+        for (const auto& m : members) {
+            (m.kept ? kept : edited) = true;
+            differ = differ || m.ttl != members.front().ttl || m.ttl.empty();
+        }
+        if (kept && edited && differ)
+            for (const auto& m : members)
+                if (m.kept) {
+                    refuse(m.line, "gives a record set of the zone another time to live than its other records");
+                    break;
+                }
+    }
     return c;
 }
 
@@ -609,16 +669,29 @@ CheckResult runChecker(const std::filesystem::path& checker, string_view zone, c
     r.ran = true;
     r.loads = p.exitCode == 0;
     if (!r.loads) {
-        // The first line that says what is wrong, without the file's name.
-        for (string_view l : mf::physicalLines(output)) {
-            if (l.empty() || l.starts_with("zone ") || l.find("loaded serial") != string_view::npos) continue;
-            std::string s(l);
-            const std::string prefix = file.string() + ":";
-            if (s.starts_with(prefix)) s = "line " + s.substr(prefix.size());
-            r.firstError = s;
-            break;
-        }
-        if (r.firstError.empty()) r.firstError = std::string(firstLine(output));
+        // What is wrong, in the checker's words: the reader's own complaint
+        // ("dns_...: FILE:LINE: ..."), else the line before its verdict.
+        const std::vector<string_view> lines = mf::physicalLines(output);
+        const std::string path = file.string() + ":";
+        auto tidy = [&](string_view l) {
+            std::string t(l);
+            if (t.starts_with("dns_")) t.erase(0, std::min(t.find(": ") + 2, t.size()));
+            if (t.starts_with("zone ")) t.erase(0, std::min(t.find(": ") + 2, t.size()));
+            if (t.starts_with(path)) t = "line " + t.substr(path.size());
+            return t;
+        };
+        for (string_view l : lines)
+            if (l.starts_with("dns_")) {
+                r.firstError = tidy(l);
+                break;
+            }
+        if (r.firstError.empty())
+            for (size_t i = 0; i < lines.size(); ++i)
+                if (lines[i].find("not loaded due to errors") != string_view::npos) {
+                    if (i > 0) r.firstError = tidy(lines[i - 1]);
+                    break;
+                }
+        if (r.firstError.empty() && !lines.empty()) r.firstError = tidy(lines.front());
     }
     return r;
 }

@@ -1,15 +1,17 @@
 // The zone file: reading every accepted form, the display lists, the save with
 // the serial counter, the written layout byte for byte, and the written files
 // held against named-checkzone.
-#include <algorithm>
 #include "zones/zonefile.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "core/text.h"
 #include "tests/support/checkzone.h"
 #include "tests/support/server_fixture.h"
 
@@ -479,6 +481,210 @@ TEST_F(ZoneFileTest, RefusedWriteLeavesTheOldFileAndTheBootFileAlone) {
         << prompter.transcript[0];
     EXPECT_FALSE(prompter.progressShown);
     EXPECT_FALSE(fs::exists(tmp / "WINNT/named.boot"));
+}
+
+
+// ---------------------------------------------------------- lines kept
+
+// A file another tool wrote: directives before the SOA, tabs, types the
+// editors do not manage, a multi-line record, comments and lines without an
+// owner after records the editors take.
+const std::vector<std::string> kForeign = {
+    "; zone of the example",
+    "$TTL 3600",
+    "$ORIGIN zone.tld.",
+    "@\tIN\tSOA\tns1 hostmaster (",
+    "\t\t2020010101 ; serial",
+    "\t\t1h 15m 1w 600 )",
+    "\tIN\tNS\tns1",
+    "@ 1h IN NS ns2.other.tld.",
+    "ns1\tIN\tA\t10.0.0.1",
+    "www\tIN\tA\t10.0.0.2",
+    "\tIN\tAAAA\t2001:db8::2",
+    "\tIN\tTXT\t\"v=spf1 -all; a \\\"quoted\\\" text\"",
+    "_sip._tcp IN SRV 0 5 5060 www",
+    "big IN TXT ( \"part one\"",
+    "            \"part two\" ) ; a long text",
+    "mail IN A 10.0.0.3 ; the mail host",
+};
+
+std::string toBlanks(std::string s) {
+    std::replace(s.begin(), s.end(), '\t', ' ');
+    return s;
+}
+
+// Saves made while it lives do not run BIND's checker.
+struct WithoutChecker {
+    WithoutChecker() { ::setenv("VARDOLIN_NAMED_CHECKZONE", "", 1); }
+    ~WithoutChecker() { ::unsetenv("VARDOLIN_NAMED_CHECKZONE"); }
+};
+
+TEST_F(ZoneFileTest, ForeignLinesAreKeptAndWrittenBackWithTheirMeaning) {
+    prompter.button(Button::OK).button(Button::OK);
+    ASSERT_TRUE(load(kForeign));
+    // Records of the managed kinds in forms the editors do not take are
+    // reported as before; they stay in the file all the same.
+    EXPECT_EQ(prompter.transcript,
+              (std::vector<std::string>{
+                  info("@ 1h IN NS ns2.other.tld., a name server entry, has been entered incorrectly. Ignoring..."),
+                  info("mail IN A 10.0.0.3 ; the mail host, a host address, has been entered incorrectly. "
+                       "Ignoring...")}));
+    prompter.transcript.clear();
+    EXPECT_EQ(z().sourceofauth, (std::vector<std::string>{"@", "ns1", "hostmaster", "2020010101", "1h", "15m",
+                                                          "1w", "600"}));
+    // Tabs read as blanks; the line without an owner gets the one it inherits.
+    EXPECT_EQ(z().nameservers, (std::vector<std::string>{"@ IN NS ns1"}));
+    EXPECT_EQ(z().hostaddrs, (std::vector<std::string>{"ns1 IN A 10.0.0.1", "www IN A 10.0.0.2"}));
+    EXPECT_EQ(z().otherlines,
+              (std::vector<std::string>{"; zone of the example", "$TTL 3600", "$ORIGIN zone.tld.",
+                                        "@ 1h IN NS ns2.other.tld.", "\tIN\tAAAA\t2001:db8::2",
+                                        "\tIN\tTXT\t\"v=spf1 -all; a \\\"quoted\\\" text\"",
+                                        "_sip._tcp IN SRV 0 5 5060 www",
+                                        "big IN TXT ( \"part one\"\n            \"part two\" ) ; a long text",
+                                        "mail IN A 10.0.0.3 ; the mail host"}));
+    EXPECT_EQ(z().otherbeforesoa, 3u);
+
+    const auto before = testing::checkZone("zone.tld", zonePath(), {"-D"});
+    ASSERT_TRUE(before.ok()) << before.output;
+    ws.createprimary.hostaddrs.push_back("new.zone.tld.     IN     A     10.0.0.9 ");
+    ASSERT_TRUE(SaveZone(ws)) << ::testing::PrintToString(prompter.transcript);
+    const std::string text = zoneText();
+    // Before the SOA what stood before it; the AAAA and TXT lines that
+    // followed www get its name, as they can no longer inherit it.
+    EXPECT_NE(text.find(";\r\n; zone of the example\r\n$TTL 3600\r\n$ORIGIN zone.tld.\r\n;[SOA]\r\n"
+                        "@ IN     SOA     ns1 hostmaster (\r\n2024010102\r\n1h\r\n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find(";[Other Records]\r\n@ 1h IN NS ns2.other.tld.\r\nwww\tIN\tAAAA\t2001:db8::2\r\n"
+                        "\tIN\tTXT\t\"v=spf1 -all; a \\\"quoted\\\" text\"\r\n"
+                        "_sip._tcp IN SRV 0 5 5060 www\r\n"
+                        "big IN TXT ( \"part one\"\r\n            \"part two\" ) ; a long text\r\n"
+                        "mail IN A 10.0.0.3 ; the mail host\r\n;\r\n"),
+              std::string::npos)
+        << text;
+    const auto after = testing::checkZone("zone.tld", zonePath(), {"-D"});
+    ASSERT_TRUE(after.ok()) << after.output;
+    // Every record the name server read is still there, and one more.
+    auto records = [](const std::string& out) {
+        std::vector<std::string> r;
+        for (const auto& l : platform::splitLines(out)) {
+            const std::vector<std::string> f = splitFields(toBlanks(l));
+            if (f.size() < 4 || f[3] == "SOA" || l.find("loaded serial") != std::string::npos) continue;
+            std::string joined;
+            for (const auto& w : f) joined += (joined.empty() ? "" : " ") + w;
+            r.push_back(joined);
+        }
+        std::sort(r.begin(), r.end());
+        return r;
+    };
+    auto was = records(before.output), now = records(after.output);
+    std::vector<std::string> added;
+    std::set_difference(now.begin(), now.end(), was.begin(), was.end(), std::back_inserter(added));
+    std::vector<std::string> lost;
+    std::set_difference(was.begin(), was.end(), now.begin(), now.end(), std::back_inserter(lost));
+    EXPECT_TRUE(lost.empty()) << ::testing::PrintToString(lost);
+    EXPECT_EQ(added, (std::vector<std::string>{"new.zone.tld. 3600 IN A 10.0.0.9"}));
+
+    // A second save writes the same text but for the serial.
+    prompter.button(Button::OK).button(Button::OK);
+    ASSERT_TRUE(LoadZone(ws, "zone.tld.dns", "zone.tld"));
+    ASSERT_TRUE(SaveZone(ws));
+    std::string again = zoneText();
+    const size_t at = again.find("2024010103");
+    ASSERT_NE(at, std::string::npos);
+    again.replace(at, 10, "2024010102");
+    EXPECT_EQ(again, text);
+}
+
+// Lines whose meaning would change where the layout puts them: the save is
+// refused, names the line, and leaves the file byte for byte.
+TEST_F(ZoneFileTest, SaveThatWouldChangeWhatRecordsMeanIsRefused) {
+    struct Case {
+        std::vector<std::string> tail;  // after a saved-layout SOA and its name server
+        std::string named;              // the line the message names
+        int reports = 0;                // "entered incorrectly" boxes on loading
+    };
+    const std::vector<Case> cases = {
+        {{"$ORIGIN sub.zone.tld.", "www     IN     A     10.0.0.5 "}, "line 17 of zone.tld.dns (\"$ORIGIN sub.zone.tld.\")"},
+        {{"$TTL 60", "www.zone.tld.     IN     A     10.0.0.5 "}, "line 17 of zone.tld.dns (\"$TTL 60\")"},
+        {{"ns1.zone.tld. 60 IN AAAA ::1", "www.zone.tld.     IN     A     10.0.0.5 "},
+         "line 17 of zone.tld.dns (\"ns1.zone.tld. 60 IN AAAA ::1\")"},
+        {{"$INCLUDE other.db", "www.zone.tld.     IN     A     10.0.0.5 "}, "line 17 of zone.tld.dns (\"$INCLUDE other.db\")"},
+        // One record set, two times to live: the layout would part them.
+        {{"zone.tld. 60 IN NS ns2.other.tld."}, "line 17 of zone.tld.dns (\"zone.tld. 60 IN NS ns2.other.tld.\")", 1},
+    };
+    for (const auto& c : cases) {
+        auto lines = savedHead("zone.tld.", "1");
+        lines.push_back("zone.tld.     IN     NS     ns1.zone.tld.");
+        lines.push_back("ns1.zone.tld.     IN     A     10.0.0.1 ");
+        lines.insert(lines.end(), c.tail.begin(), c.tail.end());
+        for (int i = 0; i < c.reports; ++i) prompter.button(Button::OK);
+        ASSERT_TRUE(load(lines)) << c.named;
+        prompter.transcript.clear();
+        const std::string file = zoneText();
+        ws.createprimary.hostaddrs.push_back("new.zone.tld.     IN     A     10.0.0.9 ");
+        EXPECT_FALSE(SaveZone(ws)) << c.named;
+        ASSERT_EQ(prompter.transcript.size(), 1u) << c.named;
+        EXPECT_NE(prompter.transcript[0].find(c.named), std::string::npos) << prompter.transcript[0];
+        EXPECT_EQ(zoneText(), file) << c.named;
+        EXPECT_EQ(ws.main.defaultserial, "2024010101");  // the number is not used up
+    }
+}
+
+TEST_F(ZoneFileTest, SoaThatCannotBeWrittenBackRefusesTheSave) {
+    const std::vector<std::vector<std::string>> files = {
+        // The minimum would come from a record.
+        {"@ IN SOA ns1.zone.tld. hostmaster.zone.tld.", "1", "2", "3", "4", "@     IN     NS     1.zone.tld."},
+        // A timer that is not a time value.
+        {"@ IN SOA ns1.zone.tld. hostmaster.zone.tld. ( 1 2 3 4 5x )", "@     IN     NS     ns1.zone.tld."},
+    };
+    for (const auto& f : files) {
+        prompter.button(Button::OK);
+        load(f);
+        const std::string file = zoneText();
+        prompter.transcript.clear();
+        EXPECT_FALSE(SaveZone(ws)) << f[0];
+        ASSERT_EQ(prompter.transcript.size(), 1u);
+        EXPECT_TRUE(prompter.transcript[0].starts_with("message|Error...|The start of authority of zone.tld.dns"))
+            << prompter.transcript[0];
+        EXPECT_EQ(zoneText(), file);
+    }
+}
+
+// BIND's checker stands between a save and the file: a zone that loads is
+// never replaced by one that does not; a zone still being built is saved.
+TEST_F(ZoneFileTest, CheckerRefusesASaveThatWouldMakeALoadableZoneUnloadable) {
+    if (testing::namedCheckzonePath().empty()) GTEST_SKIP() << "named-checkzone is not installed";
+    auto lines = savedHead("zone.tld.", "1");
+    lines.push_back("zone.tld.     IN     NS     ns1.zone.tld.");
+    lines.push_back("ns1.zone.tld.     IN     A     10.0.0.1 ");
+    ASSERT_TRUE(load(lines));
+    const std::string file = zoneText();
+    ws.createprimary.hostaddrs.clear();  // the name server loses its address
+    EXPECT_FALSE(SaveZone(ws));
+    ASSERT_EQ(prompter.transcript.size(), 1u);
+    EXPECT_NE(prompter.transcript[0].find("message|Error...|The zone zone.tld was not saved: the name server would "
+                                          "no longer load it ("),
+              std::string::npos)
+        << prompter.transcript[0];
+    EXPECT_NE(prompter.transcript[0].find("ns1.zone.tld"), std::string::npos) << prompter.transcript[0];
+    EXPECT_EQ(zoneText(), file);
+
+    // Without the checker the same save goes through.
+    prompter.transcript.clear();
+    {
+        WithoutChecker off;
+        EXPECT_TRUE(SaveZone(ws));
+    }
+    EXPECT_NE(zoneText(), file);
+
+    // The file no longer loads: a save that still does not load is made, and
+    // the status bar says so.
+    prompter.transcript.clear();
+    ws.createprimary.mailservers.push_back("zone.tld.     IN     MX     10     mail.zone.tld. ");
+    EXPECT_TRUE(SaveZone(ws));
+    EXPECT_TRUE(prompter.status.starts_with("Saved; the name server would not load zone zone.tld yet:"))
+        << prompter.status;
 }
 
 }  // namespace
