@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <QTextDocumentFragment>
 
 #include <filesystem>
 #include <memory>
@@ -199,8 +200,9 @@ private slots:
     // A zone whose file holds lines the editors do not manage shows them under
     // a seventh node; its entries open nothing and offer no command.
     void otherRecords() {
-        const std::string aFile = crlf({"$TTL 3600"}) + kZoneFile +
-                                  crlf({"ns1.zone.tld.\tIN\tAAAA\t2001:db8::1", "txt IN TXT ( \"one\"", " \"two\" )"});
+        const std::string aFile =
+            crlf({"$TTL 3600"}) + kZoneFile +
+            crlf({"ns1.zone.tld.\tIN\tAAAA\t2001:db8::1", "txt IN TXT ( \"<b>one</b>\"", " \"two\" )"});
         f->dir.write("c/dns/a.tld.DNS", aFile);
         panel->TreeView1->expand(at(NodeRef{0}));
         QCOMPARE(f->ws.createprimary.dnsname, std::string("a.tld"));
@@ -212,9 +214,11 @@ private slots:
         QCOMPARE(panel->model()->rowCount(other), 3);
         const NodeRef aaaa{0, kOtherRecordsRow, 1};
         QCOMPARE(at(aaaa).data().toString(), QString("ns1.zone.tld. IN AAAA 2001:db8::1"));
-        QCOMPARE(at({0, kOtherRecordsRow, 2}).data().toString(), QString("txt IN TXT ( \"one\" (...)"));
-        QCOMPARE(at({0, kOtherRecordsRow, 2}).data(Qt::ToolTipRole).toString(),
-                 QString("txt IN TXT ( \"one\"\n \"two\" )"));
+        QCOMPARE(at({0, kOtherRecordsRow, 2}).data().toString(), QString("txt IN TXT ( \"<b>one</b>\" (...)"));
+        // The tool tip holds the whole entry, shown as written: tags too.
+        const QString tip = at({0, kOtherRecordsRow, 2}).data(Qt::ToolTipRole).toString();
+        QCOMPARE(QTextDocumentFragment::fromHtml(tip).toPlainText(),
+                 QString("txt IN TXT ( \"<b>one</b>\"\n \"two\" )"));
         QVERIFY(!panel->TreeView1->visualRect(at(aaaa)).isEmpty());
 
         for (QAction* a : {panel->Modify1, panel->Delete1, panel->Edit2}) a->setEnabled(true);

@@ -109,10 +109,16 @@ QVariant PrimaryTreeModel::data(const QModelIndex& index, int role) const {
     if (role == Qt::ToolTipRole) {
         if (ref.level() == 2)
             return QString("Lines of the zone file that are kept as they stand; they are not edited here.");
-        return qs(n->detail);
+        // As written, also where the entry holds something that looks like a tag.
+        return QString("<p style='white-space:pre'>%1</p>").arg(qs(n->detail).toHtmlEscaped());
     }
-    if (role == Qt::ForegroundRole && ref.level() == 3)
-        return QApplication::palette().brush(QPalette::Disabled, QPalette::Text);
+    if (role == Qt::ForegroundRole && ref.level() == 3) {
+        // Between the text and the background: plainly readable, plainly not
+        // one of the editors' records.
+        const QPalette pal = QApplication::palette();
+        const QColor t = pal.color(QPalette::Text), b = pal.color(QPalette::Base);
+        return QColor((2 * t.red() + b.red()) / 3, (2 * t.green() + b.green()) / 3, (2 * t.blue() + b.blue()) / 3);
+    }
     return {};
 }
 
