@@ -319,6 +319,15 @@ ZoneRead readZone(string_view text, string_view fileName, string_view zoneName, 
         }
     }
 
+    // Persons who share one contact text each write it: the copies of a text
+    // line taken for a person are the same record, and are not kept again.
+    if (!r.lists[size_t(Kind::Txt)].empty()) {
+        std::unordered_map<string_view, bool> paired;
+        for (const auto& t : r.lists[size_t(Kind::Txt)]) paired[t.text] = true;
+        for (size_t i = 0; i < n; ++i)
+            if (state[i] == 0 && editable[i] && !entries[i].hasComment && paired.count(norm[i])) state[i] = 2;
+    }
+
     // Everything else stays, in file order: before the SOA or after it.
     for (size_t i = 0; i < n; ++i) {
         if (state[i] != 0 || consumed[i]) continue;

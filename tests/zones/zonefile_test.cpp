@@ -689,3 +689,29 @@ TEST_F(ZoneFileTest, CheckerRefusesASaveThatWouldMakeALoadableZoneUnloadable) {
 
 }  // namespace
 }  // namespace vardolin
+
+namespace vardolin {
+namespace {
+
+// Two persons of one owner share its contact text: each save writes the text
+// once per person, and the copies read back as that same text, not as lines
+// to keep (which would grow the file at every save).
+TEST_F(ZoneFileTest, SharedContactTextDoesNotGrowTheFile) {
+    auto lines = fullZone("1");
+    lines.insert(lines.end() - 1, "john     IN     RP     jo.zone.tld.  john.zone.tld. ");
+    ASSERT_TRUE(load(lines));
+    ASSERT_EQ(z().textfiles.size(), 3u);
+    ASSERT_TRUE(SaveZone(ws));
+    const std::string first = zoneText();
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(LoadZone(ws, "zone.tld.dns", "zone.tld"));
+        EXPECT_TRUE(z().otherlines.empty());
+        ASSERT_TRUE(SaveZone(ws));
+    }
+    std::string last = zoneText();
+    last.replace(last.find("2024010104"), 10, "2024010102");
+    EXPECT_EQ(last, first);
+}
+
+}  // namespace
+}  // namespace vardolin
