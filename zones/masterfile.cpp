@@ -1,5 +1,7 @@
 #include "zones/masterfile.h"
 
+#include <cstdint>
+
 namespace vardolin::masterfile {
 
 namespace {
@@ -35,12 +37,25 @@ size_t lineEnd(string_view text, size_t pos, size_t& next) {
     return nl;
 }
 
+// The characters that mean something to the scanner beyond being text.
+struct Special {
+    bool table[256] = {};
+    constexpr Special() {
+        for (unsigned char c : {'(', ')', '"', ';', '\\'}) table[c] = true;
+    }
+};
+constexpr Special kSpecial;
+
 // Parenthesis depth change of one physical line, quotes and comments
 // respected; `comment` is set when the line holds a ";" outside quotes.
 int parenDelta(string_view line, bool& comment, bool& negative) {
     int depth = 0;
     bool quoted = false;
-    for (size_t i = 0; i < line.size(); ++i) {
+    const size_t n = line.size();
+    for (size_t i = 0; i < n; ++i) {
+        // Ordinary text is skipped a word at a time.
+        while (i < n && !kSpecial.table[static_cast<unsigned char>(line[i])]) ++i;
+        if (i >= n) break;
         const char c = line[i];
         if (c == '\\') {
             ++i;
@@ -65,7 +80,9 @@ int parenDelta(string_view line, bool& comment, bool& negative) {
 
 }  // namespace
 
-void tokens(string_view text, std::vector<string_view>& out) {
+void tokens(string_view text, std::vector<string_view>& out) { tokens(text, out, SIZE_MAX); }
+
+void tokens(string_view text, std::vector<string_view>& out, size_t most) {
     out.clear();
     size_t i = 0;
     const size_t n = text.size();
@@ -96,6 +113,7 @@ void tokens(string_view text, std::vector<string_view>& out) {
             }
         }
         out.push_back(text.substr(start, std::min(i, n) - start));
+        if (out.size() >= most) return;
     }
 }
 
@@ -135,14 +153,14 @@ std::vector<Entry> scan(string_view text) {
             e.kind = EntryKind::Comment;
         } else if (firstChar == 0 && first[0] == '$') {
             e.kind = EntryKind::Directive;
-            tokens(e.text, toks);
+            tokens(e.text, toks, 2);
             e.ownerGiven = true;
             if (!toks.empty()) e.type = toks[0];
             if (toks.size() > 1) e.owner = toks[1];
         } else {
             e.kind = EntryKind::Record;
             e.ownerGiven = firstChar == 0;
-            tokens(e.text, toks);
+            tokens(e.text, toks, 4);  // owner, time to live, class, type
             size_t k = 0;
             if (e.ownerGiven && k < toks.size()) e.owner = toks[k++];
             for (int pass = 0; pass < 2 && k < toks.size(); ++pass) {
@@ -202,6 +220,7 @@ bool isClass(string_view t) {
 
 std::string tabsToBlanks(string_view line) {
     std::string s(line);
+    if (line.find('\t') == string_view::npos) return s;
     bool quoted = false;
     for (size_t i = 0; i < s.size(); ++i) {
         const char c = s[i];
@@ -213,6 +232,26 @@ std::string tabsToBlanks(string_view line) {
         else if (c == '\t' && !quoted) s[i] = ' ';
     }
     return s;
+}
+
+// absolute() into a buffer the caller keeps, so that following a file's
+// owners allocates nothing once the buffer is large enough.
+void absoluteInto(std::string& r, string_view name, string_view origin) {
+    r.clear();
+    bool endsInDot = !name.empty() && name.back() == '.';
+    if (endsInDot) {
+        size_t bs = 0;
+        for (size_t i = name.size() - 1; i > 0 && name[i - 1] == '\\'; --i) ++bs;
+        if (bs % 2 == 1) endsInDot = false;
+    }
+    if (name == "@") {
+        r.append(origin);
+        return;
+    }
+    for (char c : name) r.push_back(lower(c));
+    if (endsInDot) return;
+    if (origin != ".") r.push_back('.');
+    for (char c : origin) r.push_back(lower(c));
 }
 
 std::string absolute(string_view name, string_view origin) {
@@ -251,8 +290,8 @@ Meaning Context::record(bool ownerGiven, string_view owner, string_view ttl, boo
     m.line = line;
     m.origin = origin_;
     m.originLine = originLine_;
-    if (ownerGiven) owner_ = absolute(owner, origin_);
-    m.owner = owner_;
+    if (ownerGiven) absoluteInto(owner_, owner, origin_);
+    else m.owner = owner_;
     if (!ttl.empty()) {
         m.ttl = "=" + lowered(ttl);
         lastTtl_ = m.ttl;

@@ -42,6 +42,8 @@ std::vector<std::string_view> physicalLines(std::string_view entryText);
 // The data tokens of an entry: blank- or tab-separated, a quoted text one
 // token with its quotes, comments and parentheses left out.
 void tokens(std::string_view entryText, std::vector<std::string_view>& out);
+// The first `most` of them.
+void tokens(std::string_view entryText, std::vector<std::string_view>& out, size_t most);
 
 // A time to live as the server reads it: digits, or numbers with the units
 // w, d, h, m, s ("1h30m").
@@ -68,7 +70,7 @@ struct Meaning {
     uint32_t line = 0;        // the record's own line
     std::string origin;
     uint32_t originLine = 0;  // the $ORIGIN line in effect, 0 for the zone's own
-    std::string owner;        // absolute; "" when there is none to inherit
+    std::string owner;        // inherited owner, absolute (owner() holds every record's)
     std::string ttl;          // "=T" explicit; "$T" the default; "T" inherited; "SOA"; "?" unknown
     uint32_t ttlLine = 0;     // the line that set an inherited or default time to live
 };

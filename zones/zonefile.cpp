@@ -90,11 +90,6 @@ struct Sink {
     }
 };
 
-struct ReadLine {
-    std::string text;
-    mf::Meaning meaning;
-};
-
 struct KeptEntry {
     std::string text;  // physical lines joined by "\n"
     uint32_t line = 0;
@@ -108,7 +103,8 @@ struct ZoneRead {
     bool soaFound = false;
     std::vector<std::string> sourceofauth;
     std::string soattl;
-    std::vector<ReadLine> lists[kKinds];
+    std::vector<std::string> lists[kKinds];
+    std::vector<mf::Meaning> listMeanings[kKinds];  // when asked for
     std::vector<KeptEntry> other;
     size_t otherBefore = 0;
     std::string saveblock;
@@ -143,7 +139,9 @@ bool allTimes(const std::vector<string_view>& toks) {
     return true;
 }
 
-ZoneRead readZone(string_view text, string_view fileName, string_view zoneName, const Sink& sink) {
+// Reads a zone file's text. With `meanings`, also what every line it takes
+// or keeps means there (for the save's check); a plain load does without.
+ZoneRead readZone(string_view text, string_view fileName, string_view zoneName, const Sink& sink, bool meanings) {
     ZoneRead r;
     r.entries = mf::scan(text);
     const auto& entries = r.entries;
@@ -152,9 +150,11 @@ ZoneRead readZone(string_view text, string_view fileName, string_view zoneName, 
     // The context every record is read in, and the line each single-line
     // record would be edited as: tabs read as blanks, and a line without an
     // owner given the owner it inherits.
-    std::vector<mf::Meaning> meanings(n);
+    std::vector<mf::Meaning> meaning(meanings ? n : 0);
+    std::string soaOwner;
     std::vector<std::string> norm(n);
     std::vector<uint8_t> editable(n, 0);
+    std::vector<Keys> keys(n);
     std::vector<uint8_t> consumed(n, 0);
     mf::Context ctx(zoneName);
     std::string soaOrigin = ctx.origin();
@@ -176,18 +176,21 @@ ZoneRead readZone(string_view text, string_view fileName, string_view zoneName, 
             soaIndex = i;
             soaOrigin = ctx.origin();
         }
-        meanings[i] = ctx.record(e.ownerGiven, e.owner, e.ttl, isSoa, e.line);
+        mf::Meaning m = ctx.record(e.ownerGiven, e.owner, e.ttl, isSoa, e.line);
+        if (isSoa && !e.ownerGiven) soaOwner = m.owner;
         if (iequals(e.type, "NS")) ++nsRecords;
+        const std::string inherited = e.ownerGiven ? std::string() : m.owner;
+        if (meanings) meaning[i] = std::move(m);
         if (isSoa || e.lines != 1 || e.unbalanced) continue;
         std::string line = mf::tabsToBlanks(e.text);
         if (!e.ownerGiven) {
-            const std::string& owner = meanings[i].owner;
-            if (owner.empty() || owner[0] == '?') continue;  // nothing known to inherit
-            line.insert(0, mf::relativeTo(owner, ctx.origin()));
+            if (inherited.empty() || inherited[0] == '?') continue;  // nothing known to inherit
+            line.insert(0, mf::relativeTo(inherited, ctx.origin()));
         }
+        keys[i] = scanKeys(line);
         norm[i] = std::move(line);
         editable[i] = 1;
-        if (!anyRp && e.ownerGiven && scanKeys(norm[i]).rp) anyRp = true;
+        if (e.ownerGiven && keys[i].rp) anyRp = true;
     }
 
     // TXT lines by owner, for the responsible persons: the first well-formed
@@ -199,7 +202,7 @@ ZoneRead readZone(string_view text, string_view fileName, string_view zoneName, 
     std::unordered_map<string_view, TxtEntry> txt;
     if (anyRp) {
         for (size_t i = 0; i < n; ++i) {
-            if (!editable[i] || !entries[i].ownerGiven || !scanKeys(norm[i]).txt) continue;
+            if (!editable[i] || !entries[i].ownerGiven || !keys[i].txt) continue;
             TxtEntry& t = txt[ownerOf(norm[i])];
             if (t.good != SIZE_MAX) continue;
             if (txtBlankRuns(norm[i]) == 3) {
@@ -214,9 +217,10 @@ ZoneRead readZone(string_view text, string_view fileName, string_view zoneName, 
     std::vector<uint8_t> state(n, 0);
     // A line with a comment is reported like any other, but stays as it is:
     // the editors would not keep its comment.
+    std::vector<uint32_t> taken[kKinds];
     auto take = [&](Kind k, size_t i) {
         if (entries[i].hasComment) return;
-        r.lists[size_t(k)].push_back({norm[i], meanings[i]});
+        taken[size_t(k)].push_back(uint32_t(i));
         state[i] = 1;
     };
 
@@ -246,7 +250,7 @@ ZoneRead readZone(string_view text, string_view fileName, string_view zoneName, 
             }
             std::string owner;
             if (e.ownerGiven) owner = std::string(e.owner);
-            else owner = meanings[i].owner.empty() ? "@" : mf::relativeTo(meanings[i].owner, soaOrigin);
+            else owner = soaOwner.empty() ? "@" : mf::relativeTo(soaOwner, soaOrigin);
             const std::string primary(toks[k + 1]);
             const std::string contact(toks[k + 2]);
             mf::tokens(e.text, toks);
@@ -284,7 +288,7 @@ ZoneRead readZone(string_view text, string_view fileName, string_view zoneName, 
         if (!editable[i]) continue;
 
         const std::string& line = norm[i];
-        const Keys k = scanKeys(line);
+        const Keys k = keys[i];
         if (k.ns) {
             if (CountBlankRuns(line) == 3) take(Kind::Ns, i);
             else sink.info(concat(line, ", a name server entry, has been entered incorrectly. Ignoring..."));
@@ -321,9 +325,9 @@ ZoneRead readZone(string_view text, string_view fileName, string_view zoneName, 
 
     // Persons who share one contact text each write it: the copies of a text
     // line taken for a person are the same record, and are not kept again.
-    if (!r.lists[size_t(Kind::Txt)].empty()) {
+    if (!taken[size_t(Kind::Txt)].empty()) {
         std::unordered_map<string_view, bool> paired;
-        for (const auto& t : r.lists[size_t(Kind::Txt)]) paired[t.text] = true;
+        for (uint32_t t : taken[size_t(Kind::Txt)]) paired[norm[t]] = true;
         for (size_t i = 0; i < n; ++i)
             if (state[i] == 0 && editable[i] && !entries[i].hasComment && paired.count(norm[i])) state[i] = 2;
     }
@@ -333,20 +337,35 @@ ZoneRead readZone(string_view text, string_view fileName, string_view zoneName, 
         if (state[i] != 0 || consumed[i]) continue;
         if (!r.complete && i >= soaIndex) break;
         const mf::Entry& e = entries[i];
-        r.other.push_back({joinedLines(e.text), e.line, e.kind == mf::EntryKind::Record, meanings[i]});
+        r.other.push_back({joinedLines(e.text), e.line, e.kind == mf::EntryKind::Record,
+                           meanings ? std::move(meaning[i]) : mf::Meaning{}});
         if (i < soaIndex) r.otherBefore = r.other.size();
     }
 
     // The SOA's primary server follows the first name server where it did so
     // already, and in a zone that has none yet; otherwise it stays as read.
     if (r.soaFound && nsRecords > 0) {
-        const auto& ns = r.lists[size_t(Kind::Ns)];
+        const auto& ns = taken[size_t(Kind::Ns)];
         r.followsNs = false;
         if (!ns.empty()) {
             std::vector<string_view> f;
-            mf::tokens(ns.front().text, f);
+            mf::tokens(norm[ns.front()], f);
             if (!f.empty())
                 r.followsNs = mf::absolute(f.back(), soaOrigin) == mf::absolute(r.sourceofauth[1], soaOrigin);
+        }
+    }
+
+    // The lists' lines, each moved out at its last use.
+    std::vector<uint8_t> uses(n, 0);
+    for (const auto& t : taken)
+        for (uint32_t i : t) ++uses[i];
+    for (size_t k = 0; k < kKinds; ++k) {
+        r.lists[k].reserve(taken[k].size());
+        if (meanings) r.listMeanings[k].reserve(taken[k].size());
+        for (uint32_t i : taken[k]) {
+            if (meanings) r.listMeanings[k].push_back(meaning[i]);
+            if (--uses[i] == 0) r.lists[k].push_back(std::move(norm[i]));
+            else r.lists[k].push_back(norm[i]);
         }
     }
     return r;
@@ -458,8 +477,8 @@ Composed composeZone(const Tcreateprimary& z, const ZoneRead* old, string_view f
     std::map<uint32_t, string_view> oldLineText;
     if (old) {
         for (size_t k = 0; k < kKinds; ++k)
-            for (auto it = old->lists[k].rbegin(); it != old->lists[k].rend(); ++it)
-                oldLists[k][it->text].push_back(&it->meaning);
+            for (size_t j = old->lists[k].size(); j-- > 0;)
+                oldLists[k][old->lists[k][j]].push_back(&old->listMeanings[k][j]);
         for (auto it = old->other.rbegin(); it != old->other.rend(); ++it)
             if (it->record) oldOther[it->text].push_back(&it->meaning);
         for (const auto& e : old->entries) oldLineText[e.line] = firstLine(e.text);
@@ -496,8 +515,8 @@ Composed composeZone(const Tcreateprimary& z, const ZoneRead* old, string_view f
     std::unordered_map<std::string, std::vector<SetMember>> sets;
     const bool trackSets = old && !z.otherlines.empty();
     auto member = [&](const mf::Entry& e, const mf::Meaning& m, bool kept, uint32_t line) {
-        if (!trackSets || m.owner.empty()) return;
-        std::string key = m.owner;
+        if (!trackSets || ctx.owner().empty()) return;
+        std::string key = ctx.owner();
         key.push_back(' ');
         for (char ch : e.type) key.push_back(lowerChar(ch));
         sets[key].push_back({ttlSeconds(m.ttl), kept, line});
@@ -776,13 +795,10 @@ bool LoadZone(Workspace& ws, std::string_view fileName, std::string_view zoneNam
         return false;
     }
 
-    ZoneRead r = readZone(*bytes, fileName, zoneName, Sink{&ws});
+    ZoneRead r = readZone(*bytes, fileName, zoneName, Sink{&ws}, false);
     std::vector<std::string>* lists[kKinds] = {&z.nameservers, &z.mailservers, &z.hostaddrs,
                                                &z.aliases,     &z.responsible, &z.textfiles};
-    for (size_t k = 0; k < kKinds; ++k) {
-        lists[k]->reserve(r.lists[k].size());
-        for (auto& l : r.lists[k]) lists[k]->push_back(std::move(l.text));
-    }
+    for (size_t k = 0; k < kKinds; ++k) *lists[k] = std::move(r.lists[k]);
     if (r.soaFound) {
         z.sourceofauth = std::move(r.sourceofauth);
         z.dnsname = zoneName;
@@ -922,7 +938,7 @@ bool WriteZoneFile(Workspace& ws) {
     std::optional<ZoneRead> old;
     std::optional<std::string> oldText;
     if (checks) oldText = platform::readFile(*target);
-    if (oldText) old = readZone(*oldText, name, zone, Sink{});
+    if (oldText) old = readZone(*oldText, name, zone, Sink{}, true);
     Composed composed = composeZone(z, old ? &*old : nullptr, name, zone);
     if (!composed.refusal.empty()) return refuse(composed.refusal);
 
