@@ -34,6 +34,17 @@ TEST(Process, ArgumentsArriveLiterallyAndOutputIsHidden) {
     EXPECT_FALSE(std::filesystem::exists("pwned"));
 }
 
+TEST(Process, CapturedOutputHoldsBothStreamsUpToItsLimit) {
+    TempDir t;
+    auto prog = script(t, "talk", "printf 'out\\n'\nprintf 'err\\n' >&2\nhead -c 100000 /dev/zero\nexit 4\n");
+    std::string output;
+    auto r = platform::runCaptured(prog, {}, output, 1000);
+    EXPECT_TRUE(r.finished);
+    EXPECT_EQ(r.exitCode, 4);
+    EXPECT_EQ(output.size(), 1000u);  // the rest was read and dropped
+    EXPECT_EQ(output.substr(0, 8), "out\nerr\n");
+}
+
 TEST(Process, WaitingCallsThePumpUntilTheProgramEnds) {
     TempDir t;
     auto prog = script(t, "slow", "sleep 0.3\nexit 0\n");
