@@ -613,34 +613,27 @@ Composed composeZone(const Tcreateprimary& z, const ZoneRead* old, string_view f
     put(item(6));
     put(join({item(7), " )"}));
     put(";");
-    put(";[Name Servers]");
-    for (const auto& l : z.nameservers) recordLine(Kind::Ns, l, l);
-    put(";");
-    put(";[Mail Servers]");
-    for (const auto& l : z.mailservers) recordLine(Kind::Mx, l, l);
-    put(";");
-    put(";[Host Addresses]");
     std::string dotless;
-    for (const auto& l : z.hostaddrs) {
-        // A final dot after the address is dropped.
-        if (l.ends_with(". ")) {
-            dotless.assign(l, 0, l.size() - 2);
-            dotless.push_back(' ');
-            recordLine(Kind::A, l, dotless);
-        } else {
-            recordLine(Kind::A, l, l);
+    auto section = [&](string_view header, Kind k, const std::vector<std::string>& lines) {
+        put(header);
+        for (const auto& l : lines) {
+            // A final dot after an address is dropped.
+            if (k == Kind::A && l.ends_with(". ")) {
+                dotless.assign(l, 0, l.size() - 2);
+                dotless.push_back(' ');
+                recordLine(k, l, dotless);
+            } else {
+                recordLine(k, l, l);
+            }
         }
-    }
-    put(";");
-    put(";[Aliases]");
-    for (const auto& l : z.aliases) recordLine(Kind::Cname, l, l);
-    put(";");
-    put(";[Text Files]");
-    for (const auto& l : z.textfiles) recordLine(Kind::Txt, l, l);
-    put(";");
-    put(";[Responsible Persons]");
-    for (const auto& l : z.responsible) recordLine(Kind::Rp, l, l);
-    put(";");
+        put(";");
+    };
+    section(";[Name Servers]", Kind::Ns, z.nameservers);
+    section(";[Mail Servers]", Kind::Mx, z.mailservers);
+    section(";[Host Addresses]", Kind::A, z.hostaddrs);
+    section(";[Aliases]", Kind::Cname, z.aliases);
+    section(";[Text Files]", Kind::Txt, z.textfiles);
+    section(";[Responsible Persons]", Kind::Rp, z.responsible);
     if (z.otherlines.size() > before) {
         put(kOtherSection);
         for (size_t i = before; i < z.otherlines.size(); ++i) keptItem(z.otherlines[i]);
