@@ -23,13 +23,50 @@ std::string errnoText(int err) { return std::strerror(err); }
 
 }  // namespace
 
-std::optional<std::string> readFile(const fs::path& file) {
-    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
+namespace {
+
+std::string fileKindText(mode_t mode) {
+    if (S_ISDIR(mode)) return "a folder";
+    if (S_ISFIFO(mode)) return "a FIFO";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+    if (S_ISSOCK(mode)) return "a socket";
+    return "not a plain file";
+}
+
+std::string sizeText(std::uint64_t bytes) {
+    if (bytes >= (std::uint64_t(1) << 30) && bytes % (std::uint64_t(1) << 30) == 0)
+        return std::to_string(bytes >> 30) + " GiB";
+    if (bytes >= (std::uint64_t(1) << 20) && bytes % (std::uint64_t(1) << 20) == 0)
+        return std::to_string(bytes >> 20) + " MiB";
+    return std::to_string(bytes) + " bytes";
+}
+
+}  // namespace
+
+FileRead readRegularFile(const fs::path& file, std::uint64_t limit) {
+    FileRead r;
+    // Without O_NONBLOCK, opening a FIFO waits for a writer that may never come.
+    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        r.error = "it cannot be opened: " + errnoText(errno);
+        return r;
+    }
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    if (::fstat(fd, &st) != 0) {
+        r.error = "it cannot be read: " + errnoText(errno);
         ::close(fd);
-        return std::nullopt;
+        return r;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        r.error = "it is not a regular file (" + fileKindText(st.st_mode) + ")";
+        ::close(fd);
+        return r;
+    }
+    const std::string tooLarge = "it is larger than " + sizeText(limit) + ", more than any file read here may hold";
+    if (st.st_size > 0 && std::uint64_t(st.st_size) > limit) {
+        r.error = tooLarge;
+        ::close(fd);
+        return r;
     }
     std::string out;
     if (st.st_size > 0) out.reserve(size_t(st.st_size));
@@ -38,14 +75,27 @@ std::optional<std::string> readFile(const fs::path& file) {
         ssize_t n = ::read(fd, buf, sizeof buf);
         if (n < 0) {
             if (errno == EINTR) continue;
+            r.error = "it cannot be read: " + errnoText(errno);
             ::close(fd);
-            return std::nullopt;
+            return r;
         }
         if (n == 0) break;
+        // A file that grows while it is read (or that tells no size, as
+        // /proc's do) is held to the same limit.
+        if (out.size() + size_t(n) > limit) {
+            r.error = tooLarge;
+            ::close(fd);
+            return r;
+        }
         out.append(buf, size_t(n));
     }
     ::close(fd);
-    return out;
+    r.bytes = std::move(out);
+    return r;
+}
+
+std::optional<std::string> readFile(const fs::path& file, std::uint64_t limit) {
+    return readRegularFile(file, limit).bytes;
 }
 
 namespace {

@@ -1,6 +1,7 @@
 // File helpers: whole-file reads, atomic writes, line splitting, pattern copy/delete.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -12,8 +13,26 @@ namespace vardolin::platform {
 
 namespace fs = std::filesystem;
 
-// Reads a whole file as bytes. nullopt when it cannot be opened or read.
-std::optional<std::string> readFile(const fs::path& file);
+// The most any file is read whole: far above any real zone or boot file, low
+// enough that a wrong file is refused instead of filling memory.
+inline constexpr std::uint64_t kReadLimit = std::uint64_t(1) << 30;  // 1 GiB
+
+// A whole-file read: `bytes` when it worked, otherwise `error` says why
+// ("it is not a regular file (a FIFO)", "it is larger than 1 GiB", ...), worded
+// to follow the file's name in a message.
+struct FileRead {
+    std::optional<std::string> bytes;
+    std::string error;
+    explicit operator bool() const { return bytes.has_value(); }
+};
+
+// Reads a whole regular file of at most `limit` bytes. Only regular files are
+// read (a link is followed to one): a FIFO, a device, a socket or a folder is
+// refused without waiting for a writer, and so is a file larger than `limit`.
+FileRead readRegularFile(const fs::path& file, std::uint64_t limit = kReadLimit);
+
+// readRegularFile without the reason: nullopt when the file cannot be read.
+std::optional<std::string> readFile(const fs::path& file, std::uint64_t limit = kReadLimit);
 
 // Result of a write: empty error means success.
 struct WriteResult {

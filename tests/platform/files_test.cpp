@@ -76,6 +76,47 @@ TEST(Files, AtomicWriteReplacesWholeAndLeavesNoTemporary) {
     EXPECT_EQ(entriesOf(dir.path()), (Names{"named.boot", longest}));
 }
 
+// Only regular files are read whole: a FIFO (which would wait for a writer), a
+// device (/dev/zero never ends), a folder and a file over the limit are refused
+// with a reason, at once. The alarm turns a read that hangs into a failure.
+TEST(Files, ReadsRegularFilesOnlyAndNoneOverTheLimit) {
+    TempDir dir;
+    ASSERT_EQ(::mkfifo((dir / "zone.tld.DNS").c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", dir / "zero.DNS");
+    fs::create_directories(dir / "folder.DNS");
+    // A sparse file: over the limit on disk without taking the room.
+    ASSERT_TRUE(writeFileAtomic(dir / "big.DNS", "x"));
+    ASSERT_EQ(::truncate((dir / "big.DNS").c_str(), off_t(kReadLimit) + 1), 0);
+    const struct {
+        const char* name;
+        std::string reason;
+    } refused[] = {
+        {"zone.tld.DNS", "it is not a regular file (a FIFO)"},
+        {"zero.DNS", "it is not a regular file (a device)"},
+        {"folder.DNS", "it is not a regular file (a folder)"},
+        {"big.DNS", "it is larger than 1 GiB, more than any file read here may hold"},
+        {"missing.DNS", "it cannot be opened: No such file or directory"},
+    };
+    ::alarm(20);
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.name);
+        const FileRead r = readRegularFile(dir / c.name);
+        EXPECT_FALSE(r.bytes);
+        EXPECT_EQ(r.error, c.reason);
+        EXPECT_FALSE(readFile(dir / c.name));
+    }
+    // A link to a regular file is read; a lower limit holds for files that
+    // tell their size and for those that do not (/proc's say 0).
+    ASSERT_TRUE(writeFileAtomic(dir / "real.DNS", "zone text"));
+    fs::create_symlink("real.DNS", dir / "link.DNS");
+    EXPECT_EQ(readRegularFile(dir / "link.DNS").bytes, std::optional<std::string>("zone text"));
+    EXPECT_EQ(readRegularFile(dir / "real.DNS", 9).bytes, std::optional<std::string>("zone text"));
+    EXPECT_EQ(readRegularFile(dir / "real.DNS", 8).error, "it is larger than 8 bytes, more than any file read here may hold");
+    EXPECT_FALSE(readFile("/proc/self/status", 16));
+    EXPECT_TRUE(readFile("/proc/self/status"));
+    ::alarm(0);
+}
+
 TEST(Files, RefusedWriteKeepsOldFileAndSaysWhy) {
     if (::geteuid() == 0) GTEST_SKIP() << "root may write into read-only folders";
     TempDir dir;
