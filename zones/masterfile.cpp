@@ -48,8 +48,9 @@ constexpr Special kSpecial;
 
 // Parenthesis depth change of one physical line, quotes and comments
 // respected; `comment` is set when the line holds a ";" outside quotes.
-int parenDelta(string_view line, bool& comment, bool& negative) {
-    int depth = 0;
+// `depth` runs on from the lines before; `negative` is set when a ")"
+// closes more than was opened.
+int parenDelta(string_view line, bool& comment, bool& negative, int depth = 0) {
     bool quoted = false;
     const size_t n = line.size();
     for (size_t i = 0; i < n; ++i) {
@@ -137,7 +138,7 @@ std::vector<Entry> scan(string_view text) {
             ++lineNo;
             ++e.lines;
             end = lineEnd(text, pos, next);
-            depth += parenDelta(text.substr(pos, end - pos), comment, negative);
+            depth = parenDelta(text.substr(pos, end - pos), comment, negative, depth);
             pos = next;
         }
         if (depth != 0 || negative) e.unbalanced = true;
@@ -314,9 +315,28 @@ Meaning Context::record(bool ownerGiven, string_view owner, string_view ttl, boo
     return m;
 }
 
-void Context::directive(const Entry& e) {
+Meaning Context::directive(const Entry& e) {
     const string_view name = e.type;
-    const std::string mark = "?" + std::to_string(e.line);
+    // What the directive's own records are read in: the origin, the owner a
+    // record without one takes, the time to live one without one gets.
+    Meaning m;
+    m.line = e.line;
+    m.origin = origin_;
+    m.originLine = originLine_;
+    m.owner = owner_;
+    if (!defaultTtl_.empty()) {
+        m.ttl = "$" + defaultTtl_;
+        m.ttlLine = defaultLine_;
+    } else if (!lastTtl_.empty()) {
+        m.ttl = lastTtl_;
+        m.ttlLine = lastLine_;
+    } else {
+        m.ttl = "?";
+    }
+
+    // What the directive leaves unknown is marked by its place among such
+    // directives, which the lines kept around it keep.
+    const std::string mark = "?" + std::to_string(++unknown_);
     if (iequals(name, "$ORIGIN")) {
         if (!e.owner.empty()) origin_ = absolute(e.owner, origin_);
         originLine_ = e.line;
@@ -324,11 +344,12 @@ void Context::directive(const Entry& e) {
         defaultTtl_ = lowered(e.owner);
         defaultLine_ = e.line;
     } else if (iequals(name, "$INCLUDE")) {
-        // What the included file does to the owner and the time to live is
-        // not known here; its origin ends with it.
-        owner_ = mark;
-        defaultTtl_ = mark;
-        defaultLine_ = e.line;
+        // The owner and the origin come back after the included file; what
+        // it does to the time to live is not known here.
+        if (!defaultTtl_.empty()) {
+            defaultTtl_ = mark;
+            defaultLine_ = e.line;
+        }
         lastTtl_ = mark;
         lastLine_ = e.line;
     } else {
@@ -340,6 +361,7 @@ void Context::directive(const Entry& e) {
             defaultLine_ = e.line;
         }
     }
+    return m;
 }
 
 }  // namespace vardolin::masterfile

@@ -82,8 +82,10 @@ public:
 
     // The meaning of a record entry at this point; the context moves on.
     Meaning record(bool ownerGiven, std::string_view owner, std::string_view ttl, bool isSoa, uint32_t line);
-    // A directive entry ($ORIGIN, $TTL, $INCLUDE, $GENERATE or another).
-    void directive(const Entry& e);
+    // A directive entry ($ORIGIN, $TTL, $INCLUDE, $GENERATE or another): the
+    // context its own records ($INCLUDE's file, $GENERATE's lines) are read
+    // in; the context moves on.
+    Meaning directive(const Entry& e);
 
     const std::string& origin() const { return origin_; }
     const std::string& owner() const { return owner_; }
@@ -96,6 +98,7 @@ private:
     uint32_t defaultLine_ = 0;
     std::string lastTtl_;     // "" none yet
     uint32_t lastLine_ = 0;
+    uint32_t unknown_ = 0;    // directives seen whose effect is not known
 };
 
 }  // namespace vardolin::masterfile

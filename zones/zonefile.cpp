@@ -164,12 +164,22 @@ ZoneRead readZone(string_view text, string_view fileName, string_view zoneName, 
 
     // The SOA, read as the first record of that type.
     size_t soaIndex = n;
+    // Which origin each record is read at (a number that changes with it).
+    std::vector<uint32_t> originOf(n, 0);
+    uint32_t originNo = 0;
+    std::string lastOrigin = ctx.origin();
     for (size_t i = 0; i < n; ++i) {
         const mf::Entry& e = entries[i];
         if (e.kind == mf::EntryKind::Directive) {
-            ctx.directive(e);
+            mf::Meaning d = ctx.directive(e);
+            if (meanings) meaning[i] = std::move(d);
+            if (ctx.origin() != lastOrigin) {
+                lastOrigin = ctx.origin();
+                ++originNo;
+            }
             continue;
         }
+        originOf[i] = originNo;
         if (e.kind != mf::EntryKind::Record) continue;
         const bool isSoa = soaIndex == n && iequals(e.type, "SOA");
         if (isSoa) {
@@ -243,6 +253,8 @@ ZoneRead readZone(string_view text, string_view fileName, string_view zoneName, 
             mf::tokens(firstLine(e.text), toks);
             size_t k = e.ownerGiven ? 1 : 0;
             while (k < toks.size() && !iequals(toks[k], "SOA")) ++k;
+            // ... or, in parentheses that close, the lines after it.
+            if (k + 2 >= toks.size() && e.lines > 1 && !e.unbalanced) mf::tokens(e.text, toks);
             if (k + 2 >= toks.size()) {
                 sink.info(join({"Start of authority in ", fileName, " is entered incorrectly. ", "Please re-enter."}));
                 r.complete = false;
@@ -326,10 +338,14 @@ ZoneRead readZone(string_view text, string_view fileName, string_view zoneName, 
     // Persons who share one contact text each write it: the copies of a text
     // line taken for a person are the same record, and are not kept again.
     if (!taken[size_t(Kind::Txt)].empty()) {
-        std::unordered_map<string_view, bool> paired;
-        for (uint32_t t : taken[size_t(Kind::Txt)]) paired[norm[t]] = true;
-        for (size_t i = 0; i < n; ++i)
-            if (state[i] == 0 && editable[i] && !entries[i].hasComment && paired.count(norm[i])) state[i] = 2;
+        std::unordered_map<string_view, std::vector<uint32_t>> paired;  // text -> origins
+        for (uint32_t t : taken[size_t(Kind::Txt)]) paired[norm[t]].push_back(originOf[t]);
+        for (size_t i = 0; i < n; ++i) {
+            if (state[i] != 0 || !editable[i] || entries[i].hasComment) continue;
+            auto it = paired.find(norm[i]);
+            if (it != paired.end() && std::find(it->second.begin(), it->second.end(), originOf[i]) != it->second.end())
+                state[i] = 2;
+        }
     }
 
     // Everything else stays, in file order: before the SOA or after it.
@@ -473,14 +489,14 @@ Composed composeZone(const Tcreateprimary& z, const ZoneRead* old, string_view f
     // The old file's record lines, by text, in order, for each list and for
     // the kept lines, so that each line now written meets its old meaning.
     using Queue = std::unordered_map<string_view, std::vector<const mf::Meaning*>>;
-    Queue oldLists[kKinds], oldOther;
+    Queue oldLists[kKinds], oldOther, oldDirectives;
     std::map<uint32_t, string_view> oldLineText;
     if (old) {
         for (size_t k = 0; k < kKinds; ++k)
             for (size_t j = old->lists[k].size(); j-- > 0;)
                 oldLists[k][old->lists[k][j]].push_back(&old->listMeanings[k][j]);
         for (auto it = old->other.rbegin(); it != old->other.rend(); ++it)
-            if (it->record) oldOther[it->text].push_back(&it->meaning);
+            (it->record ? oldOther : oldDirectives)[it->text].push_back(&it->meaning);
         for (const auto& e : old->entries) oldLineText[e.line] = firstLine(e.text);
     }
     auto takeOld = [](Queue& q, string_view text) -> const mf::Meaning* {
@@ -534,7 +550,15 @@ Composed composeZone(const Tcreateprimary& z, const ZoneRead* old, string_view f
             }
         std::string prefix;
         if (e && e->kind == mf::EntryKind::Directive) {
-            ctx.directive(*e);
+            const mf::Meaning m = ctx.directive(*e);
+            // An included file reads its records at the owner, origin and
+            // time to live in effect where it is included; $GENERATE's
+            // records at the origin and time to live.
+            const bool include = iequals(e->type, "$INCLUDE"), generate = iequals(e->type, "$GENERATE");
+            if (const mf::Meaning* o = old ? takeOld(oldDirectives, item) : nullptr; o && (include || generate)) {
+                if ((include && m.owner != o->owner) || m.origin != o->origin || m.ttl != o->ttl)
+                    refuse(o->line, "reads its records in the context of the lines before it");
+            }
         } else if (e && e->kind == mf::EntryKind::Record) {
             const mf::Meaning* o = old ? takeOld(oldOther, item) : nullptr;
             mf::Context before = ctx;

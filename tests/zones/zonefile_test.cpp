@@ -330,6 +330,10 @@ TEST_F(ZoneFileTest, SoaFormsTakeTheirNumbersFromTheFollowingLines) {
         {{"@ IN SOA ns1.zone.tld. admin.zone.tld. (", "1 2 3 4 86400)"},
          {"@", "ns1.zone.tld.", "admin.zone.tld.", "1", "2", "3", "4", "86400"},
          false},
+        // The primary server and the contact on the lines after "(".
+        {{"@ IN SOA (", "  ns1.zone.tld. ; primary", "  admin.zone.tld. ; contact", "  1 2 3 4 5 )"},
+         {"@", "ns1.zone.tld.", "admin.zone.tld.", "1", "2", "3", "4", "5"},
+         false},
         // Without parentheses the numbers come from the lines that follow,
         // past lines without numbers.
         {{"@ IN SOA ns1.zone.tld. admin.zone.tld.", "; the serial", "1", "2 3", "", "4", "5"},
