@@ -1,17 +1,27 @@
 #include "ops/backup.h"
 
+#include <algorithm>
 #include <system_error>
 
 #include "core/dialogs.h"
 #include "core/text.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "platform/safecopy.h"
 
 namespace vardolin {
 
 namespace fs = std::filesystem;
+using platform::CopyOutcome;
+using platform::Folder;
 
 namespace {
+
+constexpr std::string_view kBackupName = "dnsbackup";
+
+// Shown once for the whole list of entries a copy passed over, and in the
+// confirmation of a restore: at most this many names, then a count.
+constexpr size_t kListedNames = 20;
 
 std::optional<fs::path> existingFolder(const Workspace& ws, const std::string& text) {
     auto p = ws.locate(text);
@@ -28,21 +38,47 @@ std::string bootFileName(const Workspace& ws) {
     return full.substr(platform::directoryPart(full).size());
 }
 
-// Copies one file into `toDir` under its own name (an entry of the same name
-// ignoring case is replaced). Empty on success, else the reason.
-std::string copyInto(const fs::path& file, const fs::path& toDir) {
-    auto bytes = platform::readFile(file);
-    if (!bytes) return file.string() + " could not be read";
-    fs::path target = toDir / file.filename();
-    if (auto same = platform::findInFolder(toDir, file.filename().string())) target = *same;
-    auto r = platform::writeFileAtomic(target, *bytes);
-    if (!r) return target.string() + " could not be written (" + r.error + ")";
-    return {};
+// The entry of `dir` named `name`, or else the one equal to it ignoring case;
+// nullopt when there is neither.
+std::optional<std::string> entryOf(const Folder& dir, std::string_view name) {
+    std::optional<std::string> loose;
+    const std::string wanted = toLowerAscii(name);
+    for (std::string& entry : dir.names()) {
+        if (entry == name) return entry;
+        if (!loose && toLowerAscii(entry) == wanted) loose = std::move(entry);
+    }
+    return loose;
+}
+
+// One line per name, cut after kListedNames.
+std::string listed(const std::vector<std::string>& names) {
+    std::string out;
+    for (size_t i = 0; i < names.size() && i < kListedNames; ++i) out += "\n" + names[i];
+    if (names.size() > kListedNames) out += "\n... and " + std::to_string(names.size() - kListedNames) + " more";
+    return out;
+}
+
+// The message for a backup folder that is there but not to be trusted.
+std::string untrustedBackupFolder(const std::string& folder, const std::string& why, std::string_view outcome) {
+    return "The backup folder " + folder + " " + why +
+           ". Vardolin copies no files into or out of a backup folder that is a link, that belongs to another "
+           "account or that other accounts can write. " +
+           std::string(outcome);
+}
+
+// Copies `file` (an entry of `from`) into `to` under its own name, replacing
+// an entry of the same name ignoring case. Empty on success, else the reason.
+std::string copyInto(const Folder& from, const std::string& file, const Folder& to) {
+    const std::string target = entryOf(to, file).value_or(file);
+    CopyOutcome c = platform::copyFileSafely(from, file, to, target);
+    if (c) return {};
+    if (c.skipped()) return (from.path() / file).string() + " " + c.reason + ", and Vardolin copies regular files only";
+    return c.reason;
 }
 
 }  // namespace
 
-std::string BackupFolder(const Workspace& ws) { return platform::joinPath(ws.maindata.datapath, "dnsbackup"); }
+std::string BackupFolder(const Workspace& ws) { return platform::joinPath(ws.maindata.datapath, kBackupName); }
 
 bool BackupServer(Workspace& ws) {
     Prompter& p = ws.prompter;
@@ -60,7 +96,9 @@ bool BackupServer(Workspace& ws) {
     };
 
     const std::string& data = ws.maindata.datapath;
-    auto dataDir = existingFolder(ws, data);
+    auto dataPath = existingFolder(ws, data);
+    std::optional<Folder> dataDir;
+    if (dataPath) dataDir = Folder::open(*dataPath, false, nullptr);
     if (!dataDir) {
         finish();
         p.ask(DialogKind::Error,
@@ -69,29 +107,41 @@ bool BackupServer(Workspace& ws) {
     }
     ws.cwd = data;
 
+    // The backup folder is opened once, without following a link, and every
+    // copy goes into the folder so opened.
     const std::string folder = BackupFolder(ws);
-    auto backupDir = existingFolder(ws, folder);
+    std::string why;
+    const std::string backupName = entryOf(*dataDir, kBackupName).value_or(std::string(kBackupName));
+    std::optional<Folder> backupDir = Folder::openOrMakePrivate(*dataDir, backupName, &why);
     if (!backupDir) {
-        auto made = ws.locateForWrite(folder);
-        std::error_code ec;
-        if (!made || !(fs::create_directory(*made, ec), fs::is_directory(*made, ec)))
-            return fail("The backup folder " + folder + " could not be created. No backup was made.");
-        backupDir = made;
+        if (platform::isUntrustedFolder(why)) return fail(untrustedBackupFolder(folder, why, "No backup was made."));
+        return fail("The backup folder " + folder + " could not be created. No backup was made.");
     }
 
     // Every file of the data directory; its folders (dnsbackup among them) stay out.
-    if (!platform::copyMatching(*dataDir, "*", *backupDir))
-        return fail("The data files could not all be copied into " + folder + ". The backup is incomplete.");
+    platform::FolderCopyResult copied = platform::copyFolderFiles(*dataDir, "*", *backupDir);
+    if (!copied)
+        return fail("The data files could not all be copied into " + folder + " (" + copied.error +
+                    "). The backup is incomplete.");
     ShowProgress(p, 60);
 
     auto boot = ws.locate(ws.maindata.tobeloaded);
-    if (!boot) return fail("The boot file " + ws.maindata.tobeloaded + " could not be found. The backup is incomplete.");
-    if (std::string why = copyInto(*boot, *backupDir); !why.empty())
-        return fail("The boot file could not be copied into " + folder + ": " + why + ". The backup is incomplete.");
+    std::optional<Folder> bootDir;
+    if (boot) bootDir = Folder::open(boot->parent_path(), false, nullptr);
+    if (!bootDir)
+        return fail("The boot file " + ws.maindata.tobeloaded + " could not be found. The backup is incomplete.");
+    if (std::string whyNot = copyInto(*bootDir, boot->filename().string(), *backupDir); !whyNot.empty())
+        return fail("The boot file could not be copied into " + folder + ": " + whyNot + ". The backup is incomplete.");
 
     ShowProgress(p, 85);
     ShowProgress(p, 100);
     finish();
+    if (!copied.skipped.empty())
+        p.message("These entries of " + data +
+                      " were not copied into the backup: Vardolin copies regular files only and follows no "
+                      "symbolic links." +
+                      listed(copied.skipped),
+                  "Attention!");
     if (!ws.main.autoback) p.message("Backup completed successfully.", "Attention!");
     return true;
 }
@@ -99,42 +149,72 @@ bool BackupServer(Workspace& ws) {
 bool RestoreServer(Workspace& ws) {
     Prompter& p = ws.prompter;
     const std::string folder = BackupFolder(ws);
-    auto backupDir = existingFolder(ws, folder);
-    if (!backupDir) {
-        p.message("You must first execute a backup before attempting to restore.", "Error.");
-        return false;
-    }
-    ws.cwd = folder;
-
     auto fail = [&](const std::string& text) {
         p.message(text, "Error!");
         return false;
     };
 
+    // The backup folder as it is, a link not followed: a link or another
+    // account's folder is no backup of ours.
     const std::string& data = ws.maindata.datapath;
-    auto dataDir = existingFolder(ws, data);
-    if (!dataDir) return fail("The data directory " + data + " cannot be opened. Nothing was restored.");
+    auto dataPath = existingFolder(ws, data);
+    std::optional<Folder> dataDir;
+    if (dataPath) dataDir = Folder::open(*dataPath, false, nullptr);
+    std::optional<std::string> backupName;
+    if (dataDir) backupName = entryOf(*dataDir, kBackupName);
+    if (!backupName) {
+        p.message("You must first execute a backup before attempting to restore.", "Error.");
+        return false;
+    }
+    std::string why;
+    std::optional<Folder> backupDir = Folder::openPrivate(*dataPath / *backupName, &why);
+    if (!backupDir) {
+        if (platform::isUntrustedFolder(why))
+            return fail(untrustedBackupFolder(folder, why, "Nothing was restored."));
+        p.message("You must first execute a backup before attempting to restore.", "Error.");
+        return false;
+    }
+    ws.cwd = folder;
 
     // The zone files, and the root cache when the backup holds one.
-    std::string sources = "*.DNS";
-    if (platform::findInFolder(*backupDir, "cache.dns")) sources += ";cache.dns";
-    for (std::string_view rest = sources; !rest.empty();) {
-        size_t semi = rest.find(';');
-        std::string_view pattern = rest.substr(0, semi);
-        rest = semi == std::string_view::npos ? std::string_view{} : rest.substr(semi + 1);
-        if (!platform::copyMatching(*backupDir, pattern, *dataDir))
-            return fail("The zone files could not all be copied back into " + data + ". The restore is incomplete.");
-    }
+    std::vector<std::string> zoneFiles;
+    for (const std::string& name : backupDir->names())
+        if ((platform::wildcardMatch("*.DNS", name) || platform::wildcardMatch("cache.dns", name)) &&
+            !platform::isTemporaryFile(name) && backupDir->holdsRegularFile(name))
+            zoneFiles.push_back(name);
+    std::sort(zoneFiles.begin(), zoneFiles.end());
 
     const std::string bootName = bootFileName(ws);
     const std::string bootDirText = platform::directoryPart(ws.maindata.tobeloaded);
-    auto saved = platform::findInFolder(*backupDir, bootName);
-    if (!saved) return fail("The backup holds no boot file " + bootName + ". The restore is incomplete.");
-    auto bootDir = existingFolder(ws, bootDirText);
+    std::optional<std::string> savedBoot = entryOf(*backupDir, bootName);
+    auto bootPath = existingFolder(ws, bootDirText);
+    std::optional<Folder> bootDir;
+    if (bootPath) bootDir = Folder::open(*bootPath, false, nullptr);
+
+    // What will be replaced, asked before anything is.
+    std::vector<std::string> targets;
+    auto target = [](const Folder& dir, const std::string& dirText, const std::string& name) {
+        const std::string shown = platform::joinPath(dirText, entryOf(dir, name).value_or(name));
+        return dir.holdsRegularFile(entryOf(dir, name).value_or(name)) ? shown : shown + " (new)";
+    };
+    for (const std::string& name : zoneFiles) targets.push_back(target(*dataDir, data, name));
+    if (savedBoot && bootDir) targets.push_back(target(*bootDir, bootDirText, bootName));
+    Button b = p.ask(DialogKind::Confirmation,
+                     "Restore Server replaces these files with their copies in " + folder + ":" + listed(targets) +
+                         "\n\nThe files you have now are lost. Restore them?",
+                     {Button::Yes, Button::No});
+    if (b != Button::Yes) return false;
+
+    for (const std::string& name : zoneFiles)
+        if (std::string whyNot = copyInto(*backupDir, name, *dataDir); !whyNot.empty())
+            return fail("The zone files could not all be copied back into " + data + " (" + whyNot +
+                        "). The restore is incomplete.");
+
+    if (!savedBoot) return fail("The backup holds no boot file " + bootName + ". The restore is incomplete.");
     if (!bootDir)
         return fail("The boot file's directory " + bootDirText + " cannot be opened. The restore is incomplete.");
-    if (std::string why = copyInto(*saved, *bootDir); !why.empty())
-        return fail("The boot file could not be copied back: " + why + ". The restore is incomplete.");
+    if (std::string whyNot = copyInto(*backupDir, *savedBoot, *bootDir); !whyNot.empty())
+        return fail("The boot file could not be copied back: " + whyNot + ". The restore is incomplete.");
 
     p.message("Restore completed successfully.", "Attention!");
     return true;

@@ -1,5 +1,7 @@
 #include "platform/files.h"
 
+#include "platform/safecopy.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -365,20 +367,12 @@ bool wildcardMatch(std::string_view pattern, std::string_view name) {
 }
 
 std::optional<int> copyMatching(const fs::path& fromDir, std::string_view pattern, const fs::path& toDir) {
-    std::error_code ec;
-    int count = 0;
-    fs::directory_iterator it(fromDir, ec);
-    if (ec) return std::nullopt;
-    for (const auto& entry : it) {
-        if (!entry.is_regular_file(ec)) continue;
-        std::string name = entry.path().filename().string();
-        if (isTemporaryFile(name) || !wildcardMatch(pattern, name)) continue;
-        auto bytes = readFile(entry.path());
-        if (!bytes) return std::nullopt;
-        if (!writeFileAtomic(toDir / name, *bytes)) return std::nullopt;
-        ++count;
-    }
-    return count;
+    auto from = Folder::open(fromDir, false, nullptr);
+    auto to = Folder::open(toDir, false, nullptr);
+    if (!from || !to) return std::nullopt;
+    const FolderCopyResult copied = copyFolderFiles(*from, pattern, *to);
+    if (!copied) return std::nullopt;
+    return copied.copied;
 }
 
 std::optional<int> deleteMatching(const fs::path& dir, std::string_view pattern) {

@@ -105,7 +105,9 @@ std::string joinLinesCrLf(const std::vector<std::string>& lines);
 
 // Copies every regular file of `fromDir` whose name matches `pattern` ("*" and
 // "?" wildcards, ASCII case-insensitive) into `toDir`, overwriting. Folders and
-// the temporary files of atomic writes (isTemporaryFile) are never copied.
+// the temporary files of atomic writes (isTemporaryFile) are never copied, nor
+// are links and other entries that are not regular files; each copy is made as
+// copyFileSafely (platform/safecopy.h) makes it.
 // Returns the number of files copied, or nullopt on an error.
 std::optional<int> copyMatching(const fs::path& fromDir, std::string_view pattern, const fs::path& toDir);
 
