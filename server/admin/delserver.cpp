@@ -2,8 +2,16 @@
 // server's state.
 #include "server/admin/delserver.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
+#include <utility>
 
 #include "core/dialogs.h"
 #include "core/settings.h"
@@ -72,24 +80,223 @@ std::string dataDirectoryOf(const Workspace& ws, const std::vector<std::string>&
     return path;
 }
 
-std::vector<std::string> fileNamesIn(const fs::path& dir, std::error_code& ec) {
+// A file descriptor closed when it goes out of scope.
+struct Fd {
+    int fd = -1;
+    Fd() = default;
+    explicit Fd(int f) : fd(f) {}
+    Fd(Fd&& o) noexcept : fd(std::exchange(o.fd, -1)) {}
+    Fd& operator=(Fd&& o) noexcept {
+        if (this != &o) {
+            reset();
+            fd = std::exchange(o.fd, -1);
+        }
+        return *this;
+    }
+    ~Fd() { reset(); }
+    void reset() {
+        if (fd >= 0) ::close(fd);
+        fd = -1;
+    }
+};
+
+// The entry of folder `dirFd` called `name`, or, when there is none of that
+// exact name, the first one equal to it but for case (zone files are found
+// that way when the server loads). Empty when there is neither.
+std::string entryNamed(int dirFd, const std::string& name) {
+    struct stat st {};
+    if (::fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return name;
+    int dup = ::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dup < 0) return {};
+    DIR* d = ::fdopendir(dup);
+    if (!d) {
+        ::close(dup);
+        return {};
+    }
+    std::string found;
+    while (const dirent* e = ::readdir(d)) {
+        if (equalsIgnoreCase(e->d_name, name)) {
+            found = e->d_name;
+            break;
+        }
+    }
+    ::closedir(d);
+    return found;
+}
+
+// One file a server's catalogue names, found inside its data folder.
+struct Found {
+    Fd parent;          // the folder that holds it
+    std::string name;   // its entry there
+    std::string shown;  // its path from the data folder
+    struct stat st {};  // not following a link
+    std::string kept;   // why it stays, when it does
+};
+
+// Finds `parts` (a relative path without "..") under the folder `root`,
+// never following a link on the way: a link is the entry itself. A folder on
+// the way that is a link is not entered.
+std::optional<Found> findInside(int root, const std::vector<std::string>& parts) {
+    Found f;
+    f.parent = Fd(::openat(root, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (f.parent.fd < 0) return std::nullopt;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        std::string name = entryNamed(f.parent.fd, parts[i]);
+        if (name.empty()) return std::nullopt;
+        f.shown += (i ? "/" : "") + name;
+        if (i + 1 == parts.size()) {
+            f.name = name;
+            if (::fstatat(f.parent.fd, name.c_str(), &f.st, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
+            if (S_ISDIR(f.st.st_mode)) f.kept = "a folder";
+            else if (!S_ISREG(f.st.st_mode) && !S_ISLNK(f.st.st_mode)) f.kept = "not a regular file";
+            return f;
+        }
+        Fd next(::openat(f.parent.fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (next.fd < 0) {
+            f.kept = errno == ELOOP || errno == ENOTDIR ? "reached through a link or a file, not a folder"
+                                                        : std::string("cannot be reached: ") + std::strerror(errno);
+            return f;
+        }
+        f.parent = std::move(next);
+    }
+    return std::nullopt;
+}
+
+// The file names a boot file gives: its primary (forward and reverse),
+// secondary and cache lines, in file order.
+std::vector<std::string> catalogueNames(const std::vector<std::string>& lines) {
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir, ec)) {
-        std::error_code e2;
-        if (entry.is_regular_file(e2)) names.push_back(entry.path().filename().string());
+    for (const std::string& line : lines) {
+        const std::string code = BootDirective(line);
+        const std::string_view word = fieldAt(code, 1);
+        std::string name;
+        if (word == "primary") {
+            // "primary zone file"; a reverse line may hold a master before its file.
+            name = trimBlanks(afterBlankRunView(code, 2));
+            if (name.find(' ') != std::string::npos) name = std::string(name.substr(name.rfind(' ') + 1));
+        } else if (word == "secondary") {
+            const std::string_view t = trimRightBlanksView(code);
+            if (CountBlankRuns(t) >= 3) name = std::string(t.substr(t.rfind(' ') + 1));
+        } else if (word == "cache") {
+            name = trimBlanks(afterBlankRunView(code, 2));
+        }
+        if (!name.empty()) names.push_back(std::move(name));
     }
     return names;
 }
 
-// Deletes every file directly in `dir` (no folders), one name at a time so
-// that a file that cannot be removed does not keep the others. False when
-// some file stayed.
-bool deleteFilesIn(const fs::path& dir) {
+// `name` as a path below the data folder `dirText` (host folder `dirHost`):
+// its parts, or empty when it leads out of the folder.
+std::vector<std::string> partsInside(const Workspace& ws, std::string_view dirText, const fs::path& dirHost,
+                                     std::string_view name) {
+    // The path reader drops a ".." that would climb above the text's own
+    // start; here any ".." leads out.
+    for (size_t b = 0; b <= name.size();) {
+        size_t e = name.find_first_of("/\\", b);
+        if (e == std::string_view::npos) e = name.size();
+        if (name.substr(b, e - b) == "..") return {};
+        b = e + 1;
+    }
+    auto host = platform::resolve(ws.drives, dirText, name);
+    if (!host) return {};
+    const fs::path rel = host->lexically_normal().lexically_relative(dirHost.lexically_normal());
+    std::vector<std::string> parts;
+    for (const fs::path& part : rel) {
+        const std::string s = part.string();
+        if (s.empty() || s == ".") continue;
+        if (s == "..") return {};
+        parts.push_back(s);
+    }
+    return parts;
+}
+
+// What one server deletion removes, with the handles that keep it to the
+// files that were shown.
+struct Plan {
+    DeletionPlan shown;
+    fs::path bootFile;           // empty when the boot file stays
+    Fd folder;                   // the data folder, when files go from it
+    std::vector<std::vector<std::string>> targets;  // parallel to shown.files
+    std::vector<struct stat> identities;            // what each was when shown
+};
+
+// Fills the data folder's part of `plan`: the files named by `names` (or,
+// for a server whose boot file is gone, the ".DNS" files directly in it).
+// False, after telling the user, when the folder is refused.
+bool planFolder(Workspace& ws, Plan& plan, const std::string& dirText, const fs::path& dirHost,
+                const std::optional<std::vector<std::string>>& names) {
     std::error_code ec;
-    const std::vector<std::string> names = fileNamesIn(dir, ec);
+    const fs::path canonical = fs::canonical(dirHost, ec);
     if (ec) return false;
-    for (const std::string& name : names) (void)platform::deleteMatching(dir, name);
-    return fileNamesIn(dir, ec).empty() && !ec;
+    Fd dir(::open(canonical.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat st {};
+    if (dir.fd < 0 || ::fstat(dir.fd, &st) != 0) {
+        ws.prompter.message("The data directory " + dirText + " cannot be opened. Its files have not been deleted.",
+                            "Attention!");
+        return false;
+    }
+    if (st.st_uid != ::geteuid()) {
+        ws.prompter.message(dirText + " belongs to another account. Its files have not been deleted.", "Attention!");
+        return false;
+    }
+
+    // Each name as the boot file gives it, with its path below the folder.
+    std::vector<std::pair<std::string, std::vector<std::string>>> wanted;
+    std::vector<std::string> outside;
+    if (names) {
+        for (const std::string& n : *names) {
+            auto parts = partsInside(ws, dirText, dirHost, n);
+            if (parts.empty()) outside.push_back(n);
+            else wanted.emplace_back(n, std::move(parts));
+        }
+    } else {
+        for (const auto& entry : fs::directory_iterator(canonical, ec)) {
+            const std::string n = entry.path().filename().string();
+            if (n.size() > 4 && equalsIgnoreCase(std::string_view(n).substr(n.size() - 4), ".dns"))
+                wanted.emplace_back(n, std::vector<std::string>{n});
+        }
+        std::sort(wanted.begin(), wanted.end());
+    }
+
+    std::vector<std::string> seen;
+    for (const auto& [name, parts] : wanted) {
+        auto found = findInside(dir.fd, parts);
+        if (!found) continue;  // not there: nothing to delete
+        const std::string& shownName = found->shown;
+        if (std::find(seen.begin(), seen.end(), shownName) != seen.end()) continue;
+        seen.push_back(shownName);
+        auto& files = plan.shown.files;
+        if (!found->kept.empty()) {
+            plan.shown.kept.push_back(name + ": " + found->kept);
+            continue;
+        }
+        files.push_back(S_ISLNK(found->st.st_mode) ? shownName + " (a link: only the link is removed)" : shownName);
+        plan.targets.push_back(parts);
+        plan.identities.push_back(found->st);
+    }
+    for (const std::string& n : outside) plan.shown.kept.push_back(n + ": outside the data directory");
+    plan.shown.folder = dirText;
+    plan.folder = std::move(dir);
+    return true;
+}
+
+// Removes the data directory's files `plan` shows: each only when it is still
+// the one that was shown. False when some stayed.
+bool carryOut(const Plan& plan) {
+    bool all = true;
+    for (size_t i = 0; i < plan.targets.size(); ++i) {
+        auto found = findInside(plan.folder.fd, plan.targets[i]);
+        if (!found) continue;
+        const struct stat& was = plan.identities[i];
+        // The same file, unchanged since it was shown: a number of a file
+        // removed meanwhile may come back on a new one, its change time not.
+        const struct stat& now = found->st;
+        const bool same = found->kept.empty() && now.st_dev == was.st_dev && now.st_ino == was.st_ino &&
+                          (now.st_mode & S_IFMT) == (was.st_mode & S_IFMT) && now.st_size == was.st_size &&
+                          now.st_ctim.tv_sec == was.st_ctim.tv_sec && now.st_ctim.tv_nsec == was.st_ctim.tv_nsec;
+        if (!same || ::unlinkat(found->parent.fd, found->name.c_str(), 0) != 0) all = false;
+    }
+    return all;
 }
 
 }  // namespace
@@ -161,7 +368,8 @@ bool deleteserverClick(Workspace& ws, Tdeleteserverfrm& f) {
     // its text alone can miss the server that is loaded).
     const bool isActive = name == ws.main.servercomboboxText ||
                           (!md.tobelname.empty() && before(md.tobelname, "@") == name);
-    DeleteServer(ws, found.path, found.key, isActive);
+    // Declined when the files to delete were shown: nothing has changed.
+    if (!DeleteServer(ws, found.path, found.key, isActive, f.confirm)) return false;
 
     // 4.
     f.serverlist.erase(f.serverlist.begin() + f.selected);
@@ -171,7 +379,8 @@ bool deleteserverClick(Workspace& ws, Tdeleteserverfrm& f) {
     return true;
 }
 
-void DeleteServer(Workspace& ws, const std::string& bootPath, const std::string& key, bool isActive) {
+bool DeleteServer(Workspace& ws, const std::string& bootPath, const std::string& key, bool isActive,
+                  const ConfirmDeletion& confirm) {
     auto& main = ws.main;
     auto& md = ws.maindata;
     // 1.
@@ -180,9 +389,13 @@ void DeleteServer(Workspace& ws, const std::string& bootPath, const std::string&
 
     // 2.
     ShowProgress(ws.prompter, 30);
-    DeleteServerFiles(ws, bootPath, key);
-    ShowProgress(ws.prompter, 100);
+    const bool deleted = DeleteServerFiles(ws, bootPath, key, confirm);
+    if (deleted) ShowProgress(ws.prompter, 100);
     HideProgress(ws.prompter);
+    if (!deleted) {
+        ws.prompter.setBusy(false);
+        return false;
+    }
 
     // 3. No server loaded: the catalogue, its grids and selections, the
     // active server's fields, the trees and the commands. Every list of the
@@ -220,9 +433,26 @@ void DeleteServer(Workspace& ws, const std::string& bootPath, const std::string&
 
     // 4.
     ws.prompter.setBusy(false);
+    return true;
 }
 
-void DeleteServerFiles(Workspace& ws, const std::string& bootPath, const std::string& key) {
+std::string DeletionPlanText(const DeletionPlan& plan) {
+    std::string t = "These files of the server will be deleted:\n";
+    if (!plan.bootFile.empty()) t += "\nThe boot file " + plan.bootFile + "\n";
+    if (!plan.files.empty()) {
+        t += "\nFrom the data directory " + plan.folder + ":\n";
+        for (const std::string& f : plan.files) t += "    " + f + "\n";
+    }
+    if (!plan.kept.empty()) {
+        t += "\nNamed in the boot file, but left as they are:\n";
+        for (const std::string& k : plan.kept) t += "    " + k + "\n";
+    }
+    t += "\nNo other file and no folder is touched. Delete these files?";
+    return t;
+}
+
+bool DeleteServerFiles(Workspace& ws, const std::string& bootPath, const std::string& key,
+                       const ConfirmDeletion& confirm) {
     auto& p = ws.prompter;
     auto& md = ws.maindata;
 
@@ -233,8 +463,14 @@ void DeleteServerFiles(Workspace& ws, const std::string& bootPath, const std::st
     std::error_code ec;
     const bool bootExists = bootFile && fs::is_regular_file(*bootFile, ec);
     std::optional<std::string> dataDir;
+    // The files the boot file names; none known when it is gone.
+    std::optional<std::vector<std::string>> catalogue;
     if (bootExists) {
-        const std::vector<std::string> lines = platform::splitLines(platform::readFile(*bootFile).value_or(""));
+        platform::FileRead read = platform::readRegularFile(*bootFile);
+        if (!read)
+            p.message("The boot file " + bootPath + " could not be read: " + read.error + ".", "Attention!");
+        const std::vector<std::string> lines = platform::splitLines(read.bytes.value_or(""));
+        catalogue = catalogueNames(lines);
         size_t k = lines.size();
         for (size_t i = 0; i < lines.size(); ++i)
             if (isDirectoryLine(lines[i])) k = i;
@@ -254,21 +490,22 @@ void DeleteServerFiles(Workspace& ws, const std::string& bootPath, const std::st
                                     "server on your machine.");
     }
 
-    // 2. The files. Cancelling the browser deletes nothing.
+    // 2. What goes, shown and agreed to before anything is deleted. Cancelling
+    // the browser deletes nothing.
+    Plan plan;
     if (dataDir) {
         // The boot file: only a file of the boot file's own name.
         if (bootExists) {
             if (equalsIgnoreCase(bootFile->filename().string(), kBootName)) {
-                fs::remove(*bootFile, ec);
-                if (ec)
-                    p.message("The boot file " + bootPath + " could not be deleted: " + ec.message() + ".",
-                              "Attention!");
+                plan.bootFile = *bootFile;
+                plan.shown.bootFile = bootPath;
             } else {
                 p.message("The file " + bootPath + " is not a boot file named named.boot. It has not been deleted.",
                           "Attention!");
             }
         }
-        // Every file directly in the data directory; its folders stay.
+        // The files of the data directory the boot file names; its other
+        // files and its folders stay.
         if (!dataDir->empty() && platform::directoryExists(ws.drives, {}, *dataDir)) {
             ws.cwd = *dataDir;
             const char sep = platform::isHostPath(*dataDir) ? '/' : '\\';
@@ -281,10 +518,23 @@ void DeleteServerFiles(Workspace& ws, const std::string& bootPath, const std::st
                 p.message(*dataDir + " is not a data directory of this server alone. Its files have not been "
                                      "deleted.",
                           "Attention!");
-            } else if (!deleteFilesIn(*dir)) {
-                p.message("Some files in " + *dataDir + " could not be deleted.", "Attention!");
+            } else {
+                (void)planFolder(ws, plan, *dataDir, *dir, catalogue);
             }
         }
+    }
+    if (!plan.shown.bootFile.empty() || !plan.shown.files.empty()) {
+        const bool agreed = confirm ? confirm(plan.shown)
+                                    : p.messageButtons(DeletionPlanText(plan.shown), "Delete Server",
+                                                       {Button::Yes, Button::No}) == Button::Yes;
+        if (!agreed) return false;
+        if (!plan.bootFile.empty()) {
+            if (::unlink(plan.bootFile.c_str()) != 0 && errno != ENOENT)
+                p.message("The boot file " + bootPath + " could not be deleted: " + std::strerror(errno) + ".",
+                          "Attention!");
+            plan.bootFile.clear();
+        }
+        if (!carryOut(plan)) p.message("Some files in " + plan.shown.folder + " could not be deleted.", "Attention!");
     }
 
     // 3. The settings row.
@@ -296,8 +546,9 @@ void DeleteServerFiles(Workspace& ws, const std::string& bootPath, const std::st
         md.StringGrid1.assign(1, ServerRow{});
         LoadSettings(ws);
         ShowProgress(p, 90);
-        return;
+        return true;
     }
+    return true;
 }
 
 }  // namespace vardolin

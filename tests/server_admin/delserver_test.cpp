@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
 #include "core/settings.h"
 #include "core/settings_store.h"
+#include "core/text.h"
 #include "platform/files.h"
 #include "server/admin/delserver.h"
 #include "server/admin/newserver.h"
@@ -23,8 +27,9 @@ namespace {
 using Lines = std::vector<std::string>;
 
 // Servers 'alpha' (C:\ALPHA) and 'alphabet' (C:\ALPHABET) in the store, each
-// with its boot file, zone files, a backup folder and a file of its own
-// beside the boot file.
+// with its boot file, the zone and cache files it names, a file of the data
+// directory it does not name, a backup folder and a file of its own beside the
+// boot file.
 class DeleteServerTest : public ::testing::Test {
 protected:
     TempDir dir;
@@ -60,7 +65,8 @@ protected:
             for (char c : folder.substr(1)) drive += c == '/' ? std::string("\\\\") : std::string(1, c);
             directoryLine = "directory     " + drive + "\\\\zones ";
         }
-        dir.write(folder + "/named.boot", directoryLine + "\r\ncache       .     cache.dns \r\n");
+        dir.write(folder + "/named.boot", directoryLine +
+                                              "\r\ncache       .     cache.dns \r\nprimary     zone.tld     zone.tld.DNS \r\n");
         dir.write(folder + "/win.ini", "own file");
         dir.write(folder + "/zones/zone.tld.DNS", "zone");
         dir.write(folder + "/zones/cache.dns", "cache");
@@ -89,7 +95,16 @@ protected:
     }
 
     SettingsStore settings() const { return ReadSettingsStore(ws.settingsFile).store; }
+
+    // The transcript with the list of files to delete shown as "asked".
+    Lines told() const {
+        Lines out;
+        for (const std::string& l : p.transcript) out.push_back(startsWith(l, "box|Delete Server|") ? "asked" : l);
+        return out;
+    }
 };
+
+const std::string kDeleted = "message|Attention!|Your server has been successfully deleted.";
 
 TEST_F(DeleteServerTest, NoServersNoDialog) {
     EXPECT_TRUE(DeleteServerCommand(ws));
@@ -116,16 +131,24 @@ TEST_F(DeleteServerTest, DeletingTheActiveServerRemovesItsFilesAndUnloadsIt) {
     ws.main.deleteprimEnabled = ws.main.deletesecondarybtnEnabled = true;
     calls.clear();
 
+    p.button(Button::Yes);
     EXPECT_TRUE(deleteEntry("alpha"));
-    EXPECT_EQ(p.transcript, Lines{"message|Attention!|Your server has been successfully deleted."});
+    EXPECT_EQ(p.transcript, (Lines{"box|Delete Server|These files of the server will be deleted:\n"
+                                   "\nThe boot file C:\\ALPHA\\named.boot\n"
+                                   "\nFrom the data directory C:\\ALPHA\\zones:\n"
+                                   "    zone.tld.DNS\n"
+                                   "    cache.dns\n"
+                                   "\nNo other file and no folder is touched. Delete these files?|Yes,No",
+                                   kDeleted}));
     EXPECT_FALSE(f.visible);
     EXPECT_EQ(f.serverlist, Lines{"alphabet"});
 
-    // The boot file and every file directly in the data directory are gone;
+    // The boot file and the files it names are gone; the data directory's
+    // other files (another file of the same name but for case among them),
     // the folders, their subfolders and the Windows directory's other files
     // stay.
     EXPECT_FALSE(fs::exists(dir / "c/ALPHA/named.boot"));
-    EXPECT_EQ(filesIn("c/ALPHA/zones"), Lines{"dnsbackup"});
+    EXPECT_EQ(filesIn("c/ALPHA/zones"), (Lines{"README", "ZONE.TLD.dns", "dnsbackup"}));
     EXPECT_EQ(filesIn("c/ALPHA/zones/dnsbackup"), Lines{"zone.tld.DNS"});
     EXPECT_EQ(filesIn("c/ALPHA"), (Lines{"win.ini", "zones"}));
     EXPECT_EQ(filesIn("c/ALPHABET/zones").size(), 4u);
@@ -156,6 +179,7 @@ TEST_F(DeleteServerTest, DeletingTheActiveServerRemovesItsFilesAndUnloadsIt) {
 TEST_F(DeleteServerTest, OnlyTheServerChosenGoesAndTheActiveOneStaysLoaded) {
     select("alpha");
     calls.clear();
+    p.button(Button::Yes).button(Button::Yes);
     EXPECT_TRUE(deleteEntry("alphabet"));
     EXPECT_FALSE(fs::exists(dir / "c/ALPHABET/named.boot"));
     EXPECT_TRUE(fs::exists(dir / "c/ALPHA/named.boot"));
@@ -184,11 +208,20 @@ TEST_F(DeleteServerTest, BootFileAlreadyGoneAsksForTheDataDirectory) {
         "machine.";
 
     // A folder that does not exist is asked for again; then the right one.
-    p.folder("C:\\NOWHERE").folder("C:\\ALPHA\\zones");
+    // With no boot file to name them, the files that go are those the
+    // program names its own: the ".DNS" files directly in the folder.
+    dir.write("c/ALPHA/zones/reverse.DNS", "reverse");
+    p.folder("C:\\NOWHERE").folder("C:\\ALPHA\\zones").button(Button::Yes);
     EXPECT_TRUE(deleteEntry("alpha"));
-    EXPECT_EQ(p.transcript,
-              (Lines{told, browse, browse, "message|Attention!|Your server has been successfully deleted."}));
-    EXPECT_EQ(filesIn("c/ALPHA/zones"), Lines{"dnsbackup"});
+    EXPECT_EQ(p.transcript, (Lines{told, browse, browse,
+                                   "box|Delete Server|These files of the server will be deleted:\n"
+                                   "\nFrom the data directory C:\\ALPHA\\zones:\n"
+                                   "    cache.dns\n"
+                                   "    reverse.DNS\n"
+                                   "    zone.tld.DNS\n"
+                                   "\nNo other file and no folder is touched. Delete these files?|Yes,No",
+                                   kDeleted}));
+    EXPECT_EQ(filesIn("c/ALPHA/zones"), (Lines{"README", "dnsbackup"}));
     EXPECT_EQ(ws.main.serverItems, Lines{"alphabet"});
 }
 
@@ -213,9 +246,10 @@ TEST_F(DeleteServerTest, LastDirectoryLineCountsAndReachesAMappedServerThroughIt
     ws.maindata.StringGrid1[0].path = "F:\\ALPHA\\named.boot";
     ASSERT_TRUE(SaveSettings(ws));
     ASSERT_TRUE(SetMappingLetter(ws, "alpha", "F"));
+    p.button(Button::Yes);
     EXPECT_TRUE(deleteEntry("alpha"));
     EXPECT_FALSE(fs::exists(dir / "f/ALPHA/named.boot"));
-    EXPECT_EQ(filesIn("f/ALPHA/zones"), Lines{"dnsbackup"});
+    EXPECT_EQ(filesIn("f/ALPHA/zones"), (Lines{"README", "dnsbackup"}));
     EXPECT_EQ(filesIn("c/ALPHA/zones").size(), 4u);
     EXPECT_TRUE(fs::exists(dir / "c/ALPHA/named.boot"));
     // The mapping value stays.
@@ -240,9 +274,10 @@ TEST_F(DeleteServerTest, OnlyTheDirectoryDirectiveNamesTheDataDirectory) {
         server("c/ALPHA", text);
         server("c/OTHER");
         p.transcript.clear();
+        p.button(Button::Yes);
         DeleteServer(ws, "C:\\ALPHA\\named.boot", "alpha@alpha.zone.tld.", false);
-        EXPECT_EQ(p.transcript, Lines{});
-        EXPECT_EQ(filesIn("c/ALPHA/zones"), Lines{"dnsbackup"});
+        EXPECT_EQ(told(), Lines{"asked"});
+        EXPECT_EQ(filesIn("c/ALPHA/zones"), (Lines{"README", "dnsbackup"}));
         EXPECT_EQ(filesIn("c/OTHER/zones").size(), 4u);
     }
 }
@@ -272,8 +307,11 @@ TEST_F(DeleteServerTest, DirectoryLinesNamingFoldersBeyondTheServersOwnAreNotEmp
         ws.maindata.StringGrid1 = {{"alpha@alpha.zone.tld.", "C:\\ALPHA\\named.boot"}};
         ws.main.serverItems = {"alpha"};
         p.transcript.clear();
+        p.button(Button::Yes);
         DeleteServer(ws, "C:\\ALPHA\\named.boot", "alpha@alpha.zone.tld.", false);
-        EXPECT_EQ(p.transcript, c.refusedPath.empty() ? Lines{} : Lines{"message|Attention!|" + c.refusedPath + refused});
+        // The boot file alone is shown and goes.
+        EXPECT_EQ(told(), c.refusedPath.empty() ? Lines{"asked"}
+                                                 : (Lines{"message|Attention!|" + c.refusedPath + refused, "asked"}));
         EXPECT_FALSE(fs::exists(dir / "c/ALPHA/named.boot"));
         EXPECT_TRUE(fs::exists(dir / "c/ALPHA/win.ini"));
         EXPECT_TRUE(fs::exists(dir / "c/root.txt"));
@@ -285,22 +323,26 @@ TEST_F(DeleteServerTest, DirectoryLinesNamingFoldersBeyondTheServersOwnAreNotEmp
 TEST_F(DeleteServerTest, DataDirectoryLinkedToTheWindowsDirectoryIsNotEmptied) {
     fs::create_directory_symlink(dir / "c/ALPHA", dir / "c/LINKED");
     server("c/ALPHA", "directory     C:\\\\LINKED ");
+    p.button(Button::Yes);
     DeleteServer(ws, "C:\\ALPHA\\named.boot", "alpha@alpha.zone.tld.", false);
-    EXPECT_EQ(p.transcript, Lines{"message|Attention!|C:\\LINKED is not a data directory of this server alone. Its "
-                                  "files have not been deleted."});
+    EXPECT_EQ(told(), (Lines{"message|Attention!|C:\\LINKED is not a data directory of this server alone. Its "
+                             "files have not been deleted.",
+                             "asked"}));
     EXPECT_TRUE(fs::exists(dir / "c/ALPHA/win.ini"));
 }
 
 TEST_F(DeleteServerTest, ServerTableRowWithAnotherFileNameKeepsThatFile) {
-    dir.write("c/ALPHA/other.cfg", "directory     C:\\\\ALPHA\\\\zones \r\n");
+    dir.write("c/ALPHA/other.cfg", "directory     C:\\\\ALPHA\\\\zones \r\nprimary zone.tld zone.tld.DNS\r\n");
+    p.button(Button::Yes);
     DeleteServer(ws, "C:\\ALPHA\\other.cfg", "alpha@alpha.zone.tld.", false);
-    EXPECT_EQ(p.transcript, Lines{"message|Attention!|The file C:\\ALPHA\\other.cfg is not a boot file named "
-                                  "named.boot. It has not been deleted."});
+    EXPECT_EQ(told(), (Lines{"message|Attention!|The file C:\\ALPHA\\other.cfg is not a boot file named "
+                             "named.boot. It has not been deleted.",
+                             "asked"}));
     EXPECT_TRUE(fs::exists(dir / "c/ALPHA/other.cfg"));
-    EXPECT_EQ(filesIn("c/ALPHA/zones"), Lines{"dnsbackup"});
+    EXPECT_EQ(filesIn("c/ALPHA/zones"), (Lines{"README", "cache.dns", "dnsbackup"}));
 }
 
-TEST_F(DeleteServerTest, ServerMadeByTheWizardOnThisComputersOwnPathsIsDeletedWhole) {
+TEST_F(DeleteServerTest, ServerMadeByTheWizardOnThisComputersOwnPathsIsDeleted) {
     const fs::path win = dir / "srv/win";
     fs::create_directories(win);
     Tnewservfrm wiz;
@@ -314,18 +356,136 @@ TEST_F(DeleteServerTest, ServerMadeByTheWizardOnThisComputersOwnPathsIsDeletedWh
     wiz.emailaddr = "admin@zone.tld";
     wiz.serial = "2024010101";
     ASSERT_TRUE(BitBtn6Click(ws, wiz));
+    // The loopback file its boot file names, and a file it does not name.
+    dir.write("srv/win/vardolin/zones/gamma.local.DNS", "loopback");
     dir.write("srv/win/vardolin/zones/zone.tld.DNS", "zone");
     ASSERT_EQ(ws.main.serverItems, (Lines{"alpha", "alphabet", "gamma"}));
     p.transcript.clear();
 
+    p.button(Button::Yes);
     EXPECT_TRUE(deleteEntry("gamma"));
-    EXPECT_EQ(p.transcript, Lines{"message|Attention!|Your server has been successfully deleted."});
+    EXPECT_EQ(told(), (Lines{"asked", kDeleted}));
     EXPECT_FALSE(fs::exists(win / "named.boot"));
     EXPECT_TRUE(fs::is_directory(win / "vardolin/zones"));
-    EXPECT_EQ(filesIn("srv/win/vardolin/zones"), Lines{});
+    EXPECT_EQ(filesIn("srv/win/vardolin/zones"), Lines{"zone.tld.DNS"});
     EXPECT_TRUE(fs::exists(win / "cache.dns"));  // the Windows directory's other files stay
     EXPECT_EQ(ws.main.serverItems, (Lines{"alpha", "alphabet"}));
     EXPECT_EQ(ws.main.servername, "Not Loaded");
+}
+
+// A boot file naming a folder of keys as its data directory: only the files
+// it names go; every other file of that folder stays.
+TEST_F(DeleteServerTest, FilesTheBootFileDoesNotNameStayInTheFolderItNames) {
+    for (const std::string name : {"id_rsa", "id_rsa.pub", "authorized_keys", "known_hosts"})
+        dir.write("c/HOME/.ssh/" + name, "key " + name);
+    dir.write("c/HOME/.ssh/zone.tld.DNS", "zone");
+    dir.write("c/ALPHA/named.boot",
+              "directory     C:\\\\HOME\\\\.ssh \r\nprimary zone.tld zone.tld.DNS\r\ncache . cache.dns\r\n");
+    p.button(Button::Yes);
+    EXPECT_TRUE(deleteEntry("alpha"));
+    EXPECT_EQ(p.transcript, (Lines{"box|Delete Server|These files of the server will be deleted:\n"
+                                   "\nThe boot file C:\\ALPHA\\named.boot\n"
+                                   "\nFrom the data directory C:\\HOME\\.ssh:\n"
+                                   "    zone.tld.DNS\n"
+                                   "\nNo other file and no folder is touched. Delete these files?|Yes,No",
+                                   kDeleted}));
+    EXPECT_EQ(filesIn("c/HOME/.ssh"), (Lines{"authorized_keys", "id_rsa", "id_rsa.pub", "known_hosts"}));
+    EXPECT_EQ(dir.read("c/HOME/.ssh/id_rsa"), "key id_rsa");
+}
+
+// The list comes before anything is deleted. "No" leaves the server as it
+// was; a file that was replaced after it was shown is not the one agreed to.
+TEST_F(DeleteServerTest, TheListIsShownBeforeAnythingGoes) {
+    std::vector<DeletionPlan> shown;
+    f.confirm = [&](const DeletionPlan& plan) {
+        shown.push_back(plan);
+        EXPECT_TRUE(fs::exists(dir / "c/ALPHA/named.boot"));
+        EXPECT_EQ(filesIn("c/ALPHA/zones").size(), 4u);
+        return false;
+    };
+    EXPECT_FALSE(deleteEntry("alpha"));
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].bootFile, "C:\\ALPHA\\named.boot");
+    EXPECT_EQ(shown[0].folder, "C:\\ALPHA\\zones");
+    EXPECT_EQ(shown[0].files, (Lines{"cache.dns", "zone.tld.DNS"}));
+    EXPECT_EQ(p.transcript, Lines{});
+    EXPECT_TRUE(f.visible);
+    EXPECT_TRUE(fs::exists(dir / "c/ALPHA/named.boot"));
+    EXPECT_EQ(filesIn("c/ALPHA/zones").size(), 4u);
+    EXPECT_EQ(settings().text("Servers", "Number of Servers"), "2");
+    EXPECT_EQ(ws.main.serverItems, (Lines{"alpha", "alphabet"}));
+
+    f.confirm = [&](const DeletionPlan&) {
+        dir.write("c/ALPHA/zones/zone.tld.DNS", "put there after the list was shown");
+        return true;
+    };
+    EXPECT_TRUE(deleteEntry("alpha"));
+    EXPECT_EQ(p.transcript, (Lines{"message|Attention!|Some files in C:\\ALPHA\\zones could not be deleted.", kDeleted}));
+    EXPECT_EQ(filesIn("c/ALPHA/zones"), (Lines{"README", "dnsbackup", "zone.tld.DNS"}));
+    EXPECT_FALSE(fs::exists(dir / "c/ALPHA/named.boot"));
+}
+
+TEST_F(DeleteServerTest, ADataDirectoryOfAnotherAccountIsRefused) {
+    if (::geteuid() != 0) GTEST_SKIP() << "giving a folder to another account needs root";
+    ASSERT_EQ(::chown((dir / "c/ALPHA/zones").c_str(), 65534, 65534), 0);  // nobody
+    p.button(Button::Yes);
+    EXPECT_TRUE(deleteEntry("alpha"));
+    EXPECT_EQ(told(), (Lines{"message|Attention!|C:\\ALPHA\\zones belongs to another account. Its files have not "
+                             "been deleted.",
+                             "asked", kDeleted}));
+    EXPECT_EQ(filesIn("c/ALPHA/zones").size(), 4u);
+    EXPECT_FALSE(fs::exists(dir / "c/ALPHA/named.boot"));
+}
+
+// Names that lead out of the data directory, or to something other than a
+// file, are shown as left alone; a link goes itself, never what it points to.
+TEST_F(DeleteServerTest, OnlyFilesInsideTheDataDirectoryGo) {
+    const std::string abs = (dir / "c/outside.db").string();
+    dir.write("c/outside.db", "outside");
+    dir.write("c/ALPHA/outside.db", "beside the boot file");
+    dir.write("c/elsewhere/x.DNS", "through a linked folder");
+    dir.write("c/ALPHA/zones/sub/inner.DNS", "in a subfolder");
+    dir.write("c/ALPHA/zones/abs.DNS", "named by its whole path");
+    fs::create_symlink("../outside.db", dir / "c/ALPHA/zones/link.DNS");
+    fs::create_directory_symlink("../../elsewhere", dir / "c/ALPHA/zones/linkdir");
+    fs::create_directories(dir / "c/ALPHA/zones/folder.DNS");
+    ASSERT_EQ(::mkfifo((dir / "c/ALPHA/zones/fifo.DNS").c_str(), 0600), 0);
+    dir.write("c/ALPHA/named.boot",
+              "directory     C:\\\\ALPHA\\\\zones \r\n"
+              "primary a ../outside.db\r\n"
+              "primary b " + abs + "\r\n"
+              "primary c C:\\outside.db\r\n"
+              "primary d link.DNS\r\n"
+              "primary e sub\\inner.DNS\r\n"
+              "primary f linkdir\\x.DNS\r\n"
+              "primary g folder.DNS\r\n"
+              "primary h fifo.DNS\r\n"
+              "primary i C:\\ALPHA\\zones\\abs.DNS\r\n"
+              "secondary j 10.0.0.1 sub\\..\\..\\outside.db\r\n");
+    p.button(Button::Yes);
+    EXPECT_TRUE(deleteEntry("alpha"));
+    EXPECT_EQ(p.transcript, (Lines{"box|Delete Server|These files of the server will be deleted:\n"
+                                   "\nThe boot file C:\\ALPHA\\named.boot\n"
+                                   "\nFrom the data directory C:\\ALPHA\\zones:\n"
+                                   "    link.DNS (a link: only the link is removed)\n"
+                                   "    sub/inner.DNS\n"
+                                   "    abs.DNS\n"
+                                   "\nNamed in the boot file, but left as they are:\n"
+                                   "    linkdir\\x.DNS: reached through a link or a file, not a folder\n"
+                                   "    folder.DNS: a folder\n"
+                                   "    fifo.DNS: not a regular file\n"
+                                   "    ../outside.db: outside the data directory\n"
+                                   "    " + abs + ": outside the data directory\n"
+                                   "    C:\\outside.db: outside the data directory\n"
+                                   "    sub\\..\\..\\outside.db: outside the data directory\n"
+                                   "\nNo other file and no folder is touched. Delete these files?|Yes,No",
+                                   kDeleted}));
+    EXPECT_EQ(filesIn("c/ALPHA/zones"), (Lines{"README", "cache.dns", "dnsbackup", "fifo.DNS", "folder.DNS", "linkdir",
+                                              "sub", "zone.tld.DNS"}));
+    EXPECT_EQ(filesIn("c/ALPHA/zones/sub"), Lines{});
+    EXPECT_EQ(dir.read("c/outside.db"), "outside");
+    EXPECT_EQ(dir.read("c/ALPHA/outside.db"), "beside the boot file");
+    EXPECT_EQ(dir.read("c/elsewhere/x.DNS"), "through a linked folder");
 }
 
 }  // namespace
