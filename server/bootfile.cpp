@@ -12,6 +12,7 @@
 #include "core/settings.h"
 #include "core/text.h"
 #include "platform/files.h"
+#include "platform/safecopy.h"
 #include "platform/paths.h"
 #include "server/paths.h"
 
@@ -594,17 +595,70 @@ struct Loader {
         if (main.secondarygriddisplay.empty()) main.secondarygriddisplay.push_back({});
     }
 
-    // Writes the root-cache text as `name` into the data directory.
+    // A cache file is made only under a plain name inside the data directory:
+    // a boot file that others can write must not make the load create or read
+    // a file anywhere else. False, after telling the user, for any other name.
+    bool plainCacheName(std::string_view name) {
+        if (platform::isPlainFileName(name)) return true;
+        ws.prompter.message("The cache file " + std::string(name) + " named in the boot file is not a plain file name "
+                                "inside the data directory " + ws.maindata.datapath +
+                                ". Vardolin neither creates nor reads a cache file elsewhere; the boot file will "
+                                "name cache.dns instead.",
+                            "Error!");
+        return false;
+    }
+
+    // The data directory opened, and the name `name` takes in it (an entry of
+    // the same name ignoring case is the one replaced).
+    std::optional<platform::Folder> dataFolder(std::string_view name, std::string& entry, std::string& why) {
+        auto target = platform::locateForWrite(ws.drives, ws.maindata.datapath, name);
+        if (!target) {
+            why = "the data directory cannot be reached";
+            return std::nullopt;
+        }
+        entry = target->filename().string();
+        auto folder = platform::Folder::open(target->parent_path(), false, &why);
+        if (!folder) why = "the data directory " + why;
+        return folder;
+    }
+
+    void cacheWriteFailed(std::string_view name, const std::string& why) {
+        ws.prompter.message("The root cache file " + std::string(name) + " could not be written into " +
+                                ws.maindata.datapath + ": " + why + ".",
+                            "Error!");
+    }
+
+    // Writes the root-cache text as `name` into the data directory. Never
+    // through a link: a link of that name is left as it is, and said so.
     void writeCacheFile(std::string_view name, std::string_view bytes) {
-        const std::string& dir = ws.maindata.datapath;
-        auto target = platform::locateForWrite(ws.drives, dir, name);
-        platform::WriteResult r;
-        if (!target) r.error = "the data directory cannot be reached";
-        else r = platform::writeFileAtomic(*target, bytes);
-        if (!r)
-            ws.prompter.message("The root cache file " + std::string(name) + " could not be written into " + dir +
-                                    ": " + r.error + ".",
-                                "Error!");
+        if (!plainCacheName(name)) return;
+        std::string entry, why;
+        auto folder = dataFolder(name, entry, why);
+        platform::WriteResult r{why};
+        if (folder) r = platform::writeFileSafely(*folder, entry, bytes);
+        if (!r) cacheWriteFailed(name, r.error);
+    }
+
+    // "cache.dns" as a copy of the server's own cache file `from` (a plain
+    // name). True when that is done or has failed (the user has been told);
+    // false when `from` is not a regular file (a link is not followed): the
+    // caller then writes the root-cache text.
+    bool copyCacheFile(const std::string& from) {
+        std::string entry, fromEntry, why;
+        auto folder = dataFolder("cache.dns", entry, why);
+        auto source = dataFolder(from, fromEntry, why);
+        if (!folder || !source) return false;
+        platform::CopyOutcome c = platform::copyFileSafely(*source, fromEntry, *folder, entry);
+        if (c) return true;
+        if (!c.skipped()) {
+            cacheWriteFailed("cache.dns", c.reason);
+            return true;
+        }
+        ws.prompter.message("The cache file " + from + " " + c.reason +
+                                "; Vardolin copies regular files only, so cache.dns is made from the current root "
+                                "cache text.",
+                            "Attention!");
+        return false;
     }
 
     void ensureCache() {
@@ -619,6 +673,7 @@ struct Loader {
         }
         std::string existing;  // first named cache file that is there
         for (const auto& name : main.commonlist) {
+            if (!plainCacheName(name)) continue;
             if (platform::fileExists(ws.drives, dir, name)) {
                 if (existing.empty()) existing = name;
             } else {
@@ -629,10 +684,7 @@ struct Loader {
         // cache file has another name, give it that name too, so the rewritten
         // file never points the server at a cache file that is not there.
         if (writeBack && !platform::fileExists(ws.drives, dir, "cache.dns")) {
-            std::optional<std::string> bytes;
-            if (!existing.empty())
-                if (auto src = platform::locate(ws.drives, dir, existing)) bytes = platform::readFile(*src);
-            writeCacheFile("cache.dns", bytes ? *bytes : main.richedit1);
+            if (existing.empty() || !copyCacheFile(existing)) writeCacheFile("cache.dns", main.richedit1);
         }
     }
 };

@@ -236,6 +236,47 @@ TEST_F(BootFile, CacheFilesNamedInTheBootFileAreMadeWhenMissing) {
     EXPECT_TRUE(hasLine(writtenLines(), "cache       .     cache.dns "));
 }
 
+// A cache line that names a file outside the data directory (an absolute
+// path, "..", a sub-folder) makes the load create nothing there and read
+// nothing from there: it says so, and cache.dns is made from the root-cache
+// text instead.
+TEST_F(BootFile, CacheFilesOutsideTheDataDirectoryAreNeitherMadeNorRead) {
+    folder("DNS");
+    ws.main.richedit1 = "root text";
+    dir.write("secret", "a key");
+    const std::string absent = (dir / "planted.sh").string();
+    const std::string present = (dir / "secret").string();
+    for (const std::string& name : {absent, present, std::string("../x"), std::string("..\\x"),
+                                    std::string("sub/x")}) {
+        SCOPED_TRACE(name);
+        fs::remove(dir / "c/DNS/cache.dns");
+        p.transcript.clear();
+        boot({"directory C:\\DNS", "cache . " + name});
+        ASSERT_TRUE(LoadBootFile(ws, false));
+        EXPECT_EQ(p.transcript,
+                  (Lines{"message|Error!|The cache file " + name +
+                         " named in the boot file is not a plain file name inside the data directory C:\\DNS. "
+                         "Vardolin neither creates nor reads a cache file elsewhere; the boot file will name "
+                         "cache.dns instead."}));
+        EXPECT_EQ(dir.read("c/DNS/cache.dns"), "root text");
+        EXPECT_TRUE(hasLine(writtenLines(), "cache       .     cache.dns "));
+    }
+    EXPECT_FALSE(fs::exists(absent));
+    EXPECT_FALSE(fs::exists(dir / "c/x"));
+    EXPECT_FALSE(fs::exists(dir / "c/DNS/sub"));
+    EXPECT_EQ(dir.read("secret"), "a key");
+
+    // The server's own cache file, a link to that key, is not copied either.
+    fs::remove(dir / "c/DNS/cache.dns");
+    fs::create_symlink(dir / "secret", dir / "c/DNS/root.cache");
+    p.transcript.clear();
+    boot({"directory C:\\DNS", "cache . root.cache"});
+    ASSERT_TRUE(LoadBootFile(ws, false));
+    EXPECT_EQ(dir.read("c/DNS/cache.dns"), "root text");
+    EXPECT_EQ(p.transcript, (Lines{"message|Attention!|The cache file root.cache is a symbolic link; Vardolin copies "
+                                   "regular files only, so cache.dns is made from the current root cache text."}));
+}
+
 // Lines with too few fields are reported with their text and dropped.
 TEST_F(BootFile, IncorrectLinesAreReportedAndDropped) {
     folder("DNS");
