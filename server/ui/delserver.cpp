@@ -1,7 +1,9 @@
 #include "server/ui/delserver.h"
 
+#include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -39,6 +41,29 @@ Tdeleteserverfrm::Tdeleteserverfrm(Workspace& ws, QWidget* parent)
     connect(deleteserver, &QPushButton::clicked, this, &Tdeleteserverfrm::deleteserverClick);
     connect(cancel, &QPushButton::clicked, this, &Tdeleteserverfrm::cancelClick);
     connect(serverlist, &QListWidget::itemDoubleClicked, this, [this] { deleteserverClick(); });
+    del_.confirm = [this](const vardolin::DeletionPlan& plan) { return confirmFiles(plan); };
+}
+
+bool Tdeleteserverfrm::confirmFiles(const vardolin::DeletionPlan& plan) {
+    QDialog box(this, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    box.setObjectName("deleteconfirm");
+    box.setWindowTitle("Delete Server");
+    box.setModal(true);
+    auto* list = new QPlainTextEdit(qs(vardolin::DeletionPlanText(plan)), &box);
+    list->setObjectName("deletelist");
+    list->setReadOnly(true);
+    list->setLineWrapMode(QPlainTextEdit::NoWrap);
+    list->setMinimumSize(480, 260);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Yes | QDialogButtonBox::No, &box);
+    buttons->button(QDialogButtonBox::No)->setDefault(true);
+    connect(buttons, &QDialogButtonBox::accepted, &box, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, &box, &QDialog::reject);
+    auto* v = new QVBoxLayout(&box);
+    v->addWidget(list);
+    v->addWidget(buttons);
+    box.adjustSize();
+    centerOnScreen(&box);
+    return box.exec() == QDialog::Accepted;
 }
 
 void Tdeleteserverfrm::prepare() {

@@ -5,6 +5,8 @@
 //   "Delete Server" and "Server" > "Delete Selected"  ->  run()
 //   deleted()  ->  refresh the main window (the server list, and the active
 //                  server when it was the one deleted, have changed)
+// Before a server's files go, confirmFiles() shows them in a window of its own
+// ("deletelist", with Yes and No), scrolling however long the list is.
 #pragma once
 
 #include <QDialog>
@@ -37,6 +39,10 @@ public:
 
     void deleteserverClick();
     void cancelClick();
+
+    // The boot file, the data directory and its files that are about to be
+    // deleted, with Yes and No; true for Yes.
+    bool confirmFiles(const vardolin::DeletionPlan& plan);
 
 signals:
     void deleted();

@@ -6,9 +6,11 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStackedWidget>
@@ -53,6 +55,16 @@ class NewServerWindowTest : public QObject {
         QVERIFY(b->isVisible());
         QVERIFY(b->isEnabled());
         QTest::mouseClick(b, Qt::LeftButton);
+    }
+
+    // Answers the list of files to delete once it is open, keeping its text.
+    static void answerFileList(QString* text, QDialogButtonBox::StandardButton answer) {
+        QTimer::singleShot(10, [text, answer] {
+            QWidget* w = QApplication::activeModalWidget();
+            if (!w || w->objectName() != "deleteconfirm") return answerFileList(text, answer);
+            *text = w->findChild<QPlainTextEdit*>("deletelist")->toPlainText();
+            QTest::mouseClick(w->findChild<QDialogButtonBox*>()->button(answer), Qt::LeftButton);
+        });
     }
 
     void showWizard() {
@@ -264,7 +276,7 @@ private slots:
         QVERIFY(!del.isVisible());
         p->transcript.clear();
 
-        dir->write("c/ALPHA/named.boot", "directory     C:\\\\ALPHA\\\\zones \r\n");
+        dir->write("c/ALPHA/named.boot", "directory     C:\\\\ALPHA\\\\zones \r\nprimary zone.tld zone.tld.DNS\r\n");
         dir->write("c/ALPHA/zones/zone.tld.DNS", "zone");
         dir->write("c/BETA/named.boot", "directory     C:\\\\BETA\\\\zones \r\n");
         ws->maindata.StringGrid1 = {{"alpha@alpha.zone.tld.", "C:\\ALPHA\\named.boot"},
@@ -292,8 +304,22 @@ private slots:
         QVERIFY(del.isVisible());
         QCOMPARE(deleted.count(), 0);
 
+        // The files that will go are shown first; No deletes nothing and
+        // keeps the dialog open.
         p->transcript.clear();
         del.serverlist->setCurrentRow(0);
+        QString listed;
+        answerFileList(&listed, QDialogButtonBox::No);
+        click(del.deleteserver);
+        QVERIFY(listed.contains("The boot file C:\\ALPHA\\named.boot"));
+        QVERIFY(listed.contains("From the data directory C:\\ALPHA\\zones:\n    zone.tld.DNS\n"));
+        QCOMPARE(p->transcript, Lines{});
+        QVERIFY(del.isVisible());
+        QCOMPARE(deleted.count(), 0);
+        QVERIFY(fs::exists(dir->path() / "c/ALPHA/zones/zone.tld.DNS"));
+
+        del.serverlist->setCurrentRow(0);
+        answerFileList(&listed, QDialogButtonBox::Yes);
         click(del.deleteserver);
         QCOMPARE(p->transcript, Lines{"message|Attention!|Your server has been successfully deleted."});
         QVERIFY(!del.isVisible());
