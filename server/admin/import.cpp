@@ -21,6 +21,7 @@
 #include "core/text.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "platform/safecopy.h"
 #include "platform/sysinfo.h"
 #include "server/bootfile.h"
 #include "server/paths.h"
@@ -159,43 +160,22 @@ std::string syncFolder(const fs::path& dir) {
 }
 
 // A file kept: its bytes as read from `from`, in the new file `to` (never over
-// an existing entry, never through a link), synced. Empty, or why not; a
-// failed copy leaves nothing behind.
-std::string copyPlainFile(const fs::path& from, const fs::path& to, const std::string& shown) {
-    int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-    if (in < 0) return shown + " could not be read: " + errnoText(errno);
-    int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (out < 0) {
-        int err = errno;
-        ::close(in);
-        return "the copy of " + shown + " could not be made: " + errnoText(err);
+// an existing entry, never through a link), synced, with the source's read and
+// write bits less the umask. Empty, or why not; a failed copy leaves nothing
+// behind. A source that is a link or not a regular file is not copied: empty,
+// with `skipped` set to why.
+std::string copyPlainFile(const fs::path& from, const fs::path& to, const std::string& shown, std::string& skipped) {
+    skipped.clear();
+    std::error_code ec;
+    if (fs::exists(fs::symlink_status(to, ec)))
+        return "the copy of " + shown + " could not be made: " + errnoText(EEXIST);
+    platform::CopyOutcome c = platform::copyFileSafely(from, to);
+    if (c.skipped()) {
+        skipped = c.reason;
+        return {};
     }
-    std::string why;
-    char buf[65536];
-    for (;;) {
-        ssize_t n = ::read(in, buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            why = shown + " could not be read: " + errnoText(errno);
-            break;
-        }
-        if (n == 0) break;
-        for (ssize_t done = 0; done < n;) {
-            ssize_t w = ::write(out, buf + done, size_t(n - done));
-            if (w < 0 && errno == EINTR) continue;
-            if (w < 0) {
-                why = "the copy of " + shown + " could not be written: " + errnoText(errno);
-                break;
-            }
-            done += w;
-        }
-        if (!why.empty()) break;
-    }
-    if (why.empty() && ::fsync(out) != 0) why = "the copy of " + shown + " could not be written: " + errnoText(errno);
-    if (::close(out) != 0 && why.empty()) why = "the copy of " + shown + " could not be written: " + errnoText(errno);
-    ::close(in);
-    if (!why.empty()) ::unlink(to.c_str());
-    return why;
+    if (!c) return "the copy of " + shown + " could not be made: " + c.reason;
+    return {};
 }
 
 std::string canonicalKey(const fs::path& p) {
@@ -258,12 +238,16 @@ public:
             kept_.clear();
             names_.clear();
             rels_.clear();
+            skipped_.clear();
             return why;
         };
         const std::string bootName = bootFile.filename().string();
         names_.insert(toLowerAscii(bootName));
-        if (std::string why = copyPlainFile(bootFile, part / bootName, drives_.toPathText(bootFile)); !why.empty())
+        std::string notCopied;
+        if (std::string why = copyPlainFile(bootFile, part / bootName, drives_.toPathText(bootFile), notCopied);
+            !why.empty())
             return fail(why);
+        if (!notCopied.empty()) skipped_.push_back(drives_.toPathText(bootFile) + " (" + notCopied + ")");
         kept_.insert(canonicalKey(bootFile));
         std::vector<fs::path> dirs{part};
         for (const Source& s : sources)
@@ -317,7 +301,15 @@ private:
     std::string copyOne(const fs::path& into, const Source& s, std::vector<fs::path>& dirs,
                         std::vector<fs::path>* created) {
         std::error_code ec;
-        if (!fs::is_regular_file(fs::status(s.file, ec))) return {};
+        const std::string shown = drives_.toPathText(s.file);
+        const fs::file_status st = fs::symlink_status(s.file, ec);
+        if (fs::is_symlink(st)) {
+            // Not followed: the link's target may be anything on this computer.
+            if (std::find(skipped_.begin(), skipped_.end(), shown + " (is a symbolic link)") == skipped_.end())
+                skipped_.push_back(shown + " (is a symbolic link)");
+            return {};
+        }
+        if (!fs::is_regular_file(st)) return {};
         const std::string key = canonicalKey(s.file);
         if (kept_.count(key)) return {};
 
@@ -344,7 +336,12 @@ private:
             if (created) created->push_back(at);
         }
         const fs::path target = into / name;
-        if (std::string why = copyPlainFile(s.file, target, drives_.toPathText(s.file)); !why.empty()) return why;
+        std::string notCopied;
+        if (std::string why = copyPlainFile(s.file, target, shown, notCopied); !why.empty()) return why;
+        if (!notCopied.empty()) {
+            skipped_.push_back(shown + " (" + notCopied + ")");
+            return {};
+        }
         if (created) created->push_back(target);
         kept_.insert(key);
         names_.insert(toLowerAscii(name.generic_string()));
@@ -359,6 +356,11 @@ private:
     std::set<std::string> kept_;   // the files kept, canonical
     std::set<std::string> names_;  // names taken in the folder, lower case
     std::vector<fs::path> rels_;   // names of kept files relative to their data directory
+    std::vector<std::string> skipped_;  // files passed over: links and what is not a regular file
+
+public:
+    // The files named that were not kept, each as "file (reason)".
+    const std::vector<std::string>& skipped() const { return skipped_; }
 };
 
 // The import's run: the processing window, the cursor and the wizard fields.
@@ -408,13 +410,21 @@ struct Import {
         if (originals.where().empty()) return;
         if (originals.made())
             p().message("A copy of the server's boot file and zone files as they were before this import is kept in " +
-                            originals.where() + ".",
+                            originals.where() + "." + notCopiedNote(originals.skipped()),
                         "Attention!");
         else
             p().message("A copy of the server's boot file and zone files as they were before Vardolin first took "
                         "them over is kept in " +
                             originals.where() + "; it has been left as it was.",
                         "Attention!");
+    }
+
+    // The sentence that names the files a copy passed over, after a message.
+    static std::string notCopiedNote(const std::vector<std::string>& skipped) {
+        if (skipped.empty()) return {};
+        std::string out = " Vardolin copies regular files only and follows no symbolic links; not copied:";
+        for (size_t i = 0; i < skipped.size(); ++i) out += (i ? ", " : " ") + skipped[i];
+        return out + ".";
     }
 
     // The data directory of the boot file's directory line i as the boot file
@@ -654,14 +664,25 @@ struct Import {
         progress("Copying to new server...", "This may take a while...", 55);
         if (!endsWith(S, "\\") && !endsWith(S, "/")) S += platform::isHostPath(S) ? "/" : "\\";
         if (!f.secondary) {
+            // Files only, each a new file with the source's read and write
+            // bits less the umask; links and other entries that are not
+            // regular files are passed over and named.
             auto from = platform::locate(ws.drives, {}, S);
             auto to = platform::locate(ws.drives, {}, Z);
-            std::optional<int> copied;
-            if (from && to) copied = platform::copyMatching(*from, "*", *to);
+            std::optional<platform::Folder> fromDir, toDir;
+            if (from) fromDir = platform::Folder::open(*from, false, nullptr);
+            if (to) toDir = platform::Folder::open(*to, false, nullptr);
+            platform::FolderCopyResult copied;
+            if (fromDir && toDir) copied = platform::copyFolderFiles(*fromDir, "*", *toDir);
+            else copied.error = "a folder cannot be opened";
             if (!copied)
                 return stop("The files of " + S + " could not all be copied to " + Z +
                                 ". The server has not been imported.",
                             "Error!");
+            if (!copied.skipped.empty())
+                p().message("Not every entry of " + S + " was copied to " + Z + "." +
+                                notCopiedNote(copied.skipped),
+                            "Attention!");
             // The copies in Z are the files just kept.
             originals.copiedInto(*to);
         }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <ctime>
 #include <filesystem>
@@ -683,7 +685,7 @@ Lines originalsFolders(const fs::path& dir) {
 // names come out byte for byte in the folder the message names, while the
 // boot file and the qualified zone are rewritten where they are. Files it
 // does not name, folders and a link to a folder elsewhere are not copied; a
-// link to a file is copied as a plain file.
+// link to a file is not followed either, and the note names it.
 TEST_F(Import, TakeOverKeepsTheOriginalsAsTheyWere) {
     const std::string boot =
         "; alpha's boot file, kept by hand\r\n"
@@ -719,13 +721,15 @@ TEST_F(Import, TakeOverKeepsTheOriginalsAsTheyWere) {
     networkedSource();
     EXPECT_TRUE(ctlimportClick(ws, f));
     ASSERT_GE(p.transcript.size(), 2u);
-    EXPECT_EQ(Lines(p.transcript.end() - 2, p.transcript.end()), (Lines{kSuccess, keptNote("F:\\WINNT")}));
+    const std::string note = keptNote("F:\\WINNT");
+    EXPECT_EQ(Lines(p.transcript.end() - 2, p.transcript.end()),
+              (Lines{kSuccess, note + " Vardolin copies regular files only and follows no symbolic links; not copied: "
+                                      "F:\\WINNT\\vardolin\\zones\\hint (is a symbolic link)."}));
 
     std::map<std::string, std::string> expected = named;
     expected["named.boot"] = boot;
     expected["zone.dns"] = zone;
     expected["pri"] = "<dir>";
-    expected["hint"] = "a file elsewhere\r\n";
     EXPECT_EQ(tree(dir / "f/WINNT" / kStamp), expected);
     EXPECT_EQ(originalsFolders(dir / "f/WINNT"), (Lines{kStamp})) << "no unfinished folder left";
 
@@ -819,4 +823,52 @@ TEST_F(Import, ZonesOfADataDirectoryChosenDuringTheLoadAreKept) {
                                                                                   {"other.dns", crlf(kOtherTld)},
                                                                                   {"cache.dns", "root hints\r\n"}}));
     EXPECT_NE(dir.read("f/WINNT/vardolin/zones/zone.dns"), crlf(kZoneTld));
+}
+
+// A source data directory that another account could write: a link there to
+// a 0600 key is neither copied into the import nor into the originals, and
+// the copies never get wider modes than their sources (a 0600 file stays
+// 0600, execute and set-id bits go).
+TEST_F(Import, ImportCopiesNoLinkAndWidensNoMode) {
+    const mode_t oldMask = ::umask(022);
+    dir.write("root/key", "secret\n");
+    fs::permissions(dir / "root/key", fs::perms(0600));
+    fs::create_symlink(dir / "root/key", dir / "f/WINNT/vardolin/zones/leak.dns");
+    dir.write("f/WINNT/vardolin/zones/private.dns", "private\n");
+    fs::permissions(dir / "f/WINNT/vardolin/zones/private.dns", fs::perms(0600));
+    ASSERT_EQ(::chmod((dir / "f/WINNT/vardolin/zones/cache.dns").c_str(), 04755), 0);
+    // The boot file names the link and a key outside the data directory.
+    sourceBoot({"directory C:\\\\WINNT\\\\vardolin\\\\zones ", "cache . cache.dns", "primary zone.tld zone.dns",
+                "primary other.tld other.dns", "include leak.dns", "include " + (dir / "root/key").string()});
+    networkedSource();
+    p.folder("D:\\WINNT");
+    const bool imported = copyimportClick(ws, f);
+    ::umask(oldMask);
+    ASSERT_TRUE(imported);
+
+    const fs::path zones = dir / "d/WINNT/vardolin/zones";
+    const fs::path kept = dir / "d/WINNT" / kStamp;
+    EXPECT_FALSE(fs::exists(fs::symlink_status(zones / "leak.dns")));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(kept / "leak.dns")));
+    const std::string notCopied =
+        "Vardolin copies regular files only and follows no symbolic links; not copied: leak.dns (is a symbolic link).";
+    EXPECT_NE(std::find(p.transcript.begin(), p.transcript.end(),
+                        "message|Attention!|Not every entry of F:\\WINNT\\vardolin\\zones\\ was copied to "
+                        "D:\\WINNT\\vardolin\\zones. " +
+                            notCopied),
+              p.transcript.end())
+        << ::testing::PrintToString(p.transcript);
+    EXPECT_EQ(p.transcript.back(), keptNote("D:\\WINNT") +
+                                       " Vardolin copies regular files only and follows no symbolic links; not "
+                                       "copied: F:\\WINNT\\vardolin\\zones\\leak.dns (is a symbolic link).");
+
+    auto modeOf = [](const fs::path& file) {
+        struct stat st {};
+        EXPECT_EQ(::lstat(file.c_str(), &st), 0) << file;
+        return st.st_mode & 07777;
+    };
+    EXPECT_EQ(modeOf(zones / "private.dns"), mode_t(0600));
+    EXPECT_EQ(modeOf(zones / "cache.dns"), mode_t(0644));
+    EXPECT_EQ(modeOf(kept / "cache.dns"), mode_t(0644));
+    EXPECT_EQ(modeOf(kept / "key"), mode_t(0600)) << "kept, but no wider than the key itself";
 }
