@@ -4,6 +4,7 @@
 #include "ops/ftpclient.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "platform/safecopy.h"
 
 namespace vardolin {
 
@@ -131,10 +132,13 @@ void RootCache::cachetimerTimer() {
     const std::string& data = ws_.maindata.datapath;
     if (data.empty() || !ws_.directoryExists(data)) return;
     ws_.cwd = data;
+    // A new file with the umask's mode, never written through a link.
     auto target = ws_.locateForWrite("cache.dns");
     platform::WriteResult r;
     if (!target) r.error = "the data directory cannot be reached";
-    else r = platform::writeFileAtomic(*target, ws_.main.richedit1);
+    else if (auto folder = platform::Folder::open(target->parent_path(), false, &r.error))
+        r = platform::writeFileSafely(*folder, target->filename().string(), ws_.main.richedit1);
+    else r.error = "the data directory " + r.error;
     if (!r)
         ws_.prompter.message("The root cache file cache.dns could not be written into " + data + ": " + r.error + ".",
                              "Error!");
