@@ -728,7 +728,15 @@ bool LoadBootFile(Workspace& ws, bool acceptMissingFiles) {
     main.inifile = std::string(kBootName);
 
     std::optional<std::string> bytes;
-    if (auto file = ws.locate(kBootName)) bytes = platform::readFile(*file);
+    if (auto file = ws.locate(kBootName)) {
+        // A boot file that is there but is no file to read (a FIFO, a device,
+        // a folder, or one too large) says why before the load gives up.
+        platform::FileRead read = platform::readRegularFile(*file);
+        if (!read)
+            ws.prompter.message("The boot file " + md.tobeloaded + " cannot be read: " + read.error + ".",
+                                "Attention!");
+        bytes = std::move(read.bytes);
+    }
     if (!bytes) {
         ws.prompter.message("Fatal Error! Your boot file could not be found.", "Attention!");
         return false;

@@ -806,7 +806,14 @@ bool LoadZone(Workspace& ws, std::string_view fileName, std::string_view zoneNam
     z.soaprimaryfollowsns = true;
 
     std::optional<std::string> bytes;
-    if (auto path = ws.locate(fileName)) bytes = platform::readFile(*path);
+    if (auto path = ws.locate(fileName)) {
+        // A zone file that is there but is no file to read (a FIFO, a device,
+        // a folder, or one too large) says why first.
+        platform::FileRead read = platform::readRegularFile(*path);
+        if (!read)
+            ws.prompter.message(join({"The zone file ", fileName, " cannot be read: ", read.error, "."}), "Attention!");
+        bytes = std::move(read.bytes);
+    }
     if (!bytes) {
         ws.prompter.ask(DialogKind::Information, concat("Primary file loading error. Name:", fileName), {Button::OK});
         return false;
