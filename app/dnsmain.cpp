@@ -127,13 +127,11 @@ QString now() {
 
 }  // namespace
 
-std::string programFolder() {
-    std::filesystem::path exe = platform::executableDir();
-    if (!exe.empty() && ::access(exe.c_str(), W_OK) == 0) return exe.string();
-    std::filesystem::path data = platform::dataHome() / "vardolin";
-    std::error_code ec;
-    std::filesystem::create_directories(data, ec);
-    return data.string();
+std::filesystem::path workingFolder() {
+    std::filesystem::path data = DefaultDataFolder();
+    // A folder that cannot be made is reported by the first save into it.
+    (void)MakePrivateFolder(data);
+    return data;
 }
 
 Tdnsmain::Tdnsmain(Prompter& prompter, QWidget* parent)
@@ -143,10 +141,12 @@ Tdnsmain::Tdnsmain(Prompter& prompter, QWidget* parent)
     setObjectName("dnsmain");
     setWindowTitle("Vardolin 2.13");
 
-    // The working state: settings file, the program's own folder as the
+    // The working state: settings file, and the per-user data folder as the
+    // fixed folder of the registration records and lookup files, as the
     // current directory and as path and exepath. The trees come later.
     ws_.settingsFile = DefaultSettingsFile();
-    ws_.main.exepath = programFolder();
+    ws_.datafolder = workingFolder();
+    ws_.main.exepath = ws_.datafolder.string();
     ws_.main.path = ws_.main.exepath;
     ws_.cwd = ws_.main.exepath;
 
@@ -776,12 +776,16 @@ void Tdnsmain::FormShow() {
     if (level > 3 && ws_.main.vertext == "Windows 95") ws_.maindata.defaultos = "Windows 95";
 
     LoadSettings(ws_);
-    ws_.main.path = ws_.cwd;
-    ws_.main.exepath = ws_.cwd;
+    // The start directory is the data folder, whatever the current
+    // directory was made meanwhile.
+    ws_.main.exepath = DataFolder(ws_).string();
+    ws_.main.path = ws_.main.exepath;
+    ws_.cwd = ws_.main.exepath;
     refresh();
     EnsureAdminAddress(ws_);
 
-    if (auto cache = ws_.locate("cache.tmp"); cache && std::filesystem::is_regular_file(*cache))
+    if (auto cache = ws_.locate(platform::joinPath(ws_.main.exepath, "cache.tmp"));
+        cache && std::filesystem::is_regular_file(*cache))
         if (auto text = platform::readFile(*cache)) ws_.main.richedit1 = *text;
     refresh();
 }

@@ -2,6 +2,8 @@
 // working state and the windows created at start-up.
 #pragma once
 
+#include <filesystem>
+
 #include <QMainWindow>
 
 #include <memory>
@@ -48,9 +50,10 @@ class Tdirectoryquest;
 class Tnewservfrm;
 class Tdeleteserverfrm;
 
-// The program's own folder when it can be written to, otherwise the per-user
-// data folder of the program.
-std::string programFolder();
+// The program's working folder: the per-user data folder
+// ($XDG_DATA_HOME/vardolin), made private to the user. Never the program's own
+// folder, which another account may be able to write or read.
+std::filesystem::path workingFolder();
 
 class Tdnsmain : public QMainWindow {
     Q_OBJECT

@@ -145,7 +145,7 @@ std::string askServerDomain(Workspace& ws, const std::string& computerName) {
 }
 
 void readListFile(const Workspace& ws, std::string_view name, std::vector<std::string>& list) {
-    auto file = ws.locate(name);
+    auto file = ws.locate(platform::joinPath(DataFolder(ws).string(), name));
     if (!file) return;
     std::error_code ec;
     if (!fs::is_regular_file(*file, ec)) return;
@@ -160,7 +160,43 @@ std::map<std::string, std::string>& registrationMap(Registration& r, std::string
     return r.ContactReg;
 }
 
+constexpr std::string_view kRegistrationPasswords = "Registration Passwords";
+constexpr std::string_view kRegistrationSections[] = {"DomainReg", "HostReg", "ContactReg"};
+
+bool storeKeepsPassword(const SettingsStore& store, std::string_view section) {
+    return store.text(kRegistrationPasswords, section) == "true";
+}
+
+// The password values of a section as the store holds them.
+std::vector<std::string> storedPasswordValues(const SettingsStore& store, std::string_view section) {
+    return RegistrationPasswordValues(section, store.text(section, "ContactAuthenticationType"));
+}
+
 }  // namespace
+
+fs::path DataFolder(const Workspace& ws) { return ws.datafolder.empty() ? DefaultDataFolder() : ws.datafolder; }
+
+bool KeepsRegistrationPassword(const Workspace& ws, std::string_view section) {
+    const Registration& r = ws.registration;
+    const auto& fields = section == "DomainReg" ? r.DomainReg : section == "HostReg" ? r.HostReg : r.ContactReg;
+    auto it = fields.find(std::string(kKeepPasswordValue));
+    return it != fields.end() && it->second == "true";
+}
+
+std::vector<std::string> RegistrationPasswordValues(std::string_view section,
+                                                    std::string_view contactAuthenticationType) {
+    if (section == "DomainReg" || section == "HostReg") return {"AuthInfo"};
+    if (section != "ContactReg") return {};
+    std::vector<std::string> names = {"ContactAuthorizationInfo"};
+    if (contactAuthenticationType == "CRYPT-PW") names.push_back("ContactAuthenticationInfo");
+    return names;
+}
+
+void SetKeepRegistrationPassword(SettingsStore& store, std::string_view section, bool keep) {
+    store.setFlag(kRegistrationPasswords, section, keep);
+    if (!keep)
+        for (const std::string& name : storedPasswordValues(store, section)) store.remove(section, name);
+}
 
 const std::vector<std::string>& RegistrationValueNames(std::string_view section) {
     static const std::vector<std::string> domain = {
@@ -299,11 +335,16 @@ void LoadSettings(Workspace& ws) {
     m.nicname = store.text(kInitialization, "NIC-Name").substr(0, kMailFieldLimit);
     ws.mail.fromName = m.nicname;
 
-    // 10. Registration form defaults.
-    for (std::string_view section : {"DomainReg", "HostReg", "ContactReg"}) {
+    // 10. Registration form defaults. A password comes back only when the
+    // user chose to keep it with the defaults.
+    for (std::string_view section : kRegistrationSections) {
         auto& fields = registrationMap(ws.registration, section);
         fields.clear();
         for (const std::string& name : RegistrationValueNames(section)) fields[name] = store.text(section, name);
+        const bool keep = storeKeepsPassword(store, section);
+        fields[std::string(kKeepPasswordValue)] = keep ? "true" : "false";
+        if (!keep)
+            for (const std::string& name : storedPasswordValues(store, section)) fields[name].clear();
     }
 
     // 11. The registration name lists, each only when its file exists.
@@ -373,6 +414,12 @@ bool SaveSettings(Workspace& ws) {
     store.setNumber(kReverseMapping, "Number of Ignores", (long long)ignores.size());
     for (size_t i = 0; i < ignores.size(); ++i)
         store.set(kReverseMapping, "Ignore " + std::to_string(i), ignores[i]);
+
+    // Registration passwords left in the store without the user's choice
+    // (by earlier versions, which kept them with every "Save as Default") go.
+    for (std::string_view section : kRegistrationSections)
+        if (!storeKeepsPassword(store, section))
+            for (const std::string& name : storedPasswordValues(store, section)) store.remove(section, name);
 
     // The drive table, as it stands now.
     store.clearSection(kDrives);

@@ -1,10 +1,12 @@
 // The per-user settings store and the working state it fills.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "core/settings_store.h"
 #include "core/workspace.h"
 
 namespace vardolin {
@@ -42,6 +44,28 @@ std::string MappingLetterFor(const Workspace& ws, std::string_view computerName)
 // store's file at once. Returns false, after telling the user, when the file
 // could not be written.
 bool SetMappingLetter(Workspace& ws, std::string_view computerName, std::string_view letter);
+
+// The per-user data folder of the run: ws.datafolder, or DefaultDataFolder()
+// when none is set.
+std::filesystem::path DataFolder(const Workspace& ws);
+
+// Whether the registration passwords of a section ("DomainReg", "HostReg",
+// "ContactReg") are kept with its defaults: the "Save as Default" check box,
+// held in the working state under this name beside the section's defaults and
+// stored as a flag in the section "Registration Passwords" under the section's
+// name. Off unless the user ticked it.
+inline constexpr std::string_view kKeepPasswordValue = "Keep Password";
+bool KeepsRegistrationPassword(const Workspace& ws, std::string_view section);
+
+// The value names of a section's defaults that hold a password: "AuthInfo"
+// (domain, host), "ContactAuthorizationInfo" and, when the authentication
+// scheme `contactAuthenticationType` is "CRYPT-PW", "ContactAuthenticationInfo".
+std::vector<std::string> RegistrationPasswordValues(std::string_view section,
+                                                    std::string_view contactAuthenticationType = {});
+
+// Writes a section's flag of "Registration Passwords" into `store`, and takes
+// the section's password values out of it when the flag is off.
+void SetKeepRegistrationPassword(SettingsStore& store, std::string_view section, bool keep);
 
 // The value names of the registration sections "DomainReg", "HostReg" and
 // "ContactReg", in their order; empty for any other section name.

@@ -6,6 +6,9 @@
 #include <system_error>
 #include <utility>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "platform/files.h"
 #include "platform/sysinfo.h"
 
@@ -251,15 +254,57 @@ StoreRead ReadSettingsStore(const fs::path& file) {
 
 std::string WriteSettingsStore(const fs::path& file, const SettingsStore& store) {
     fs::path dir = file.parent_path();
-    if (!dir.empty()) {
-        std::error_code ec;
-        fs::create_directories(dir, ec);
-        if (ec) return "cannot create the folder " + dir.string() + ": " + ec.message();
-    }
-    auto result = platform::writeFileAtomic(file, store.serialize());
-    return result.error;
+    if (!dir.empty())
+        if (std::string e = MakePrivateFolder(dir); !e.empty()) return e;
+    return WritePrivateFile(file, store.serialize());
 }
 
 fs::path DefaultSettingsFile() { return platform::configHome() / "vardolin" / "settings.ini"; }
+
+fs::path DefaultDataFolder() { return platform::dataHome() / "vardolin"; }
+
+std::string MakePrivateFolder(const fs::path& dir) {
+    if (dir.empty()) return {};
+    // The missing folders on the way, outermost first.
+    std::vector<fs::path> missing;
+    for (fs::path p = dir; !p.empty(); p = p.parent_path()) {
+        struct stat st {};
+        if (::stat(p.c_str(), &st) == 0) {
+            if (!S_ISDIR(st.st_mode)) return "cannot create the folder " + dir.string() + ": " + p.string() + " is not a folder";
+            break;
+        }
+        if (errno != ENOENT) return "cannot create the folder " + dir.string() + ": " + std::strerror(errno);
+        missing.push_back(p);
+        if (p == p.parent_path()) break;
+    }
+    for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+        if (::mkdir(it->c_str(), 0700) != 0 && errno != EEXIST)
+            return "cannot create the folder " + it->string() + ": " + std::strerror(errno);
+    }
+    struct stat st {};
+    if (::stat(dir.c_str(), &st) != 0) return "cannot create the folder " + dir.string() + ": " + std::strerror(errno);
+    if (!S_ISDIR(st.st_mode)) return "cannot create the folder " + dir.string() + ": it is not a folder";
+    // The umask may have taken bits from a folder just made; others' bits go
+    // from one that was there. Another user's folder is not ours to change.
+    if (st.st_uid == ::geteuid() && (st.st_mode & 07777) != 0700) {
+        if (::chmod(dir.c_str(), 0700) != 0)
+            return "cannot make the folder " + dir.string() + " private: " + std::strerror(errno);
+    }
+    return {};
+}
+
+std::string WritePrivateFile(const fs::path& file, std::string_view bytes) {
+    // The replaced file's mode is carried over to the new text: make it 0600
+    // first, so the new text is never readable by others, not even briefly.
+    struct stat st {};
+    if (::lstat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+        (st.st_mode & 07777) != 0600)
+        (void)::chmod(file.c_str(), 0600);
+    auto result = platform::writeFileAtomic(file, bytes);
+    if (!result) return result.error;
+    if (::chmod(file.c_str(), 0600) != 0)
+        return "the file " + file.string() + " was written but could not be made private: " + std::strerror(errno);
+    return {};
+}
 
 }  // namespace vardolin

@@ -96,11 +96,34 @@ struct StoreRead {
 // Reads the store's file. A missing file gives an empty store and no error.
 StoreRead ReadSettingsStore(const std::filesystem::path& file);
 
-// Writes the store atomically, creating the folder when needed. Returns an
-// empty text on success, otherwise the reason; on failure the old file stays.
+// Writes the store atomically as a private file (WritePrivateFile), its folder
+// made private first (MakePrivateFolder): the store holds mail settings and may
+// hold registration passwords. Returns an empty text on success, otherwise the
+// reason; on failure the old file stays.
 std::string WriteSettingsStore(const std::filesystem::path& file, const SettingsStore& store);
 
 // $XDG_CONFIG_HOME/vardolin/settings.ini (or ~/.config/vardolin/settings.ini).
 std::filesystem::path DefaultSettingsFile();
+
+// $XDG_DATA_HOME/vardolin (or ~/.local/share/vardolin): the per-user folder of
+// the registration records, their name lists and the lookup files.
+std::filesystem::path DefaultDataFolder();
+
+// --- private files ---
+//
+// Files only their owner may read: mode 0600 in a folder of mode 0700,
+// whatever the umask.
+
+// Makes `dir` a folder only its owner can enter: every missing folder on the
+// way is created with mode 0700, and an existing `dir` of this user that others
+// may enter or read has its mode set to 0700 (a folder of another user is left
+// as it is). Returns an empty text, otherwise why the folder is not there.
+std::string MakePrivateFolder(const std::filesystem::path& dir);
+
+// Writes the file atomically with mode 0600: a file of this user being replaced
+// is made 0600 before the new text goes in, and the new file is 0600 after the
+// rename. Returns an empty text on success, otherwise the reason (the old file
+// then stays).
+std::string WritePrivateFile(const std::filesystem::path& file, std::string_view bytes);
 
 }  // namespace vardolin

@@ -257,6 +257,13 @@ struct Workspace {
     // The settings file.
     std::filesystem::path settingsFile;
 
+    // The per-user data folder ($XDG_DATA_HOME/vardolin), fixed for the whole
+    // run and never the program's own folder: the registration records and
+    // templates, their name lists and the lookup files (cache.tmp, the
+    // nslookup batch files) live here, whatever `cwd` is at the moment.
+    // exepath holds the same folder as a path text. Empty: the default folder.
+    std::filesystem::path datafolder;
+
     DebugLog debug;
 
     // True while a long run that dispatches window events is in progress (the

@@ -86,7 +86,8 @@ std::string rewriteRecord(const fs::path& file, Fill fill) {
         ini = IniFile::parse(*bytes);
     }
     fill(ini);
-    return platform::writeFileAtomic(file, ini.serialize()).error;
+    // A record holds the item's password: only its owner may read it.
+    return WritePrivateFile(file, ini.serialize());
 }
 
 // The record file of the name now in the kind's name field, when it exists.
@@ -204,9 +205,13 @@ std::filesystem::path storeFile(const Workspace& ws) {
     return ws.settingsFile.empty() ? DefaultSettingsFile() : ws.settingsFile;
 }
 
+// Writes the defaults of a section. Its passwords (`passwords`, value names)
+// are written only when the user chose to keep them; otherwise the ones the
+// store holds are taken out of it.
 template <class Item>
 bool saveDefaults(Workspace& ws, std::string_view section, const Item& r,
-                  const std::vector<DefaultValue<Item>>& values, std::map<std::string, std::string>& held) {
+                  const std::vector<DefaultValue<Item>>& values, std::map<std::string, std::string>& held,
+                  const std::vector<std::string>& passwords, bool keepPassword) {
     const fs::path file = storeFile(ws);
     StoreRead read = ReadSettingsStore(file);
     if (!read.error.empty()) {
@@ -215,14 +220,21 @@ bool saveDefaults(Workspace& ws, std::string_view section, const Item& r,
                             "Error!");
         return false;
     }
-    for (const auto& v : values) read.store.set(section, v.name, storeText(r.*v.member));
+    auto isPassword = [&](const std::string& name) {
+        return std::find(passwords.begin(), passwords.end(), name) != passwords.end();
+    };
+    SetKeepRegistrationPassword(read.store, section, keepPassword);
+    for (const auto& v : values)
+        if (keepPassword || !isPassword(v.name)) read.store.set(section, v.name, storeText(r.*v.member));
     if (std::string error = WriteSettingsStore(file, read.store); !error.empty()) {
         ws.prompter.message("Vardolin could not save its settings (" + error + "). The settings file was left as it was.",
                             "Error!");
         return false;
     }
     for (const auto& v : values)
-        if (readsBack(section, v.name)) held[v.name] = storeText(r.*v.member);
+        if (readsBack(section, v.name))
+            held[v.name] = keepPassword || !isPassword(v.name) ? storeText(r.*v.member) : std::string();
+    held[std::string(kKeepPasswordValue)] = keepPassword ? "true" : "false";
     return true;
 }
 
@@ -357,14 +369,19 @@ std::vector<std::string>& NameList(Workspace& ws, RegKind kind) {
 
 bool SaveNameList(Workspace& ws, RegKind kind) {
     const std::string name(NameListFile(kind));
-    const std::string pathText = platform::joinPath(ws.cwd, name);
-    auto file = ws.locateForWrite(name);
-    if (!file) {
-        ReportFileError(ws, pathText, "the current directory cannot be resolved");
+    const fs::path folder = DataFolder(ws);
+    const std::string pathText = platform::joinPath(folder.string(), name);
+    if (std::string error = MakePrivateFolder(folder); !error.empty()) {
+        ReportFileError(ws, pathText, error);
         return false;
     }
-    if (auto w = platform::writeFileAtomic(*file, platform::joinLinesCrLf(NameList(ws, kind))); !w) {
-        ReportFileError(ws, pathText, w.error);
+    auto file = ws.locateForWrite(pathText);
+    if (!file) {
+        ReportFileError(ws, pathText, "the data folder cannot be resolved");
+        return false;
+    }
+    if (std::string error = WritePrivateFile(*file, platform::joinLinesCrLf(NameList(ws, kind))); !error.empty()) {
+        ReportFileError(ws, pathText, error);
         return false;
     }
     return true;
@@ -385,22 +402,28 @@ bool AddToNameList(Workspace& ws, RegKind kind, const std::string& name) {
 
 // --- defaults ---
 
-bool SaveDomainDefaults(Workspace& ws, const DomainReg& r) {
-    return saveDefaults(ws, "DomainReg", r, domainDefaults(), ws.registration.DomainReg);
+bool SaveDomainDefaults(Workspace& ws, const DomainReg& r, bool keepPassword) {
+    return saveDefaults(ws, "DomainReg", r, domainDefaults(), ws.registration.DomainReg,
+                        RegistrationPasswordValues("DomainReg"), keepPassword);
 }
 
-bool SaveHostDefaults(Workspace& ws, const HostReg& r) {
-    return saveDefaults(ws, "HostReg", r, hostDefaults(), ws.registration.HostReg);
+bool SaveHostDefaults(Workspace& ws, const HostReg& r, bool keepPassword) {
+    return saveDefaults(ws, "HostReg", r, hostDefaults(), ws.registration.HostReg,
+                        RegistrationPasswordValues("HostReg"), keepPassword);
 }
 
-bool SaveContactDefaults(Workspace& ws, const ContactReg& r) {
-    return saveDefaults(ws, "ContactReg", r, contactDefaults(), ws.registration.ContactReg);
+bool SaveContactDefaults(Workspace& ws, const ContactReg& r, bool keepPassword) {
+    return saveDefaults(ws, "ContactReg", r, contactDefaults(), ws.registration.ContactReg,
+                        RegistrationPasswordValues("ContactReg", r.ContactAuthenticationType), keepPassword);
 }
 
 void ApplyRegistrationSettings(Workspace& ws, RegistrationForms& forms) {
     applyDefaults("DomainReg", forms.domain.reg, domainDefaults(), ws.registration.DomainReg);
     applyDefaults("HostReg", forms.host.reg, hostDefaults(), ws.registration.HostReg);
     applyDefaults("ContactReg", forms.contact.reg, contactDefaults(), ws.registration.ContactReg);
+    forms.domain.keepPassword = KeepsRegistrationPassword(ws, "DomainReg");
+    forms.host.keepPassword = KeepsRegistrationPassword(ws, "HostReg");
+    forms.contact.keepPassword = KeepsRegistrationPassword(ws, "ContactReg");
     AuthSchemeChange(forms.domain);
     HostAuthSchemeChange(forms.host);
     SortContactList(ws.registration.Contactname);

@@ -1,9 +1,11 @@
 // What keeps and fills the registration forms: the record file of each item
-// ("\domains\" + name + ".ini" and so on under the current directory), the
-// lists of known names ("domains.cbx", "hosts.cbx", "Contacts.cbx" in the
-// current directory), the defaults kept in the settings store ("Save as
+// ("domains/" + name + ".ini" and so on in the per-user data folder, mode
+// 0600), the lists of known names ("domains.cbx", "hosts.cbx", "Contacts.cbx"
+// in the data folder), the defaults kept in the settings store ("Save as
 // Default"), and the rules of the forms: the authorization scheme, the
-// new/modify/delete choice, the copy buttons and the clear buttons.
+// new/modify/delete choice, the copy buttons and the clear buttons. The data
+// folder does not move with the current directory, so a record saved once is
+// found again by its name whichever server is active.
 #pragma once
 
 #include <filesystem>
@@ -18,8 +20,8 @@ namespace vardolin {
 
 // --- record files ---
 
-// Write the item's record into `file`: each value replaces its line, the
-// file's other lines stay. Returns an empty text on success, otherwise why the
+// Write the item's record into `file` (mode 0600: it holds the password):
+// each value replaces its line, the file's other lines stay. Returns an empty text on success, otherwise why the
 // file could not be written (the old file then stays whole).
 std::string WriteDomainRecord(const DomainReg& r, const std::filesystem::path& file);
 std::string WriteHostRecord(const HostReg& r, const std::filesystem::path& file);
@@ -57,14 +59,18 @@ void SortContactList(std::vector<std::string>& list);
 
 // "Save as Default" (DomainDefultButton, HostDefaultButton,
 // ContactDefaultButton): writes the kind's defaults into the settings store,
-// and the values a settings load reads back into the working state. False,
-// after an error box, when the store cannot be read or written.
-bool SaveDomainDefaults(Workspace& ws, const DomainReg& r);
-bool SaveHostDefaults(Workspace& ws, const HostReg& r);
-bool SaveContactDefaults(Workspace& ws, const ContactReg& r);
+// and the values a settings load reads back into the working state. The
+// kind's passwords (RegistrationPasswordValues) go with them only when
+// `keepPassword` (the check box beside the button) is set; otherwise they are
+// left out and the ones the store held are removed. The choice itself is kept
+// too. False, after an error box, when the store cannot be read or written.
+bool SaveDomainDefaults(Workspace& ws, const DomainReg& r, bool keepPassword = false);
+bool SaveHostDefaults(Workspace& ws, const HostReg& r, bool keepPassword = false);
+bool SaveContactDefaults(Workspace& ws, const ContactReg& r, bool keepPassword = false);
 
 // After a settings load: puts the defaults of the three sections into the
-// fields (overwriting them) and sorts the contact list. The lists themselves
+// fields (overwriting them), sets the forms' keep-password boxes and sorts the
+// contact list. The lists themselves
 // are ws.registration's.
 void ApplyRegistrationSettings(Workspace& ws, RegistrationForms& forms);
 

@@ -98,7 +98,10 @@ struct DomainForm {
     int nameIndex = -1;
     bool AuthInfoEditEnabled = false;
     std::string AuthInfoLabel = std::string(kAuthInfoCaption);
-    std::vector<std::string> Memo1;  // the template view
+    std::vector<std::string> Memo1;
+    // The check box beside "Save as Default": keep the password with the
+    // defaults. Off unless the user ticks it.
+    bool keepPassword = false;  // the template view
     // Path texts of the template file last written and of the record file
     // last written or looked for.
     std::string templateFile, recordFile;
@@ -111,6 +114,9 @@ struct HostForm {
     bool HostAuthInfoEnabled = false;
     std::string HostAuthInfoLabel = std::string(kAuthInfoCaption);
     std::vector<std::string> Memo2;
+    // The check box beside "Save as Default": keep the password with the
+    // defaults. Off unless the user ticks it.
+    bool keepPassword = false;
     std::string templateFile, recordFile;
 };
 
@@ -122,6 +128,9 @@ struct ContactForm {
     bool ContactNicHandleEnabled = false;
     bool ContactRoleEnabled = true;
     std::vector<std::string> Memo3;
+    // The check box beside "Save as Default": keep the password with the
+    // defaults. Off unless the user ticks it.
+    bool keepPassword = false;
     std::string templateFile, recordFile;
 };
 

@@ -159,8 +159,21 @@ std::string ComposeMail(const MailSender& sender, const MailMessage& message, st
     header("Content-Transfer-Encoding", ascii ? "7bit" : "8bit");
     header("X-Mailer", "Vardolin 2.13");
     m += "\r\n";
+    // Every line break inside a line - a lone CR, a lone LF or CR LF - goes
+    // out as CR LF, so the server sees the same lines as the view holds, and
+    // a "." after a lone CR or LF cannot pass for the end of the data. The
+    // mail client doubles the "." that begins a line (RFC 5321 4.5.2) and the
+    // server takes it off again.
     for (const std::string& l : message.body) {
-        m += l;
+        for (size_t i = 0; i < l.size(); ++i) {
+            const char c = l[i];
+            if (c == '\r' || c == '\n') {
+                if (c == '\r' && i + 1 < l.size() && l[i + 1] == '\n') ++i;
+                m += "\r\n";
+            } else {
+                m += c;
+            }
+        }
         m += "\r\n";
     }
     return m;

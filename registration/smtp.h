@@ -19,7 +19,8 @@ struct MailMessage {
 // The message as it goes over the wire (headers, blank line, body; CR LF
 // line ends): From with the sender's name and address, To, Subject, Date,
 // MIME-Version and Content-Type "text/plain". Header values lose any line
-// break; texts outside ASCII are carried as UTF-8 encoded words.
+// break; texts outside ASCII are carried as UTF-8 encoded words. Each body
+// line ends in CR LF, and a lone CR or LF inside it becomes a CR LF break too.
 // `date` is the Date header's value.
 std::string ComposeMail(const MailSender& sender, const MailMessage& message, std::string_view date);
 

@@ -89,6 +89,38 @@ const std::string& ItemName(const RegistrationForms& forms, RegKind kind) {
 
 std::vector<std::string>& TemplateView(RegistrationForms& forms, RegKind kind) { return refs(forms, kind).view; }
 
+std::vector<std::string> ShownTemplateView(RegKind kind, const std::vector<std::string>& view) {
+    // The labels as the templates write them; the first line of each is the
+    // field's (comments come after the authorization block).
+    std::string_view info, scheme, authInfo;
+    switch (kind) {
+        case RegKind::Domain: info = "0c. Auth Info..................: "; break;
+        case RegKind::Host: info = "0c. Auth Info...................: "; break;
+        case RegKind::Contact:
+            info = "0c. Auth Info...............: ";
+            scheme = "3a. Auth Scheme.............: ";
+            authInfo = "3b. Auth Info...............: ";
+            break;
+    }
+    std::vector<std::string> shown = view;
+    auto mask = [&](std::string_view label) {
+        for (std::string& line : shown) {
+            if (line.compare(0, label.size(), label) != 0) continue;
+            if (line.size() > label.size()) line = std::string(label) + std::string(kMaskedValue);
+            return;
+        }
+    };
+    mask(info);
+    if (!scheme.empty()) {
+        for (const std::string& line : shown) {
+            if (line.compare(0, scheme.size(), scheme) != 0) continue;
+            if (std::string_view(line).substr(scheme.size()) == "CRYPT-PW") mask(authInfo);
+            break;
+        }
+    }
+    return shown;
+}
+
 std::string_view EmptyNameMessage(RegKind kind) {
     switch (kind) {
         case RegKind::Host: return "You did not enter a host name on the TYPE tab.";

@@ -33,6 +33,14 @@ std::vector<std::vector<std::string>> PaginateLines(const std::vector<std::strin
 const std::string& ItemName(const RegistrationForms& forms, RegKind kind);
 std::vector<std::string>& TemplateView(RegistrationForms& forms, RegKind kind);
 
+// The template view as the screen shows it: the value of each authorization
+// info line ("0c. Auth Info...", and the contact's "3b. Auth Info..." when its
+// scheme line 3a reads "CRYPT-PW") replaced by "********" when it is not
+// empty. The view itself keeps the values: it is what is mailed and printed,
+// the registration the registry needs.
+inline constexpr std::string_view kMaskedValue = "********";
+std::vector<std::string> ShownTemplateView(RegKind kind, const std::vector<std::string>& view);
+
 // The message shown when the kind's name field is empty.
 std::string_view EmptyNameMessage(RegKind kind);
 

@@ -2,6 +2,8 @@
 
 #include <system_error>
 
+#include "core/settings.h"
+#include "core/settings_store.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "registration/records.h"
@@ -175,14 +177,16 @@ std::string_view KindFolderName(RegKind kind) {
 }
 
 std::string KindFolderText(const Workspace& ws, RegKind kind) {
-    return platform::joinPath(ws.cwd, KindFolderName(kind));
+    return platform::joinPath(DataFolder(ws).string(), KindFolderName(kind));
 }
 
 std::optional<fs::path> EnsureKindFolder(const Workspace& ws, RegKind kind) {
+    // The records hold the registration passwords: the data folder and the
+    // kind's folder are the user's alone.
+    (void)MakePrivateFolder(DataFolder(ws));
     auto dir = ws.locateForWrite(KindFolderText(ws, kind));
     if (!dir) return std::nullopt;
-    std::error_code ec;
-    if (!fs::is_directory(*dir, ec)) fs::create_directory(*dir, ec);
+    (void)MakePrivateFolder(*dir);
     return dir;
 }
 
@@ -250,8 +254,9 @@ bool build(Workspace& ws, Form& form, RegKind kind, const std::string& name, con
            WriteRecord writeRecord) {
     auto target = prepare(ws, kind, name);
     if (!target) return false;
-    if (auto w = platform::writeFileAtomic(*target->templatePath, text); !w) {
-        ReportFileError(ws, target->templateText, w.error);
+    // The template carries the password as the registry needs it: a private file.
+    if (std::string error = WritePrivateFile(*target->templatePath, text); !error.empty()) {
+        ReportFileError(ws, target->templateText, error);
         return false;
     }
     form.templateFile = target->templateText;

@@ -1,6 +1,7 @@
 #include "registration/ui/regpanel.h"
 
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFontMetricsF>
 #include <QFormLayout>
@@ -64,6 +65,8 @@ constexpr const char* kPartyFields[12] = {"Nic Handle", "(I)ndividual or (R)ole"
                                           "Street Address", "City", "State / Province", "Postal Code",
                                           "Country", "Phone", "Fax", "E-Mail"};
 
+const char* const kKeepPasswordCaption = "Keep the password with the defaults";
+
 const char* pageShortName(char p) {
     switch (p) {
         case 'O': return "Org";
@@ -104,6 +107,13 @@ QLineEdit* RegistrationPanel::edit(const char* name, std::string* field) {
     connect(e, &QLineEdit::textEdited, this, [this, field](const QString& t) {
         if (!syncing_) *field = fromQ(t);
     });
+    return e;
+}
+
+QLineEdit* RegistrationPanel::secretEdit(const char* name, std::string* field) {
+    QLineEdit* e = edit(name, field);
+    // A password shows as dots and is neither copied out nor dragged away.
+    e->setEchoMode(QLineEdit::Password);
     return e;
 }
 
@@ -177,7 +187,7 @@ QWidget* RegistrationPanel::buildDomain() {
         form->addRow(caption("Authorization Scheme"), AuthScheme);
         AuthInfoLabel = caption("Authorization Info");
         AuthInfoLabel->setObjectName("AuthInfoLabel");
-        AuthInfoEdit = edit("AuthInfoEdit", &r.AuthInfoEdit);
+        AuthInfoEdit = secretEdit("AuthInfoEdit", &r.AuthInfoEdit);
         form->addRow(AuthInfoLabel, AuthInfoEdit);
         PurposeEdit = new QPlainTextEdit;
         PurposeEdit->setObjectName("PurposeEdit");
@@ -312,6 +322,10 @@ QWidget* RegistrationPanel::reviewPage(RegKind kind) {
     layout->addWidget(view, 1);
 
     QPushButton *show = nullptr, *mail = nullptr, *print = nullptr, *clear = nullptr, *defaults = nullptr;
+    // Beside "Save as Default": whether the password goes with the defaults.
+    auto* keep = new QCheckBox(kKeepPasswordCaption);
+    keep->setToolTip("Unticked, \"Save as Default\" leaves the authorization password out of the saved defaults "
+                     "(and removes one saved before).");
     QLabel* statusLine = new QLabel("status...");
     auto* progress = new QProgressBar;
     progress->setRange(0, 100);
@@ -337,7 +351,13 @@ QWidget* RegistrationPanel::reviewPage(RegKind kind) {
                 DomainClearClick(forms_.domain.reg, "BitBtn4");
                 refresh();
             });
-            connect(defaults, &QPushButton::clicked, this, [this] { SaveDomainDefaults(ws_, forms_.domain.reg); });
+            DomainKeepPassword = keep;
+            keep->setObjectName("DomainKeepPassword");
+            connect(keep, &QCheckBox::toggled, this, [this](bool on) {
+                if (!syncing_) forms_.domain.keepPassword = on;
+            });
+            connect(defaults, &QPushButton::clicked, this,
+                    [this] { SaveDomainDefaults(ws_, forms_.domain.reg, forms_.domain.keepPassword); });
             break;
         case RegKind::Host:
             Memo2 = view;
@@ -358,7 +378,13 @@ QWidget* RegistrationPanel::reviewPage(RegKind kind) {
                 HostCancelClick(forms_.host.reg);
                 refresh();
             });
-            connect(defaults, &QPushButton::clicked, this, [this] { SaveHostDefaults(ws_, forms_.host.reg); });
+            HostKeepPassword = keep;
+            keep->setObjectName("HostKeepPassword");
+            connect(keep, &QCheckBox::toggled, this, [this](bool on) {
+                if (!syncing_) forms_.host.keepPassword = on;
+            });
+            connect(defaults, &QPushButton::clicked, this,
+                    [this] { SaveHostDefaults(ws_, forms_.host.reg, forms_.host.keepPassword); });
             break;
         case RegKind::Contact:
             Memo3 = view;
@@ -379,7 +405,13 @@ QWidget* RegistrationPanel::reviewPage(RegKind kind) {
                 ContactClearClick(forms_.contact.reg);
                 refresh();
             });
-            connect(defaults, &QPushButton::clicked, this, [this] { SaveContactDefaults(ws_, forms_.contact.reg); });
+            ContactKeepPassword = keep;
+            keep->setObjectName("ContactKeepPassword");
+            connect(keep, &QCheckBox::toggled, this, [this](bool on) {
+                if (!syncing_) forms_.contact.keepPassword = on;
+            });
+            connect(defaults, &QPushButton::clicked, this,
+                    [this] { SaveContactDefaults(ws_, forms_.contact.reg, forms_.contact.keepPassword); });
             break;
     }
     connect(show, &QPushButton::clicked, this, [this, kind] { showForm(kind); });
@@ -389,8 +421,13 @@ QWidget* RegistrationPanel::reviewPage(RegKind kind) {
     auto* row = new QHBoxLayout;
     for (QPushButton* b : {show, mail, print}) row->addWidget(b);
     row->addStretch(1);
-    for (QPushButton* b : {clear, defaults}) row->addWidget(b);
+    row->addWidget(clear);
+    row->addWidget(defaults);
     layout->addLayout(row);
+    auto* keepRow = new QHBoxLayout;
+    keepRow->addStretch(1);
+    keepRow->addWidget(keep);
+    layout->addLayout(keepRow);
     auto* statusRow = new QHBoxLayout;
     statusRow->addWidget(statusLine, 1);
     statusRow->addWidget(progress, 1);
@@ -427,7 +464,7 @@ QWidget* RegistrationPanel::buildHost() {
         form->addRow(caption("Authorization Type"), HostAuthScheme);
         HostAuthInfoLabel = caption("Authorization Info");
         HostAuthInfoLabel->setObjectName("HostAuthInfoLabel");
-        HostAuthInfo = edit("HostAuthInfo", &r.HostAuthInfo);
+        HostAuthInfo = secretEdit("HostAuthInfo", &r.HostAuthInfo);
         form->addRow(HostAuthInfoLabel, HostAuthInfo);
         HostIPAddress = edit("HostIPAddress", &r.HostIPAddress);
         form->addRow(caption("Host IP Address"), HostIPAddress);
@@ -479,7 +516,7 @@ QWidget* RegistrationPanel::buildContact() {
         auto* af = new QFormLayout(authorization);
         ContactAuthorizationType = combo("ContactAuthorizationType", &r.ContactAuthorizationType, AuthSchemeItems());
         af->addRow(caption("Authorization Type"), ContactAuthorizationType);
-        ContactAuthorizationInfo = edit("ContactAuthorizationInfo", &r.ContactAuthorizationInfo);
+        ContactAuthorizationInfo = secretEdit("ContactAuthorizationInfo", &r.ContactAuthorizationInfo);
         af->addRow(caption("Authorization Info"), ContactAuthorizationInfo);
         layout->addWidget(authorization);
 
@@ -556,7 +593,7 @@ void RegistrationPanel::fieldChanged(QComboBox* c) {
     else if (c == DomainNameEdit) LoadDomainRecord(ws_, forms_.domain);
     else if (c == HostName) LoadHostRecord(ws_, forms_.host);
     else if (c == Contactname) LoadContactRecord(ws_, forms_.contact);
-    else return;
+    else if (c != ContactAuthenticationType) return;  // it decides whether its info field shows dots
     refresh();
 }
 
@@ -681,14 +718,16 @@ void RegistrationPanel::refresh() {
     checkPair(InvEMailRadio, InvPostalRadio, d.reg.invoice, "E", "P");
     AuthInfoEdit->setEnabled(d.AuthInfoEditEnabled);
     AuthInfoLabel->setText(toQ(d.AuthInfoLabel));
-    showView(Memo1, d.Memo1);
+    DomainKeepPassword->setChecked(d.keepPassword);
+    showView(Memo1, ShownTemplateView(RegKind::Domain, d.Memo1));
 
     const HostForm& h = forms_.host;
     checkOperation(NewHostRadio, ModifyHostRadio, DeleteHostRadio, h.reg.operation);
     HostNicHandle->setEnabled(h.HostNicHandleEnabled);
     HostAuthInfo->setEnabled(h.HostAuthInfoEnabled);
     HostAuthInfoLabel->setText(toQ(h.HostAuthInfoLabel));
-    showView(Memo2, h.Memo2);
+    HostKeepPassword->setChecked(h.keepPassword);
+    showView(Memo2, ShownTemplateView(RegKind::Host, h.Memo2));
 
     const ContactForm& c = forms_.contact;
     checkOperation(NewContactRadio, ModifyContactRadio, DeleteContactRadio, c.reg.operation);
@@ -697,7 +736,12 @@ void RegistrationPanel::refresh() {
     ContactAuthorizationInfo->setEnabled(c.ContactAuthorizationInfoEnabled);
     ContactNicHandle->setEnabled(c.ContactNicHandleEnabled);
     ContactRole->setEnabled(c.ContactRoleEnabled);
-    showView(Memo3, c.Memo3);
+    // The authentication info is a password under CRYPT-PW, a mail address otherwise.
+    const auto authenticationEcho =
+        c.reg.ContactAuthenticationType == "CRYPT-PW" ? QLineEdit::Password : QLineEdit::Normal;
+    if (ContactAuthenticationInfo->echoMode() != authenticationEcho) ContactAuthenticationInfo->setEchoMode(authenticationEcho);
+    ContactKeepPassword->setChecked(c.keepPassword);
+    showView(Memo3, ShownTemplateView(RegKind::Contact, c.Memo3));
     syncing_ = false;
 }
 

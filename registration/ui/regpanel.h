@@ -4,7 +4,8 @@
 // prints the template.
 //
 // The panel keeps the three forms (the fields, what accepts input, the
-// template views) and shows them; typing goes straight into the forms, and
+// template views) and shows them, passwords as dots in their fields and masked
+// in the template views (mail and print use the views unmasked); typing goes straight into the forms, and
 // every button calls the registration logic and then shows the forms again.
 // The panel installs settingsLoaded() as ws.hooks.registrationSettingsLoaded,
 // to be run after every settings load, so that the defaults and the name
@@ -23,6 +24,7 @@
 #include "registration/smtp.h"
 
 class QButtonGroup;
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -72,6 +74,7 @@ public:
     QPushButton* DomainPrintBttn;
     QPushButton* BitBtn4;  // "Clear All"
     QPushButton* DomainDefultButton;
+    QCheckBox* DomainKeepPassword;  // "Keep the password with the defaults"
     QLabel* status;
     QProgressBar* MailProgress;
 
@@ -91,6 +94,7 @@ public:
     QPushButton* HostPrintBttn;
     QPushButton* HostCancel;
     QPushButton* HostDefaultButton;
+    QCheckBox* HostKeepPassword;  // "Keep the password with the defaults"
     QLabel* hoststatus;
     QProgressBar* HostMailProgress;
 
@@ -115,6 +119,7 @@ public:
     QPushButton* BitBtn5;  // "Print"
     QPushButton* ContactClear;
     QPushButton* ContactDefaultButton;
+    QCheckBox* ContactKeepPassword;  // "Keep the password with the defaults"
     QLabel* Cstatus;
     QProgressBar* Cmailprogress;
 
@@ -142,6 +147,7 @@ private:
     QWidget* reviewPage(RegKind kind);
 
     QLineEdit* edit(const char* name, std::string* field);
+    QLineEdit* secretEdit(const char* name, std::string* field);
     QComboBox* combo(const char* name, std::string* field, const std::vector<std::string>& items);
     QComboBox* nameCombo(const char* name, std::string* field, RegKind kind);
     QRadioButton* radio(const char* name, const char* caption);

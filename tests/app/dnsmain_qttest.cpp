@@ -22,6 +22,9 @@
 #include "app/help.h"
 #include "core/ui/qtprompter.h"
 #include "platform/files.h"
+#include "registration/records.h"
+#include "registration/submit.h"
+#include "registration/ui/regpanel.h"
 #include "server/ui/mapquest.h"
 #include "tests/support/scripted_prompter.h"
 #include "tests/support/tempdir.h"
@@ -52,7 +55,8 @@ class DnsmainTest : public QObject {
     std::unique_ptr<TempDir> files;  // program folder and servers
     std::filesystem::path settings;
 
-    // A window as the program builds it, with its program folder in `files`.
+    // A window as the program builds it, its current directory first made a
+    // program folder in `files` (the start-up takes the data folder instead).
     std::unique_ptr<ui::Tdnsmain> window(ScriptedPrompter& p) {
         auto w = std::make_unique<ui::Tdnsmain>(p);
         Workspace& ws = w->workspace();
@@ -62,6 +66,11 @@ class DnsmainTest : public QObject {
     }
 
     std::string settingsText() { return platform::readFile(settings).value_or("<missing>"); }
+    std::filesystem::path dataFolder() const { return home->path() / "XDG_DATA_HOME" / "vardolin"; }
+    static void writeFile(const std::filesystem::path& file, const std::string& text) {
+        std::filesystem::create_directories(file.parent_path());
+        platform::writeFileAtomic(file, text);
+    }
 
     // Two servers on drive C, each with one primary and one secondary zone.
     void writeServers() {
@@ -108,6 +117,7 @@ private slots:
         files = std::make_unique<TempDir>();
         std::error_code ec;
         std::filesystem::remove(settings, ec);
+        std::filesystem::remove_all(dataFolder(), ec);
         std::filesystem::create_directories(settings.parent_path());
         unsetenv("VARDOLIN_OS_VERSION");
         std::filesystem::remove(home->path() / "XDG_STATE_HOME" / "vardolin" / "dns.log", ec);
@@ -157,12 +167,55 @@ private slots:
         setenv("VARDOLIN_OS_VERSION", "3.51", 1);
         ScriptedPrompter p;
         auto w = window(p);
-        files->write("prog/cache.tmp", ".  3600000  IN  NS  A.ROOT-SERVERS.NET.\r\n");
+        // The lookup files are the data folder's; one in the program's folder is not read.
+        files->write("prog/cache.tmp", "planted\r\n");
+        writeFile(dataFolder() / "cache.tmp", ".  3600000  IN  NS  A.ROOT-SERVERS.NET.\r\n");
         platform::writeFileAtomic(settings, "[Initialization]\r\nE-Mail Address=a@b.c\r\n");
         w->FormShow();
         QCOMPARE(w->workspace().maindata.defaultos, std::string("Windows NT 3.X"));
         QVERIFY(p.transcript.empty());
         QVERIFY(w->richedit1->toPlainText().contains("A.ROOT-SERVERS.NET."));
+        QVERIFY(!w->richedit1->toPlainText().contains("planted"));
+    }
+
+    // The working folder is the per-user data folder from start to end:
+    // selecting servers moves the current directory, never the folder the
+    // registration records and their name lists live in.
+    void registrationRecordsStayInTheDataFolderWhicheverServerIsSelected() {
+        writeServers();
+        ScriptedPrompter p;
+        auto w = window(p);
+        w->FormShow();
+        Workspace& ws = w->workspace();
+        QCOMPARE(ws.datafolder, dataFolder());
+        QCOMPARE(ws.main.exepath, dataFolder().string());
+        QCOMPARE(ws.cwd, dataFolder().string());
+        auto* reg = w->findChild<regui::RegistrationPanel*>();
+        QVERIFY(reg);
+
+        w->servercombobox->setCurrentIndex(0);  // alpha
+        QCOMPARE(w->servername->text(), QString("alpha"));
+        QVERIFY(ws.cwd != dataFolder().string());
+        reg->forms().domain.reg.DomainNameEdit = "zone.tld";
+        reg->forms().domain.reg.OCityEdit = "Springfield";
+        ShowFormClick(ws, reg->forms(), RegKind::Domain);
+        ws.cwd = ws.maindata.datapath;  // as a zone save leaves it
+
+        w->servercombobox->setCurrentIndex(1);  // beta
+        QCOMPARE(w->servername->text(), QString("beta"));
+        RegistrationForms fresh;
+        fresh.domain.reg.DomainNameEdit = "zone.tld";
+        QVERIFY(LoadDomainRecord(ws, fresh.domain));
+        QCOMPARE(fresh.domain.reg.OCityEdit, std::string("Springfield"));
+        QVERIFY(std::filesystem::exists(dataFolder() / "domains" / "zone.tld.ini"));
+        QCOMPARE(platform::readFile(dataFolder() / "domains.cbx").value_or(""), std::string("zone.tld\r\n"));
+        // Nothing of it in the program's folder or the servers' folders.
+        for (const auto& e : std::filesystem::recursive_directory_iterator(files->path())) {
+            const std::string name = e.path().filename().string();
+            QVERIFY2(name.find("zone.tld") == std::string::npos && name != "domains.cbx" && name != "domains",
+                     e.path().c_str());
+        }
+        QVERIFY2(p.transcript.empty(), joined(p.transcript).c_str());
     }
 
     void selectorLoadsTheServerAndFillsTheGrids() {

@@ -5,6 +5,7 @@
 #include <csignal>
 #include <filesystem>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include "core/settings_store.h"
 #include "core/tld.h"
@@ -32,6 +33,7 @@ protected:
     SettingsTest() : ws(prompter) {
         ws.settingsFile = dir / "config/vardolin/settings.ini";
         ws.cwd = dir.path().string();
+        ws.datafolder = dir.path();
         ws.today = [] { return day(2024, 3, 7); };
     }
 
@@ -382,8 +384,10 @@ TEST_F(SettingsTest, SectionsTheProgramDoesNotWriteAreKept) {
     EXPECT_EQ(ws.registration.DomainReg.at("AuthScheme"), "MAIL-FROM");
     EXPECT_EQ(ws.registration.DomainReg.at("OrgName"), " Example Org ");
     EXPECT_EQ(ws.registration.DomainReg.at("FourthNSIP"), "");
-    EXPECT_EQ(ws.registration.DomainReg.size(), 53u);
-    EXPECT_EQ(ws.registration.HostReg.size(), 14u);
+    // Every value of the section, and whether its password is kept.
+    EXPECT_EQ(ws.registration.DomainReg.size(), 53u + 1);
+    EXPECT_EQ(ws.registration.HostReg.size(), 14u + 1);
+    EXPECT_EQ(ws.registration.DomainReg.at(std::string(kKeepPasswordValue)), "false");
     EXPECT_EQ(ws.registration.ContactReg.at("Contactname"), "John");
 
     ws.registration.DomainReg["AuthScheme"] = "changed";  // the registration forms save their own defaults
@@ -509,6 +513,79 @@ TEST_F(SettingsTest, ResetDomainDefaultsClearsTheSuppressionFlags) {
     EXPECT_EQ(prompter.transcript, Lines{"message|Attention!|Your domain edit defaults have been reset."});
     for (const std::string* f : {&cp.hostall, &cp.nameall, &cp.mailall, &cp.aliasnamall, &cp.aliasptall})
         EXPECT_EQ(*f, "");
+}
+
+// The store may hold the registration passwords: its folder and file are the
+// user's alone, whatever the umask, also when an earlier run left them open.
+TEST_F(SettingsTest, StoreFolderAndFileArePrivateAfterASaveEvenUnderAnOpenUmask) {
+    const mode_t old = ::umask(0);
+    struct Restore {
+        mode_t m;
+        ~Restore() { ::umask(m); }
+    } restore{old};
+    auto mode = [](const std::filesystem::path& p) {
+        struct stat st {};
+        EXPECT_EQ(::stat(p.c_str(), &st), 0) << p;
+        return st.st_mode & 07777;
+    };
+    // Left open by an earlier version.
+    writeStore("[Initialization]\r\nNIC-Server=mail.zone.tld\r\n");
+    ::chmod(ws.settingsFile.parent_path().c_str(), 0755);
+    ::chmod(ws.settingsFile.c_str(), 0644);
+    LoadSettings(ws);
+    ASSERT_TRUE(SaveSettings(ws));
+    EXPECT_EQ(mode(ws.settingsFile.parent_path()), 0700u);
+    EXPECT_EQ(mode(ws.settingsFile), 0600u);
+    EXPECT_EQ(readStore().value("Initialization", "NIC-Server"), "mail.zone.tld");
+
+    // A first save creates the folders on the way private too.
+    ws.settingsFile = dir / "fresh/vardolin/settings.ini";
+    ASSERT_TRUE(SaveSettings(ws));
+    EXPECT_EQ(mode(dir / "fresh"), 0700u);
+    EXPECT_EQ(mode(dir / "fresh/vardolin"), 0700u);
+    EXPECT_EQ(mode(ws.settingsFile), 0600u);
+    // So does a write of a mapping letter on its own.
+    ::chmod(ws.settingsFile.c_str(), 0666);
+    ASSERT_TRUE(SetMappingLetter(ws, "alpha", "F"));
+    EXPECT_EQ(mode(ws.settingsFile), 0600u);
+}
+
+TEST_F(SettingsTest, RegistrationPasswordsComeBackOnlyWhenTheUserChoseToKeepThem) {
+    struct Case {
+        const char* name;
+        std::string store;
+        // The values as the load hands them to the forms, and as the store
+        // holds them after the next save (nullopt: gone).
+        std::string domainInfo, authenticationInfo;
+        std::optional<std::string> storedDomainInfo, storedAuthenticationInfo;
+        std::string keep;
+    } cases[] = {
+        {"left by an earlier version, no choice made",
+         "[DomainReg]\r\nAuthInfo=s3cret\r\n[ContactReg]\r\nContactAuthenticationType=CRYPT-PW\r\n"
+         "ContactAuthenticationInfo=pw2\r\n",
+         "", "", std::nullopt, std::nullopt, "false"},
+        {"kept on purpose",
+         "[DomainReg]\r\nAuthInfo=s3cret\r\n[ContactReg]\r\nContactAuthenticationType=CRYPT-PW\r\n"
+         "ContactAuthenticationInfo=pw2\r\n[Registration Passwords]\r\nDomainReg=true\r\nContactReg=true\r\n",
+         "s3cret", "pw2", "s3cret", "pw2", "true"},
+        {"an authentication address is no password",
+         "[ContactReg]\r\nContactAuthenticationType=MAIL-FROM\r\nContactAuthenticationInfo=jo@zone.tld\r\n",
+         "", "jo@zone.tld", std::nullopt, "jo@zone.tld", "false"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeStore(c.store);
+        LoadSettings(ws);
+        EXPECT_EQ(ws.registration.DomainReg.at("AuthInfo"), c.domainInfo);
+        EXPECT_EQ(ws.registration.ContactReg.at("ContactAuthenticationInfo"), c.authenticationInfo);
+        EXPECT_EQ(ws.registration.DomainReg.at(std::string(kKeepPasswordValue)), c.keep);
+        EXPECT_EQ(KeepsRegistrationPassword(ws, "DomainReg"), c.keep == "true");
+        ASSERT_TRUE(SaveSettings(ws));
+        SettingsStore st = readStore();
+        EXPECT_EQ(st.value("DomainReg", "AuthInfo"), c.storedDomainInfo);
+        EXPECT_EQ(st.value("ContactReg", "ContactAuthenticationInfo"), c.storedAuthenticationInfo);
+        EXPECT_EQ(readStore().serialize().find("s3cret") != std::string::npos, c.storedDomainInfo.has_value());
+    }
 }
 
 TEST(SettingsStoreTest, ParsesHeadingsValuesAndNumbers) {

@@ -92,6 +92,7 @@ TEST(Records, DomainRecordReadBackFillsEveryFieldAndTheInvoice) {
 
     RegFixture g;
     g.ws.cwd = f.ws.cwd;
+    g.ws.datafolder = f.ws.datafolder;
     DomainForm& d = g.forms.domain;
     d.reg.AHandleEdit = "typed before";
     d.reg.DomainNameEdit = "zone.tld";
@@ -287,7 +288,7 @@ TEST(Defaults, DomainDefaultsAreWrittenUnderTheirOwnNamesAndComeBackOnLoad) {
     r.APhoneEdit = "admin phone";
     r.TPhoneEdit = "tech phone";
     r.PurposeEdit = "one\r\ntwo";
-    ASSERT_TRUE(SaveDomainDefaults(f.ws, r));
+    ASSERT_TRUE(SaveDomainDefaults(f.ws, r, /*keepPassword=*/true));
     EXPECT_TRUE(f.prompter.transcript.empty());
     StoreRead read = ReadSettingsStore(f.ws.settingsFile);
     const SettingsStore::Section* s = read.store.section("DomainReg");
@@ -329,8 +330,8 @@ TEST(Defaults, HostAndContactValuesThatTheLoadDoesNotReadBack) {
     for (const auto& fld : HostFields()) h.*fld.member = std::string("h-") + fld.name;
     ContactReg c;
     for (const auto& fld : ContactFields()) c.*fld.member = std::string("c-") + fld.name;
-    ASSERT_TRUE(SaveHostDefaults(f.ws, h));
-    ASSERT_TRUE(SaveContactDefaults(f.ws, c));
+    ASSERT_TRUE(SaveHostDefaults(f.ws, h, /*keepPassword=*/true));
+    ASSERT_TRUE(SaveContactDefaults(f.ws, c, /*keepPassword=*/true));
     StoreRead read = ReadSettingsStore(f.ws.settingsFile);
     EXPECT_EQ(read.store.text("HostReg", "HostHandle"), "h-HostNicHandle");
     EXPECT_EQ(read.store.text("HostReg", "AuthInfo"), "h-HostAuthInfo");
@@ -353,6 +354,58 @@ TEST(Defaults, HostAndContactValuesThatTheLoadDoesNotReadBack) {
         bool back = n != "ContactNicHandle" && n != "ContactRole";
         EXPECT_EQ(g.forms.contact.reg.*fld.member, back ? "c-" + n : "") << n;
     }
+}
+
+TEST(Defaults, PasswordsStayOutOfTheDefaultsUnlessTheBoxIsTicked) {
+    RegFixture f;
+    DomainReg d = filledDomain();
+    d.AuthInfoEdit = "domain-pw";
+    HostReg h;
+    h.HostAuthInfo = "host-pw";
+    ContactReg c;
+    c.ContactAuthorizationInfo = "contact-pw";
+    c.ContactAuthenticationType = "CRYPT-PW";
+    c.ContactAuthenticationInfo = "second-pw";
+    auto storeText = [&] { return platform::readFile(f.ws.settingsFile).value_or(""); };
+    auto loaded = [&] {
+        RegFixture g;
+        g.ws.settingsFile = f.ws.settingsFile;
+        g.forms.domain.reg.AuthInfoEdit = "typed";
+        LoadSettings(g.ws);
+        ApplyRegistrationSettings(g.ws, g.forms);
+        return g.forms;
+    };
+
+    // The box unticked (as it starts): every other value is saved, no password.
+    ASSERT_TRUE(SaveDomainDefaults(f.ws, d));
+    ASSERT_TRUE(SaveHostDefaults(f.ws, h));
+    ASSERT_TRUE(SaveContactDefaults(f.ws, c));
+    for (const char* pw : {"domain-pw", "host-pw", "contact-pw", "second-pw"})
+        EXPECT_EQ(storeText().find(pw), std::string::npos) << pw;
+    EXPECT_NE(storeText().find("AName=v-ANameEdit"), std::string::npos);
+    RegistrationForms back = loaded();
+    EXPECT_EQ(back.domain.reg.AuthInfoEdit, "");
+    EXPECT_EQ(back.domain.reg.ANameEdit, "v-ANameEdit");
+    EXPECT_FALSE(back.domain.keepPassword);
+
+    // Ticked: the passwords go with the defaults, and the choice comes back.
+    ASSERT_TRUE(SaveDomainDefaults(f.ws, d, true));
+    ASSERT_TRUE(SaveContactDefaults(f.ws, c, true));
+    back = loaded();
+    EXPECT_EQ(back.domain.reg.AuthInfoEdit, "domain-pw");
+    EXPECT_TRUE(back.domain.keepPassword);
+    EXPECT_EQ(back.contact.reg.ContactAuthorizationInfo, "contact-pw");
+    EXPECT_EQ(back.contact.reg.ContactAuthenticationInfo, "second-pw");
+    EXPECT_TRUE(back.contact.keepPassword);
+    EXPECT_FALSE(back.host.keepPassword);
+    EXPECT_EQ(back.host.reg.HostAuthInfo, "");
+
+    // Unticked again: the saved passwords are taken out.
+    ASSERT_TRUE(SaveDomainDefaults(f.ws, d, false));
+    ASSERT_TRUE(SaveContactDefaults(f.ws, c, false));
+    for (const char* pw : {"domain-pw", "contact-pw", "second-pw"})
+        EXPECT_EQ(storeText().find(pw), std::string::npos) << pw;
+    EXPECT_EQ(loaded().domain.reg.AuthInfoEdit, "");
 }
 
 TEST(Defaults, AStoreThatCannotBeWrittenIsReported) {

@@ -1,5 +1,5 @@
 // Shared pieces of the registration tests: a working state whose current
-// directory is a temporary folder, forms with a fixed "Processed " stamp, and
+// directory and data folder are a temporary folder, forms with a fixed "Processed " stamp, and
 // an SMTP sink on 127.0.0.1 (Debian's python3-aiosmtpd, run by
 // /usr/bin/python3) that stores every message it receives in a maildir.
 #pragma once
@@ -21,6 +21,7 @@ namespace vardolin::testing {
 struct RegFixture {
     RegFixture() : ws(prompter) {
         ws.cwd = dir.path().string();
+        ws.datafolder = dir.path();
         ws.settingsFile = dir / "config" / "settings.ini";
         forms.stamp = [this] { return stamp; };
     }

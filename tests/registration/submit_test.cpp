@@ -291,6 +291,123 @@ TEST_F(SubmitTest, BodyLinesStartingWithADotArriveWhole) {
     EXPECT_EQ(mails[0].body, (std::vector<std::string>{".", "..two", "end"}));
 }
 
+// An SMTP sink that keeps each message's data exactly as the server took it
+// in (after the dots that begin lines are undone), so that line breaks are
+// seen as they went over the wire.
+class RawSmtpSink {
+public:
+    explicit RawSmtpSink(const std::filesystem::path& folder) : folder_(folder) {
+        std::filesystem::create_directories(folder / "py");
+        std::filesystem::create_directories(folder / "mail");
+        platform::writeFileAtomic(folder / "py" / "vardolin_rawsink.py",
+                                  "import os\n"
+                                  "class RawStore:\n"
+                                  "    def __init__(self, folder):\n"
+                                  "        self.folder = folder\n"
+                                  "    @classmethod\n"
+                                  "    def from_cli(cls, parser, *args):\n"
+                                  "        return cls(args[0])\n"
+                                  "    async def handle_DATA(self, server, session, envelope):\n"
+                                  "        n = len(os.listdir(self.folder))\n"
+                                  "        with open(os.path.join(self.folder, '%d.eml' % n), 'wb') as f:\n"
+                                  "            f.write(envelope.original_content)\n"
+                                  "        return '250 OK'\n");
+        const char* old = std::getenv("PYTHONPATH");
+        const std::string path = (folder / "py").string() + (old && *old ? ":" + std::string(old) : "");
+        ::setenv("PYTHONPATH", path.c_str(), 1);
+        port_ = testing::freeLoopbackPort();
+        peer_.startPython("aiosmtpd",
+                          {"-n", "-l", "127.0.0.1:" + std::to_string(port_), "-c", "vardolin_rawsink.RawStore",
+                           (folder / "mail").string()},
+                          folder / "sink.log", port_);
+    }
+    bool running() const { return peer_.running(); }
+    const std::string& error() const { return peer_.error(); }
+    int port() const { return port_; }
+    // The data of the first message; empty when none came.
+    std::string first() const { return platform::readFile(folder_ / "mail" / "0.eml").value_or(""); }
+
+private:
+    std::filesystem::path folder_;
+    int port_ = 0;
+    testing::PeerProcess peer_;
+};
+
+// A lone CR or LF inside a body line goes out as a line break of its own,
+// CR LF: a server that ends lines at a lone CR or LF sees no "." line where
+// the view has none, and the lines after it still arrive.
+TEST_F(SubmitTest, LoneCrAndLfInBodyLinesGoOutAsCrLfAndADotLineStaysInTheMessage) {
+    RawSmtpSink raw(f.dir / "raw");
+    if (!raw.running()) GTEST_SKIP() << "no SMTP sink on 127.0.0.1: " << raw.error();
+    smtp.port = raw.port();
+    MailMessage m{"r@reg.tld", "breaks", {"first", "cr\r.", "lf\n.", "crlf\r\nnext", "mixed\r\n\rend", ".", "last"}};
+    ASSERT_EQ(smtp.send(f.ws.mail, m), "");
+    const std::string data = raw.first();
+    const size_t body = data.find("\r\n\r\n");
+    ASSERT_NE(body, std::string::npos) << data;
+    EXPECT_EQ(data.substr(body + 4),
+              "first\r\ncr\r\n.\r\nlf\r\n.\r\ncrlf\r\nnext\r\nmixed\r\n\r\nend\r\n.\r\nlast\r\n");
+    // Not one CR or LF without its partner in the whole message.
+    for (size_t i = 0; i < data.size(); ++i) {
+        if (data[i] == '\r') EXPECT_TRUE(i + 1 < data.size() && data[i + 1] == '\n') << "lone CR at " << i;
+        if (data[i] == '\n') EXPECT_TRUE(i > 0 && data[i - 1] == '\r') << "lone LF at " << i;
+    }
+}
+
+// The registration itself goes to the registry with its password; the screen
+// shows the password masked.
+TEST_F(SubmitTest, TheViewOnScreenMasksPasswordsWhileMailAndPrintCarryThem) {
+    START_SINK_OR_SKIP();
+    f.forms.domain.reg.DomainNameEdit = "zone.tld";
+    f.forms.domain.reg.AuthScheme = "CRYPT-PW";
+    f.forms.domain.reg.AuthInfoEdit = "s3cret";
+    f.prompter.button(Button::Yes);
+    ASSERT_TRUE(MailClick(f.ws, f.forms, RegKind::Domain, smtp));
+    const std::string line = "0c. Auth Info..................: ";
+    auto mails = sink->messages();
+    ASSERT_EQ(mails.size(), 1u);
+    EXPECT_NE(std::find(mails[0].body.begin(), mails[0].body.end(), line + "s3cret"), mails[0].body.end());
+    RecordingPrinter printer;
+    PrintClick(f.ws, f.forms, RegKind::Domain, printer);
+    EXPECT_NE(std::find(printer.printed.begin(), printer.printed.end(), line + "s3cret"), printer.printed.end());
+
+    const auto shown = ShownTemplateView(RegKind::Domain, f.forms.domain.Memo1);
+    ASSERT_EQ(shown.size(), f.forms.domain.Memo1.size());
+    EXPECT_NE(std::find(shown.begin(), shown.end(), line + "********"), shown.end());
+    for (const auto& l : shown) EXPECT_EQ(l.find("s3cret"), std::string::npos) << l;
+}
+
+TEST(MaskedView, EachKindsAuthorizationInfoIsMasked) {
+    struct Case {
+        RegKind kind;
+        std::vector<std::string> view, shown;
+    } cases[] = {
+        {RegKind::Host,
+         {"0b. Auth Scheme.................: CRYPT-PW", "0c. Auth Info...................: pw", "1b. Host Name..................: h"},
+         {"0b. Auth Scheme.................: CRYPT-PW", "0c. Auth Info...................: ********",
+          "1b. Host Name..................: h"}},
+        // An empty value stays empty: nothing to hide.
+        {RegKind::Domain, {"0c. Auth Info..................: ", "x"}, {"0c. Auth Info..................: ", "x"}},
+        // Only the first line of that label is the field; the comments may
+        // say anything.
+        {RegKind::Domain,
+         {"0c. Auth Info..................: a", "1.  Comments...................: ", "0c. Auth Info..................: b"},
+         {"0c. Auth Info..................: ********", "1.  Comments...................: ",
+          "0c. Auth Info..................: b"}},
+        // The contact's authentication info is a password under CRYPT-PW ...
+        {RegKind::Contact,
+         {"0c. Auth Info...............: pw", "3a. Auth Scheme.............: CRYPT-PW", "3b. Auth Info...............: pw2"},
+         {"0c. Auth Info...............: ********", "3a. Auth Scheme.............: CRYPT-PW",
+          "3b. Auth Info...............: ********"}},
+        // ... and a mail address under MAIL-FROM.
+        {RegKind::Contact,
+         {"0c. Auth Info...............: ", "3a. Auth Scheme.............: MAIL-FROM", "3b. Auth Info...............: jo@zone.tld"},
+         {"0c. Auth Info...............: ", "3a. Auth Scheme.............: MAIL-FROM",
+          "3b. Auth Info...............: jo@zone.tld"}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ShownTemplateView(c.kind, c.view), c.shown) << c.view[0];
+}
+
 TEST(MailText, SubjectIsCutTo255Characters) {
     const std::string longName(300, 'n');
     EXPECT_EQ(MailSubject(RegKind::Domain, longName), std::string(255, 'n'));

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "core/settings.h"
 #include "registration/records.h"
 #include "registration/templates.h"
 #include "tests/registration/reg_support.h"
@@ -339,16 +340,98 @@ TEST(TemplateBuild, HostAndContactGoToTheirOwnFolders) {
     EXPECT_TRUE(f.exists("contacts/John Doe.ini"));
 }
 
-TEST(TemplateBuild, DrivePathCurrentDirectoryAndAFolderInAnotherCase) {
+TEST(TemplateBuild, FilesGoToTheDataFolderWhateverTheCurrentDirectoryAndUseAFolderInAnotherCase) {
     RegFixture f;
-    std::filesystem::create_directories(f.dir / "c" / "DNS" / "Domains");
+    f.ws.datafolder = f.dir / "data";
+    std::filesystem::create_directories(f.dir / "data" / "Domains");
+    std::filesystem::create_directories(f.dir / "c" / "DNS");
     f.ws.drives.set('C', (f.dir / "c").string());
     f.ws.cwd = "C:\\DNS";
     f.forms.domain.reg.DomainNameEdit = "zone.tld";
     ASSERT_TRUE(domainreg(f.ws, f.forms));
-    EXPECT_TRUE(f.exists("c/DNS/Domains/zone.tld.txt"));
-    EXPECT_FALSE(f.exists("c/DNS/domains"));
-    EXPECT_EQ(f.forms.domain.templateFile, "C:\\DNS\\domains\\zone.tld.txt");
+    EXPECT_TRUE(f.exists("data/Domains/zone.tld.txt"));
+    EXPECT_FALSE(f.exists("data/domains"));
+    EXPECT_EQ(f.forms.domain.templateFile, (f.dir / "data" / "domains" / "zone.tld.txt").string());
+    EXPECT_TRUE(std::filesystem::is_empty(f.dir / "c" / "DNS"));
+}
+
+// The template and the record carry the registration password: both are
+// files of the user alone, in folders of the user alone, whatever the umask
+// and whatever mode a file left by an earlier version had.
+TEST(TemplateBuild, TemplatesRecordsAndNameListsArePrivateEvenUnderAnOpenUmask) {
+    const mode_t old = ::umask(0);
+    struct Restore {
+        mode_t m;
+        ~Restore() { ::umask(m); }
+    } restore{old};
+    auto mode = [](const std::filesystem::path& p) {
+        struct stat st {};
+        EXPECT_EQ(::stat(p.c_str(), &st), 0) << p;
+        return st.st_mode & 07777;
+    };
+    RegFixture f;
+    f.ws.datafolder = f.dir / "data";
+    f.dir.write("data/hosts/ns1.zone.tld.ini", "[HostReg]\r\nHostAuthInfo=old\r\n");
+    ::chmod((f.dir / "data").c_str(), 0755);
+    ::chmod((f.dir / "data/hosts").c_str(), 0777);
+    ::chmod((f.dir / "data/hosts/ns1.zone.tld.ini").c_str(), 0644);
+
+    f.forms.domain.reg.DomainNameEdit = "zone.tld";
+    f.forms.domain.reg.AuthScheme = "CRYPT-PW";
+    f.forms.domain.reg.AuthInfoEdit = "s3cret";
+    f.forms.host.reg.HostName = "ns1.zone.tld";
+    f.forms.host.reg.HostAuthInfo = "new";
+    f.forms.contact.reg.Contactname = "Jo";
+    ASSERT_TRUE(domainreg(f.ws, f.forms));
+    ASSERT_TRUE(hostreg(f.ws, f.forms));
+    ASSERT_TRUE(contactreg(f.ws, f.forms));
+    ASSERT_TRUE(AddToNameList(f.ws, RegKind::Domain, "zone.tld"));
+
+    EXPECT_EQ(mode(f.dir / "data"), 0700u);
+    for (const char* folder : {"data/domains", "data/hosts", "data/contacts"}) EXPECT_EQ(mode(f.dir / folder), 0700u) << folder;
+    for (const char* file : {"data/domains/zone.tld.txt", "data/domains/zone.tld.ini", "data/hosts/ns1.zone.tld.txt",
+                             "data/hosts/ns1.zone.tld.ini", "data/contacts/Jo.txt", "data/contacts/Jo.ini",
+                             "data/domains.cbx"})
+        EXPECT_EQ(mode(f.dir / file), 0600u) << file;
+    // The files still say what the registry needs.
+    EXPECT_NE(f.file("data/domains/zone.tld.txt").find("0c. Auth Info..................: s3cret\r\n"), std::string::npos);
+    EXPECT_NE(f.file("data/hosts/ns1.zone.tld.ini").find("HostAuthInfo=new\r\n"), std::string::npos);
+}
+
+// Servers change the current directory (to the boot file's folder, to the
+// data directory); the records stay in the data folder, so each is found
+// again by its name whichever server was active when it was saved.
+TEST(TemplateBuild, ARecordSavedUnderOneServerIsFoundByNameUnderAnother) {
+    RegFixture f;
+    f.ws.datafolder = f.dir / "data";
+    for (const char* d : {"prog", "alpha/zones", "beta"}) std::filesystem::create_directories(f.dir / d);
+    f.ws.main.exepath = (f.dir / "prog").string();
+
+    f.ws.cwd = (f.dir / "alpha").string();  // the server's boot file folder
+    f.forms.domain.reg.DomainNameEdit = "zone.tld";
+    f.forms.domain.reg.OCityEdit = "Springfield";
+    ASSERT_TRUE(domainreg(f.ws, f.forms));
+    f.ws.cwd = (f.dir / "alpha/zones").string();  // its data directory
+    ASSERT_TRUE(AddToNameList(f.ws, RegKind::Domain, "zone.tld"));
+
+    for (const std::string cwd : {(f.dir / "beta").string(), f.ws.main.exepath, (f.dir / "alpha/zones").string()}) {
+        SCOPED_TRACE(cwd);
+        RegFixture g;
+        g.ws.datafolder = f.ws.datafolder;
+        g.ws.settingsFile = f.ws.settingsFile;
+        g.ws.cwd = cwd;
+        LoadSettings(g.ws);
+        EXPECT_EQ(g.ws.registration.DomainNameEdit, std::vector<std::string>{"zone.tld"});
+        g.forms.domain.reg.DomainNameEdit = "zone.tld";
+        ASSERT_TRUE(LoadDomainRecord(g.ws, g.forms.domain));
+        EXPECT_EQ(g.forms.domain.reg.OCityEdit, "Springfield");
+        EXPECT_EQ(g.forms.domain.recordFile, (f.dir / "data/domains/zone.tld.ini").string());
+    }
+    EXPECT_TRUE(f.exists("data/domains/zone.tld.ini"));
+    EXPECT_TRUE(f.exists("data/domains.cbx"));
+    // Nothing of it in the program's folder or a server's folders.
+    for (const char* d : {"prog", "alpha/zones", "beta"}) EXPECT_TRUE(std::filesystem::is_empty(f.dir / d)) << d;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(f.dir / "alpha"), {}), 1);
 }
 
 TEST(TemplateBuild, NamesThatCannotBeFileNamesStopWithAnErrorAndWriteNothing) {

@@ -2,6 +2,7 @@
 // input, what a click or a keystroke changes, mail to an SMTP sink on
 // 127.0.0.1 and printing to a PDF file.
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
@@ -18,6 +19,7 @@
 
 #include <memory>
 
+#include "core/settings.h"
 #include "registration/records.h"
 #include "registration/ui/regpanel.h"
 #include "registration/ui/regprinter.h"
@@ -52,6 +54,7 @@ private slots:
         prompter = std::make_unique<testing::ScriptedPrompter>();
         ws = std::make_unique<Workspace>(*prompter);
         ws->cwd = dir->path().string();
+        ws->datafolder = dir->path();
         ws->settingsFile = *dir / "config/settings.ini";
         panel = std::make_unique<RegistrationPanel>(*ws);
         panel->forms().stamp = [] { return std::string("3/4/25 2:05:09 PM"); };
@@ -338,6 +341,47 @@ private slots:
         click(panel->DomainDefultButton);
         const std::string store = dir->read("config/settings.ini");
         QVERIFY(store.find("TPhone=555-0100\r\n") != std::string::npos);
+        QVERIFY(prompter->transcript.empty());
+    }
+
+    // Passwords show as dots in their fields and masked in the template view;
+    // the box beside "Save as Default" decides whether the password is saved.
+    void passwordsAreMaskedAndKeptWithTheDefaultsOnlyWhenTicked() {
+        for (QLineEdit* e : {panel->AuthInfoEdit, panel->HostAuthInfo, panel->ContactAuthorizationInfo})
+            QCOMPARE(e->echoMode(), QLineEdit::Password);
+        QCOMPARE(panel->ContactAuthenticationInfo->echoMode(), QLineEdit::Normal);
+        showPage(panel->ContactPages, 0);
+        panel->ContactAuthenticationType->setCurrentIndex(1);  // CRYPT-PW: the info is a password too
+        QCOMPARE(panel->ContactAuthenticationInfo->echoMode(), QLineEdit::Password);
+
+        showPage(panel->DomainPages, 0);
+        type(panel->DomainNameEdit, "zone.tld");
+        panel->AuthScheme->setCurrentIndex(1);  // CRYPT-PW
+        QTest::keyClicks(panel->AuthInfoEdit, "s3cret");
+        QCOMPARE(panel->AuthInfoEdit->text(), QString("s3cret"));
+        QCOMPARE(panel->AuthInfoEdit->displayText().size(), 6);
+        QVERIFY(!panel->AuthInfoEdit->displayText().contains("s3cret"));
+        showPage(panel->DomainPages, 6);
+        click(panel->ShowForm);
+        QVERIFY(panel->Memo1->toPlainText().contains("0c. Auth Info..................: ********\n"));
+        QVERIFY(!panel->Memo1->toPlainText().contains("s3cret"));
+        // What is mailed and printed keeps it.
+        const auto& view = panel->forms().domain.Memo1;
+        QVERIFY(std::find(view.begin(), view.end(), "0c. Auth Info..................: s3cret") != view.end());
+
+        QVERIFY(!panel->DomainKeepPassword->isChecked());
+        QCOMPARE(panel->DomainKeepPassword->text(), QString("Keep the password with the defaults"));
+        click(panel->DomainDefultButton);
+        QVERIFY(dir->read("config/settings.ini").find("s3cret") == std::string::npos);
+        click(panel->DomainKeepPassword);
+        QVERIFY(panel->forms().domain.keepPassword);
+        click(panel->DomainDefultButton);
+        QVERIFY(dir->read("config/settings.ini").find("AuthInfo=s3cret\r\n") != std::string::npos);
+        // The choice comes back with the next settings load.
+        panel->forms().domain.keepPassword = false;
+        LoadSettings(*ws);
+        QVERIFY(panel->DomainKeepPassword->isChecked());
+        QVERIFY(!panel->HostKeepPassword->isChecked());
         QVERIFY(prompter->transcript.empty());
     }
 
