@@ -18,10 +18,17 @@ std::string BackupFolder(const Workspace& ws);
 // (ws.hooks.backupServer). True when every file was copied. Reports its end
 // only when "Automatic Backup" (ws.main.autoback) is off; a failure is always
 // reported.
+//
+// Every copy is made as platform/safecopy.h describes: a backup folder that is
+// a link, another account's or writable by others is refused (nothing is
+// written), data entries that are links or not regular files are passed over
+// and named, and no copy takes the mode of the file it replaces.
 bool BackupServer(Workspace& ws);
 
 // "Utilities" > "Restore Server". True when every file was copied back. The
-// loaded server is not reloaded.
+// backup folder must pass the same test as for a backup; the files it will
+// replace are listed and the user is asked first (No: nothing is copied, and
+// false). The loaded server is not reloaded.
 bool RestoreServer(Workspace& ws);
 
 }  // namespace vardolin

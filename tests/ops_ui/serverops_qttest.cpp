@@ -185,6 +185,7 @@ private slots:
         f->ops->BackupServer1Click();
         QCOMPARE(QString::fromStdString(f->prompter.transcript.back()),
                  QString("message|Attention!|Backup completed successfully."));
+        f->prompter.button(Button::Yes);  // the restore asks before it replaces anything
         f->ops->RestoreServer1Click();
         QCOMPARE(QString::fromStdString(f->prompter.transcript.back()),
                  QString("message|Attention!|Restore completed successfully."));
