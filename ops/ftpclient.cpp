@@ -2,6 +2,8 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
+#include <chrono>
 #include <mutex>
 #include <string_view>
 
@@ -37,6 +39,8 @@ std::string withoutControls(std::string_view s) {
 }  // namespace
 
 struct FtpClient::Impl {
+    using Clock = std::chrono::steady_clock;
+
     CURL* curl = nullptr;
     FtpClient* owner = nullptr;
     platform::AtomicFile* out = nullptr;
@@ -45,7 +49,39 @@ struct FtpClient::Impl {
     std::uint64_t bytes = 0;
     char errbuf[CURL_ERROR_SIZE] = {};
 
+    // Limits: the end of the time allowed, the reply bytes of this operation,
+    // and why the operation was stopped ("" while it goes on).
+    Clock::time_point deadline = Clock::time_point::max();
+    std::uint64_t replyBytes = 0;
+    std::string limit;
+    // The text kept for `accept`, and the last progress reported.
+    std::string kept;
+    bool keep = false;
+    std::uint64_t reportedBytes = 0;
+    Clock::time_point reportedAt{};
+
+    void reportProgress(bool final) {
+        auto& ev = owner->events;
+        if (!ev.transferProgress || bytes == reportedBytes) return;
+        const auto now = Clock::now();
+        if (!final && reportedBytes != 0 && bytes - reportedBytes < 64 * 1024 &&
+            now - reportedAt < std::chrono::milliseconds(100))
+            return;
+        reportedBytes = bytes;
+        reportedAt = now;
+        ev.transferProgress(bytes);
+    }
+
     void reportLines(Direction dir, std::string_view data) {
+        if (dir == Direction::Server) {
+            replyBytes += data.size();
+            if (owner->maxReplyBytes && replyBytes > owner->maxReplyBytes) {
+                if (limit.empty())
+                    limit = "the server's replies went beyond " + std::to_string(owner->maxReplyBytes) + " bytes";
+                return;  // the operation is stopped at the next progress call
+            }
+        }
+        if (!limit.empty()) return;
         auto& ev = owner->events;
         if (!ev.protocolLine) return;
         while (!data.empty()) {
@@ -83,18 +119,27 @@ struct FtpClient::Impl {
             me->begun = true;
             if (ev.transferBegin) ev.transferBegin();
         }
+        const std::uint64_t most = me->owner->maxBytes;
+        if (most && me->bytes + n > most) {
+            me->limit = "the file grew beyond " + std::to_string(most) + " bytes";
+            return 0;  // aborts the transfer
+        }
         me->out->write(std::string_view(data, n));
         if (!me->out->ok()) {
             me->writeFailed = true;
-            return 0;  // aborts the transfer
+            return 0;
         }
+        if (me->keep) me->kept.append(data, n);
         me->bytes += n;
-        if (ev.transferProgress) ev.transferProgress(me->bytes);
+        me->reportProgress(false);
         return n;
     }
 
     static int onProgress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
         auto* me = static_cast<Impl*>(self);
+        if (me->limit.empty() && Clock::now() >= me->deadline)
+            me->limit = "it took longer than " + std::to_string(me->owner->totalTimeoutSeconds) + " seconds";
+        if (!me->limit.empty()) return 1;  // aborts the operation
         if (me->owner->events.idle) me->owner->events.idle();
         return 0;
     }
@@ -125,6 +170,8 @@ void FtpClient::perform(const std::string& url, bool nobody) {
         throw FtpError(CURLE_FAILED_INIT, "the FTP library could not be started");
     }
     impl_->errbuf[0] = 0;
+    impl_->replyBytes = 0;
+    impl_->limit.clear();
     curl_easy_setopt(c, CURLOPT_URL, url.c_str());
     curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "ftp");
     curl_easy_setopt(c, CURLOPT_PROXY, "");
@@ -146,9 +193,18 @@ void FtpClient::perform(const std::string& url, bool nobody) {
     curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &Impl::onProgress);
     curl_easy_setopt(c, CURLOPT_XFERINFODATA, impl_.get());
+    // The library's own watch on the time left, should a callback not come.
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(impl_->deadline - Impl::Clock::now()).count();
+    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, long(std::max<long long>(left, 1) + 1000));
 
     CURLcode rc = curl_easy_perform(c);
-    if (rc == CURLE_OK) return;
+    if (rc == CURLE_OK && impl_->limit.empty()) return;
+    if (impl_->limit.empty() && Impl::Clock::now() >= impl_->deadline)
+        impl_->limit = "it took longer than " + std::to_string(totalTimeoutSeconds) + " seconds";
+    if (!impl_->limit.empty()) {
+        if (events.error) events.error(int(CURLE_ABORTED_BY_CALLBACK), "stopped because " + impl_->limit);
+        throw FtpLimitError(int(CURLE_ABORTED_BY_CALLBACK), impl_->limit);
+    }
     if (impl_->writeFailed) throw FtpLocalFileError("the downloaded file could not be written");
     std::string what = impl_->errbuf[0] ? impl_->errbuf : curl_easy_strerror(rc);
     if (events.error) events.error(int(rc), what);
@@ -163,6 +219,7 @@ void FtpClient::logon() {
     }
     user = withoutControls(user);
     password = withoutControls(password);
+    impl_->deadline = Impl::Clock::now() + std::chrono::seconds(std::max(totalTimeoutSeconds, 0));
     perform("ftp://" + server + "/", true);
     loggedOn_ = true;
 }
@@ -195,15 +252,25 @@ void FtpClient::download() {
     impl_->begun = false;
     impl_->writeFailed = false;
     impl_->bytes = 0;
+    impl_->reportedBytes = 0;
+    impl_->keep = bool(accept);
+    impl_->kept.clear();
     try {
         perform(url, false);
     } catch (...) {
         impl_->out = nullptr;
+        impl_->kept.clear();
         throw;
     }
     impl_->out = nullptr;
     if (!impl_->begun && events.transferBegin) events.transferBegin();
+    impl_->reportProgress(true);
     if (events.transferEnd) events.transferEnd();
+    if (accept) {
+        const std::string why = accept(impl_->kept);
+        impl_->kept.clear();
+        if (!why.empty()) throw FtpRejectedError(why);  // `out` is dropped unused
+    }
     if (auto r = out.commit(); !r) throw FtpLocalFileError(r.error);
 }
 

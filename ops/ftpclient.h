@@ -5,8 +5,15 @@
 // often so that a window can go on handling its events.
 //
 // The downloaded bytes go into a temporary file beside the local file, which
-// replaces the local file only once the whole transfer has succeeded: a failed
-// download leaves the old file as it was.
+// replaces the local file only once the whole transfer has succeeded (and
+// `accept`, when set, has found the text acceptable): a failed download leaves
+// the old file as it was.
+//
+// A server may send without end or trickle: a download stops once its file
+// passes `maxBytes`, once the server's replies pass `maxReplyBytes`, and once
+// logon and download together have taken `totalTimeoutSeconds`; each of these
+// throws FtpLimitError. Progress is reported at most every 64 KiB or 100 ms,
+// and always with the final count.
 #pragma once
 
 #include <cstdint>
@@ -31,6 +38,19 @@ private:
 
 // The local file could not be written.
 class FtpLocalFileError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A limit of the download was reached; what() says which, in words that can
+// follow "because".
+class FtpLimitError : public FtpError {
+public:
+    using FtpError::FtpError;
+};
+
+// The whole file came, but `accept` refused its text; what() is its reason.
+class FtpRejectedError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
@@ -73,6 +93,13 @@ public:
 
     int connectTimeoutSeconds = 30;
     int stallTimeoutSeconds = 60;  // a transfer that moves nothing this long fails
+    int totalTimeoutSeconds = 120;                 // logon and download together
+    std::uint64_t maxBytes = 1024 * 1024;          // the downloaded file; 0: no limit
+    std::uint64_t maxReplyBytes = 64 * 1024;       // the server's replies in one operation
+
+    // Looks at the downloaded text before it replaces the local file: "" to
+    // keep it, otherwise the reason it is refused (FtpRejectedError).
+    std::function<std::string(const std::string& text)> accept;
 
     void logon();
     void download();

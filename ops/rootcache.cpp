@@ -1,12 +1,54 @@
 #include "ops/rootcache.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+
+#include <set>
+
 #include "core/text.h"
 #include "ops/ftpclient.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/safecopy.h"
+#include "zones/masterfile.h"
 
 namespace vardolin {
+
+std::string RootHintsProblem(std::string_view text) {
+    if (text.find_first_not_of(" \t\r\n") == std::string_view::npos) return "it is empty";
+    masterfile::Context ctx(".");
+    std::vector<std::string_view> toks;
+    std::set<std::string> servers, addressed;
+    for (const auto& e : masterfile::scan(text)) {
+        if (e.kind == masterfile::EntryKind::Directive) {
+            // Root hints need nothing but names and times to live; a line that
+            // makes the name server read another file is not taken.
+            if (!equalsIgnoreCase(e.type, "$ORIGIN") && !equalsIgnoreCase(e.type, "$TTL"))
+                return "it holds a " + std::string(e.type) + " line (line " + std::to_string(e.line) + ")";
+            ctx.directive(e);
+            continue;
+        }
+        if (e.kind != masterfile::EntryKind::Record) continue;
+        ctx.record(e.ownerGiven, e.owner, e.ttl, equalsIgnoreCase(e.type, "SOA"), e.line);
+        const bool ns = equalsIgnoreCase(e.type, "NS");
+        const bool a = equalsIgnoreCase(e.type, "A"), aaaa = equalsIgnoreCase(e.type, "AAAA");
+        if (!ns && !a && !aaaa) continue;
+        masterfile::tokens(e.text, toks, 6);
+        const size_t k = (e.ownerGiven ? 1 : 0) + (e.ttl.empty() ? 0 : 1) + (e.cls.empty() ? 0 : 1) + 1;
+        if (k >= toks.size()) continue;
+        if (ns) {
+            if (ctx.owner() == ".") servers.insert(masterfile::absolute(toks[k], ctx.origin()));
+            continue;
+        }
+        const std::string address(toks[k]);
+        unsigned char buf[sizeof(in6_addr)];
+        if (::inet_pton(a ? AF_INET : AF_INET6, address.c_str(), buf) == 1) addressed.insert(ctx.owner());
+    }
+    if (servers.empty()) return "it holds no NS record for the root \".\"";
+    for (const auto& s : servers)
+        if (addressed.count(s)) return {};
+    return "none of the root's name servers it names has an address (A or AAAA record)";
+}
 
 RootCache::RootCache(Workspace& ws, Timer& cachetimer) : ws_(ws), cachetimer_(cachetimer) {
     cachetimer_.onTimer = [this] { cachetimerTimer(); };
@@ -31,6 +73,12 @@ void RootCache::trace(std::string line) {
     notifyForm();
 }
 
+namespace {
+
+constexpr std::string_view kKept = "The old cache.dns was kept.";
+
+}  // namespace
+
 void RootCache::retrieveClick() {
     // The window handles events during the download: a second click then
     // must not start a second download on top of the first.
@@ -47,9 +95,13 @@ void RootCache::retrieveClick() {
         notifyForm();
     };
 
+    // A download stopped at a limit or refused for its text leaves everything
+    // as it was: no copy follows.
+    bool refused = false;
     try {
         p.setBusy(true);
         form.lTrace.clear();
+        ++form.traceGeneration;
         trace("Loading Winsock");
         FtpClient ftp;
         trace(FtpClient::description() + FtpClient::status());
@@ -78,6 +130,9 @@ void RootCache::retrieveClick() {
 
         ftp.user = std::string(kUser);
         ftp.password = anonymousPassword(ws_.main.emailaddr);
+        ftp.totalTimeoutSeconds = totalTimeoutSeconds;
+        ftp.maxBytes = maxBytes;
+        ftp.accept = [](const std::string& text) { return RootHintsProblem(text); };
 
         ftp.server = trimBlanks(ws_.main.cacheserver);
         ftp.logon();
@@ -94,6 +149,19 @@ void RootCache::retrieveClick() {
 
         close();
         p.setBusy(false);
+    } catch (const FtpLimitError& e) {
+        refused = true;
+        p.setBusy(false);
+        close();
+        p.message("The root cache download was stopped because " + std::string(e.what()) + ". " + std::string(kKept),
+                  "Attention!");
+    } catch (const FtpRejectedError& e) {
+        refused = true;
+        p.setBusy(false);
+        close();
+        p.message("The downloaded " + std::string(kRemoteFile) + " is not a list of root name servers: " + e.what() +
+                      ". " + std::string(kKept),
+                  "Attention!");
     } catch (const FtpError&) {
         p.setBusy(false);
         p.message("Error loading Winsock or connecting to InterNIC. Please check your configuration.", "Attention!");
@@ -106,6 +174,10 @@ void RootCache::retrieveClick() {
         close();
     }
 
+    if (refused) {
+        downloading_ = false;
+        return;
+    }
     cachetimer_.setEnabled(true);
     ws_.main.whatis = "Processing InterNIC Download...";
     if (cacheChanged) cacheChanged();
@@ -124,6 +196,15 @@ void RootCache::cachetimerTimer() {
         if (cacheChanged) cacheChanged();
         ws_.prompter.ask(DialogKind::Error, "Cannot open file " + platform::joinPath(ws_.main.exepath, kLocalFile),
                          {Button::OK});
+        return;
+    }
+    // Only a list of root servers may become the cache view and cache.dns.
+    if (const std::string why = RootHintsProblem(*bytes); !why.empty()) {
+        if (cacheChanged) cacheChanged();
+        ws_.prompter.message("The root cache file " + platform::joinPath(ws_.main.exepath, kLocalFile) +
+                                 " is not a list of root name servers: " + why +
+                                 ". The cache view and cache.dns were left as they were.",
+                             "Attention!");
         return;
     }
     ws_.main.richedit1 = platform::joinLinesCrLf(platform::splitLines(*bytes));

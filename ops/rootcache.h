@@ -5,6 +5,7 @@
 // the active server's data directory.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -22,7 +23,16 @@ struct Tftpclientform {
     bool visible = false;
     std::vector<std::string> lTrace{"FTP Connection...", ""};
     std::vector<std::string> lFiles;
+    // Changes whenever lTrace is emptied, so that a view can add only the
+    // lines that are new.
+    std::uint64_t traceGeneration = 0;
 };
+
+// Why `text` cannot serve as a name server's root hints, or "" when it can:
+// read as a zone file at the root, it must hold at least one NS record owned
+// by "." and an address record (A or AAAA) for at least one of the servers
+// those records name.
+std::string RootHintsProblem(std::string_view text);
 
 class RootCache {
 public:
@@ -49,6 +59,10 @@ public:
 
     // cachetimer's handler.
     void cachetimerTimer();
+
+    // Limits of the download (tests make them small).
+    int totalTimeoutSeconds = 120;
+    std::uint64_t maxBytes = 1024 * 1024;
 
     // True while a download is running; another click is ignored then.
     bool downloading() const { return downloading_; }

@@ -1,8 +1,10 @@
 #include "ops/ui/ftpclient.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QListWidget>
 #include <QResizeEvent>
+#include <QTimer>
 
 #include "core/ui/qtprompter.h"
 
@@ -18,6 +20,8 @@ Tftpclientform::Tftpclientform(const vardolin::Tftpclientform& state, QWidget* p
     lTrace->setFrameShape(QFrame::NoFrame);
     lTrace->setSelectionMode(QAbstractItemView::NoSelection);
     lTrace->setFocusPolicy(Qt::NoFocus);
+    // Every line is one line of text: the list need not measure each one.
+    lTrace->setUniformItemSizes(true);
     QPalette pal = lTrace->palette();
     pal.setColor(QPalette::Base, QColor(0xc0, 0xc0, 0xc0));  // silver
     pal.setColor(QPalette::Text, Qt::black);
@@ -29,7 +33,7 @@ Tftpclientform::Tftpclientform(const vardolin::Tftpclientform& state, QWidget* p
     lFiles->hide();
 
     resize(kClientWidth, kClientHeight);
-    fillList(lTrace, state_.lTrace);
+    fillList(lTrace, state_.lTrace, state_.traceGeneration, traceShown_);
 }
 
 void Tftpclientform::resizeEvent(QResizeEvent* e) {
@@ -40,23 +44,52 @@ void Tftpclientform::resizeEvent(QResizeEvent* e) {
     lFiles->setGeometry(width() - 20 - w, height() - 50 - h, w, h);
 }
 
-void Tftpclientform::fillList(QListWidget* list, const std::vector<std::string>& lines) {
-    const int have = list->count();
-    bool same = have <= int(lines.size());
-    for (int i = 0; same && i < have; ++i) same = list->item(i)->text() == qs(lines[size_t(i)]);
-    if (!same) list->clear();
-    for (size_t i = same ? size_t(have) : 0; i < lines.size(); ++i) list->addItem(qs(lines[i]));
-    if (list->count()) list->scrollToItem(list->item(list->count() - 1));
+void Tftpclientform::fillList(QListWidget* list, const std::vector<std::string>& lines, std::uint64_t generation,
+                              std::uint64_t& shownGeneration) {
+    // Only what is new is added: the cost of a line does not grow with the
+    // lines before it.
+    if (generation != shownGeneration || size_t(list->count()) > lines.size()) {
+        list->clear();
+        shownGeneration = generation;
+    }
+    const size_t have = size_t(list->count());
+    if (have == lines.size()) return;
+    QStringList added;
+    added.reserve(int(lines.size() - have));
+    for (size_t i = have; i < lines.size(); ++i) added << qs(lines[i]);
+    list->addItems(added);
+    list->scrollToBottom();
 }
 
 void Tftpclientform::showState() {
-    fillList(lTrace, state_.lTrace);
-    fillList(lFiles, state_.lFiles);
-    if (state_.visible && !isVisible()) {
+    const bool show = state_.visible && !isVisible();
+    const bool hideNow = !state_.visible && isVisible();
+    // Lines may come much faster than a window can show them: while it is up,
+    // the lists take what is new at most every 30 ms, and a timer brings the
+    // rest should no more lines follow for a while.
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (isVisible() && !hideNow && now - lastPaint_ < 30) {
+        if (!flushPending_) {
+            flushPending_ = true;
+            QTimer::singleShot(30, this, [this] {
+                flushPending_ = false;
+                showState();
+            });
+        }
+        return;
+    }
+    lastPaint_ = now;
+
+    fillList(lTrace, state_.lTrace, state_.traceGeneration, traceShown_);
+    // The directory entries are only ever collected anew or added to.
+    if (state_.lFiles.size() < filesSize_) ++filesGeneration_;
+    filesSize_ = state_.lFiles.size();
+    fillList(lFiles, state_.lFiles, filesGeneration_, filesShown_);
+    if (show) {
         centerOnScreen(this);
-        show();
+        QWidget::show();
         raise();
-    } else if (!state_.visible && isVisible()) {
+    } else if (hideNow) {
         hide();
     }
     QCoreApplication::processEvents();

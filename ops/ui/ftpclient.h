@@ -21,6 +21,8 @@ public:
 
     // Shows, refreshes or hides the window as the state holds it, then lets
     // pending window events run so that it repaints during the download.
+    // While the window is up, a refresh comes at most every 30 ms; lines
+    // added meanwhile are shown by the next one or by a timer soon after.
     void showState();
 
     QListWidget* lTrace;
@@ -30,8 +32,16 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
 
 private:
-    void fillList(QListWidget* list, const std::vector<std::string>& lines);
+    // Adds the lines the list does not show yet; `generation` tells when the
+    // list must be filled again from the start.
+    void fillList(QListWidget* list, const std::vector<std::string>& lines, std::uint64_t generation,
+                  std::uint64_t& shownGeneration);
     const vardolin::Tftpclientform& state_;
+    std::uint64_t traceShown_ = 0, filesShown_ = 0;
+    std::uint64_t filesGeneration_ = 0;
+    std::size_t filesSize_ = 0;
+    qint64 lastPaint_ = 0;  // when the lists were last brought up to date (ms)
+    bool flushPending_ = false;
 };
 
 }  // namespace vardolin::ui

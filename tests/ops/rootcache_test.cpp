@@ -1,7 +1,14 @@
 // Root cache retrieval against a real anonymous FTP server on 127.0.0.1.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "ops/datamod.h"
 #include "ops/ftpclient.h"
@@ -26,6 +33,10 @@ const std::string kRootListCrLf =
     ";       This file holds the information on root name servers\r\n"
     ".                        3600000      NS    A.ROOT-SERVERS.NET.\r\n"
     "A.ROOT-SERVERS.NET.      3600000      A     198.41.0.4\r\n";
+
+const std::string kOldRootList =
+    ".  3600000  IN  NS  B.ROOT-SERVERS.NET.\r\n"
+    "B.ROOT-SERVERS.NET.  3600000  AAAA  2001:500:200::b\r\n";
 
 const std::string kFtpFailure =
     "message|Attention!|Error loading Winsock or connecting to InterNIC. Please check your configuration.";
@@ -129,7 +140,7 @@ TEST_F(RootCacheTest, WithNoServerLoadedNoCacheDnsIsWritten) {
 }
 
 TEST_F(RootCacheTest, AFailedDownloadKeepsTheOldListWhichTheTimerStillCopies) {
-    t.write("start/cache.tmp", "old list\r\n");
+    t.write("start/cache.tmp", kOldRootList);
     // Nothing listens there: the connection is refused.
     testing::RefusingPort refusing;
     ws.main.cacheserver = "127.0.0.1:" + std::to_string(refusing.port());
@@ -138,13 +149,13 @@ TEST_F(RootCacheTest, AFailedDownloadKeepsTheOldListWhichTheTimerStillCopies) {
     EXPECT_TRUE(tracedPrefix("ERR Event: 7"));
     EXPECT_FALSE(cache.ftpclientform.visible);
     EXPECT_EQ(prompter.events.back(), "idle");
-    EXPECT_EQ(t.read("start/cache.tmp"), "old list\r\n");
+    EXPECT_EQ(t.read("start/cache.tmp"), kOldRootList);
     EXPECT_EQ(ws.main.whatis, "Processing InterNIC Download...");
     ASSERT_TRUE(datamod.cachetimer.enabled());
 
     datamod.cachetimer.fire();
     EXPECT_EQ(ws.main.whatis, "Latest InterNIC Download: ");
-    EXPECT_EQ(t.read("c/DNS/cache.dns"), "old list\r\n");
+    EXPECT_EQ(t.read("c/DNS/cache.dns"), kOldRootList);
 }
 
 TEST_F(RootCacheTest, AMissingRemoteFileOrABadServerTextIsAnFtpFailure) {
@@ -197,6 +208,184 @@ TEST_F(RootCacheTest, AClickDuringTheDownloadStartsNoSecondOne) {
     EXPECT_EQ(std::count(cache.ftpclientform.lTrace.begin(), cache.ftpclientform.lTrace.end(), "Loading Winsock"), 1);
     EXPECT_EQ(t.read("start/cache.tmp"), kRootList);
     EXPECT_TRUE(prompter.transcript.empty());
+}
+
+// ---------------------------------------------------------------------------
+// What the download may bring: limits, and a check of the text
+
+const std::string kNoRootNs = "it holds no NS record for the root \".\"";
+const std::string kNoAddress = "none of the root's name servers it names has an address (A or AAAA record)";
+
+TEST(RootHints, OnlyARootListWithAnAddressedServerPasses) {
+    struct Row {
+        std::string text, problem;
+    } rows[] = {
+        {kRootList, ""},
+        {kOldRootList, ""},
+        // Inherited owner, relative names after $ORIGIN, $TTL, class IN.
+        {"$TTL 3600000\n@ IN NS a.root-servers.net.\n   NS b.root-servers.net.\n$ORIGIN root-servers.net.\n"
+         "b A 199.9.14.201\n",
+         ""},
+        {"", "it is empty"},
+        {" \r\n\t\n", "it is empty"},
+        {"<html><body>550 Not found</body></html>\n", kNoRootNs},
+        {std::string("\x7f" "ELF\x02\x01\x01\0\0\0 binary", 17), kNoRootNs},
+        {"zone.tld. NS a.root-servers.net.\na.root-servers.net. A 198.41.0.4\n", kNoRootNs},
+        {". NS a.root-servers.net.\n", kNoAddress},
+        {". NS a.root-servers.net.\nb.root-servers.net. A 198.41.0.4\n", kNoAddress},
+        {". NS a.root-servers.net.\na.root-servers.net. A not-an-address\n", kNoAddress},
+        {"$INCLUDE /etc/shadow\n" + kRootList, "it holds a $INCLUDE line (line 1)"},
+    };
+    for (const auto& r : rows) EXPECT_EQ(RootHintsProblem(r.text), r.problem) << r.text;
+}
+
+namespace {
+
+std::string stopped(const std::string& why) {
+    return "message|Attention!|The root cache download was stopped because " + why + ". The old cache.dns was kept.";
+}
+
+std::string notARootList(const std::string& why) {
+    return "message|Attention!|The downloaded named.root is not a list of root name servers: " + why +
+           ". The old cache.dns was kept.";
+}
+
+}  // namespace
+
+// A refused download changes nothing: cache.tmp, cache.dns, the view, and no
+// copy is scheduled.
+class RootCacheRefusalTest : public RootCacheTest {
+protected:
+    void SetUp() override {
+        t.write("start/cache.tmp", kOldRootList);
+        t.write("c/DNS/cache.dns", kOldRootList);
+        ws.main.richedit1 = kOldRootList;
+        whatisBefore = ws.main.whatis;
+    }
+    void expectNothingReplaced() {
+        EXPECT_EQ(t.read("start/cache.tmp"), kOldRootList);
+        EXPECT_EQ(t.read("c/DNS/cache.dns"), kOldRootList);
+        EXPECT_EQ(ws.main.richedit1, kOldRootList);
+        EXPECT_EQ(ws.main.whatis, whatisBefore);
+        EXPECT_FALSE(datamod.cachetimer.enabled());
+        EXPECT_FALSE(cache.ftpclientform.visible);
+        EXPECT_FALSE(cache.downloading());
+        EXPECT_EQ(prompter.events.back(), "idle");
+        // No half-written file beside cache.tmp.
+        size_t files = 0;
+        for (const auto& e : fs::directory_iterator(t / "start")) files += e.path().filename() != "cache.tmp";
+        EXPECT_EQ(files, 0u);
+    }
+    std::string whatisBefore;
+};
+
+TEST_F(RootCacheRefusalTest, ADownloadThatIsNotARootListIsNotKept) {
+    START_FTP_OR_SKIP();
+    struct Row {
+        std::string served, problem;
+    } rows[] = {
+        {"", "it is empty"},
+        {"<html><body>Moved</body></html>\r\n", kNoRootNs},
+        {". 3600000 NS A.ROOT-SERVERS.NET.\n", kNoAddress},
+    };
+    for (const auto& r : rows) {
+        prompter.transcript.clear();
+        t.write("ftp/domain/named.root", r.served);
+        cache.retrieveClick();
+        EXPECT_EQ(prompter.transcript, (std::vector<std::string>{notARootList(r.problem)})) << r.served;
+        EXPECT_TRUE(traced("TRANSFER END.")) << r.served;  // the whole file came
+        expectNothingReplaced();
+    }
+
+    // A good list still replaces the old one.
+    prompter.transcript.clear();
+    t.write("ftp/domain/named.root", kRootList);
+    cache.retrieveClick();
+    datamod.cachetimer.fire();
+    EXPECT_TRUE(prompter.transcript.empty()) << prompter.transcript.front();
+    EXPECT_EQ(t.read("c/DNS/cache.dns"), kRootListCrLf);
+}
+
+TEST_F(RootCacheRefusalTest, AHugeFileIsStoppedAtTheSizeLimit) {
+    // 4 GB of nothing, sparse on disk.
+    const auto huge = t / "ftp" / "domain" / "named.root";
+    fs::resize_file(huge, std::uintmax_t(4) << 30);
+    START_FTP_OR_SKIP();
+    const auto start = std::chrono::steady_clock::now();
+    cache.retrieveClick();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+    EXPECT_EQ(prompter.transcript, (std::vector<std::string>{stopped("the file grew beyond 1048576 bytes")}));
+    EXPECT_TRUE(traced("TRANSFER BEGIN."));
+    EXPECT_TRUE(tracedPrefix("ERR Event: "));
+    // Progress lines are few, however small the pieces the server sends.
+    EXPECT_LT(cache.ftpclientform.lTrace.size(), 200u);
+    expectNothingReplaced();
+}
+
+namespace {
+
+// Feeds a named pipe a piece of text every `everyMs` until it is stopped, as a
+// server would that never finishes its file.
+class Trickle {
+public:
+    Trickle(const fs::path& fifo, size_t piece, int everyMs) {
+        ::mkfifo(fifo.c_str(), 0644);
+        thread_ = std::thread([this, fifo, piece, everyMs] {
+            int fd = -1;
+            while (!stop_ && (fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) < 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            const std::string text(piece, ';');
+            while (!stop_) {
+                if (::write(fd, text.data(), text.size()) > 0) written_ += text.size();
+                std::this_thread::sleep_for(std::chrono::milliseconds(everyMs));
+            }
+            if (fd >= 0) ::close(fd);
+        });
+    }
+    ~Trickle() {
+        stop_ = true;
+        thread_.join();
+    }
+    size_t written() const { return written_; }
+
+private:
+    std::atomic<bool> stop_{false};
+    std::atomic<size_t> written_{0};
+    std::thread thread_;
+};
+
+}  // namespace
+
+TEST_F(RootCacheRefusalTest, AFileThatNeverEndsIsStoppedAtTheTimeLimit) {
+    fs::remove(t / "ftp" / "domain" / "named.root");
+    Trickle trickle(t / "ftp" / "domain" / "named.root", 64 * 1024, 300);
+    START_FTP_OR_SKIP();
+    cache.totalTimeoutSeconds = 2;
+    const auto start = std::chrono::steady_clock::now();
+    cache.retrieveClick();
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(took, std::chrono::seconds(2));
+    EXPECT_LT(took, std::chrono::seconds(10));
+    EXPECT_EQ(prompter.transcript, (std::vector<std::string>{stopped("it took longer than 2 seconds")}));
+    EXPECT_GT(trickle.written(), 0u);
+    expectNothingReplaced();
+    server->stop();  // before the pipe's writer goes
+}
+
+TEST_F(RootCacheRefusalTest, ACacheTmpThatIsNotARootListIsNotCopiedByTheTimer) {
+    t.write("start/cache.tmp", "<html>planted</html>\r\n");
+    testing::RefusingPort refusing;
+    ws.main.cacheserver = "127.0.0.1:" + std::to_string(refusing.port());
+    cache.retrieveClick();  // fails; the timer then looks at the old cache.tmp
+    prompter.transcript.clear();
+    datamod.cachetimer.fire();
+    EXPECT_EQ(prompter.transcript,
+              (std::vector<std::string>{"message|Attention!|The root cache file " + (t / "start" / "cache.tmp").string() +
+                                        " is not a list of root name servers: " + kNoRootNs +
+                                        ". The cache view and cache.dns were left as they were."}));
+    EXPECT_EQ(ws.main.richedit1, kOldRootList);
+    EXPECT_EQ(t.read("c/DNS/cache.dns"), kOldRootList);
+    EXPECT_FALSE(datamod.cachetimer.enabled());
 }
 
 TEST(RootCachePassword, MadeFromTheAdministratorsAddress) {

@@ -120,7 +120,7 @@ private slots:
 
     void getCacheFileShowsTheFtpWindowDuringTheDownload() {
         Fixture f;
-        f.t.write("ftp/domain/named.root", ".  3600000  NS  A.ROOT-SERVERS.NET.\n");
+        f.t.write("ftp/domain/named.root", ".  3600000  NS  A.ROOT-SERVERS.NET.\nA.ROOT-SERVERS.NET.  3600000  A  198.41.0.4\n");
         testing::FtpServer server(f.t / "ftp");
         if (!server.running()) QSKIP(("no FTP server on 127.0.0.1: " + server.error()).c_str());
         f.ws.main.cacheserver = server.address();
@@ -161,7 +161,8 @@ private slots:
         QMetaObject::invokeMethod(f.ops->cachetimer, "timeout", Qt::DirectConnection);
         QCOMPARE(cache.count(), 2);
         QCOMPARE(QString::fromStdString(f.ws.main.whatis), QString("Latest InterNIC Download: "));
-        QCOMPARE(QString::fromStdString(f.t.read("c/DNS/cache.dns")), QString(".  3600000  NS  A.ROOT-SERVERS.NET.\r\n"));
+        QCOMPARE(QString::fromStdString(f.t.read("c/DNS/cache.dns")),
+                 QString(".  3600000  NS  A.ROOT-SERVERS.NET.\r\nA.ROOT-SERVERS.NET.  3600000  A  198.41.0.4\r\n"));
         QVERIFY(!f.ops->cachetimer->isActive());
 
         // Resizing keeps the hidden list 20 pixels from the right and 50 from the bottom.
@@ -170,6 +171,35 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(w->lFiles->geometry().right() + 1, 480);
         QCOMPARE(w->lFiles->geometry().bottom() + 1, 350);
+    }
+
+    void traceWindowAddsOnlyTheNewLines() {
+        Fixture f;
+        auto& state = f.ops->rootcache.ftpclientform;
+        auto* w = f.ops->ftpclientform;
+        state.lTrace.clear();
+        ++state.traceGeneration;
+        state.visible = true;
+        for (int i = 0; i < 20000; ++i) {
+            state.lTrace.push_back("TRANSFER: " + std::to_string(i) + " Bytes");
+            w->showState();
+        }
+        QTRY_COMPARE(w->lTrace->count(), 20000);  // the last ones through the window's timer
+        QListWidgetItem* first = w->lTrace->item(0);
+        state.lTrace.push_back("TRANSFER END.");
+        w->showState();
+        QTRY_COMPARE(w->lTrace->count(), 20001);
+        QCOMPARE(w->lTrace->item(0), first);  // kept, not made again
+        QCOMPARE(w->lTrace->item(20000)->text(), QString("TRANSFER END."));
+
+        // A new download starts the list again, even with as many lines.
+        state.lTrace.assign(20001, "Loading Winsock");
+        ++state.traceGeneration;
+        state.visible = false;
+        w->showState();
+        QCOMPARE(w->lTrace->count(), 20001);
+        QCOMPARE(w->lTrace->item(20000)->text(), QString("Loading Winsock"));
+        QVERIFY(!w->isVisible());
     }
 
     void backupHookIsInstalledAndGivenBack() {
