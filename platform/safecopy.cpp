@@ -97,6 +97,7 @@ bool writeAll(int fd, const char* p, size_t n, int& err) {
 // Empty, or why not.
 std::string replaceWith(const Folder& to, const std::string& toName, int source, std::string_view bytes, mode_t mode) {
     const std::string shown = (to.path() / toName).string();
+    if (!isPlainFileName(toName)) return "\"" + toName + "\" is not a plain file name";
     if (std::string fault = destinationFault(to.fd(), toName); !fault.empty())
         return shown + " " + fault + "; it has not been replaced";
     std::string tmp;
@@ -322,8 +323,7 @@ FolderCopyResult copyFolderFiles(const Folder& from, std::string_view pattern, c
 
 WriteResult writeFileSafely(const Folder& dir, std::string_view name, std::string_view bytes) {
     const std::string n(name);
-    if (!isPlainFileName(n)) return {"\"" + n + "\" is not a plain file name"};
-    (void)removeStaleTemporaryFiles(dir.path());
+    if (isPlainFileName(n)) (void)removeStaleTemporaryFiles(dir.path());
     return {replaceWith(dir, n, -1, bytes, 0666)};
 }
 
