@@ -44,6 +44,76 @@ bool WaitForConnection(Workspace& ws, IpPort& port, int timeoutMs) {
 }
 
 // ---------------------------------------------------------------------------
+// Limits of an answer
+
+void AnswerLimit::start() {
+    lines_ = bytes_ = 0;
+    cut_ = Cut::None;
+    started_ = std::chrono::steady_clock::now();
+}
+
+bool AnswerLimit::take(const std::string& line) {
+    if (cut_ != Cut::None) return false;
+    if (lines_ + 1 > maxLines) {
+        cut_ = Cut::Lines;
+        return false;
+    }
+    if (bytes_ + line.size() + 1 > maxBytes) {
+        cut_ = Cut::Bytes;
+        return false;
+    }
+    ++lines_;
+    bytes_ += line.size() + 1;
+    return true;
+}
+
+bool AnswerLimit::expired() const {
+    if (cut_ != Cut::None) return cut_ == Cut::Time;
+    if (std::chrono::steady_clock::now() - started_ <= std::chrono::milliseconds(std::max(maxMs, 0))) return false;
+    cut_ = Cut::Time;
+    return true;
+}
+
+std::string AnswerLimit::closingLine() const {
+    std::string what;
+    switch (cut_) {
+    case Cut::Lines: what = std::to_string(maxLines) + " lines"; break;
+    case Cut::Bytes: what = std::to_string(maxBytes) + " bytes"; break;
+    case Cut::Time: {
+        const int ms = std::max(maxMs, 0);
+        what = ms % 1000 ? std::to_string(ms) + " milliseconds"
+                         : std::to_string(ms / 1000) + (ms == 1000 ? " second" : " seconds");
+        break;
+    }
+    case Cut::None: return {};
+    }
+    return "--- The answer was cut off after " + what + "; the connection was closed. ---";
+}
+
+namespace {
+
+// Marks a page's poll: the lines it receives are shown with one refresh at
+// its end rather than one each.
+struct Batch {
+    bool& batching;
+    bool& pending;
+    std::function<void()> notify;
+    Batch(bool& b, bool& p, std::function<void()> n) : batching(b), pending(p), notify(std::move(n)) {
+        batching = true;
+        pending = false;
+    }
+    ~Batch() {
+        batching = false;
+        if (pending) {
+            pending = false;
+            notify();
+        }
+    }
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
 // Finger
 
 Tfingerpage::Tfingerpage(Workspace& ws) : ws_(ws) {
@@ -100,9 +170,26 @@ void Tfingerpage::fingerClick() {
     }
 }
 
+void Tfingerpage::poll(int timeoutMs) {
+    Batch batch(batching_, pending_, [this] { notify(); });
+    if (ipwIPPort1.connected() && limit.expired()) {
+        cutOff();
+        return;
+    }
+    ipwIPPort1.poll(timeoutMs);
+}
+
+void Tfingerpage::cutOff() {
+    ipwIPPort1.setConnected(false);
+    lresponse.add(limit.closingLine());
+    if (batching_) pending_ = true;
+    else notify();
+}
+
 void Tfingerpage::ipwIPPort1Connected(int status, const std::string& description) {
     lresponse.clear();
     if (status == 0) {
+        limit.start();
         lresponse.add("Connected. Waiting for data...");
         lresponse.add("");
     } else {
@@ -112,8 +199,13 @@ void Tfingerpage::ipwIPPort1Connected(int status, const std::string& description
 }
 
 void Tfingerpage::ipwIPPort1DataIn(const std::string& line) {
+    if (!limit.take(line)) {
+        cutOff();
+        return;
+    }
     lresponse.add(line);
-    notify();
+    if (batching_) pending_ = true;
+    else notify();
 }
 
 // ---------------------------------------------------------------------------
@@ -163,15 +255,39 @@ void Twhoispage::bLookUpClick() {
     }
 }
 
+void Twhoispage::poll(int timeoutMs) {
+    Batch batch(batching_, pending_, [this] { notify(); });
+    if (ipwIPPort2.connected() && limit.expired()) {
+        cutOff();
+        return;
+    }
+    ipwIPPort2.poll(timeoutMs);
+}
+
+void Twhoispage::cutOff() {
+    ipwIPPort2.setConnected(false);
+    mResponse.add(limit.closingLine());
+    if (batching_) pending_ = true;
+    else notify();
+}
+
 void Twhoispage::ipwIPPort2Connected(int status, const std::string& description) {
-    if (status == 0) return;
+    if (status == 0) {
+        limit.start();
+        return;
+    }
     mResponse.add("Connection failed: " + description);
     notify();
 }
 
 void Twhoispage::ipwIPPort2DataIn(const std::string& line) {
+    if (!limit.take(line)) {
+        cutOff();
+        return;
+    }
     mResponse.add(line);
-    notify();
+    if (batching_) pending_ = true;
+    else notify();
 }
 
 void Twhoispage::ipwIPPort2Error(int code, const std::string& description) {

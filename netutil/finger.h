@@ -3,6 +3,8 @@
 // every line that comes back to its memo.
 #pragma once
 
+#include <chrono>
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -16,6 +18,36 @@ namespace vardolin {
 // Waits, letting window events run, until `port` reports itself connected or
 // `timeoutMs` have passed. True when connected.
 bool WaitForConnection(Workspace& ws, IpPort& port, int timeoutMs);
+
+// How much of one answer a page keeps. A server may send without end; once an
+// answer passes one of the limits, the page closes the connection and ends its
+// memo with closingLine().
+class AnswerLimit {
+public:
+    static constexpr size_t kMaxLines = 10000;
+    static constexpr size_t kMaxBytes = 1024 * 1024;
+    static constexpr int kMaxMs = 60000;
+
+    size_t maxLines = kMaxLines;
+    size_t maxBytes = kMaxBytes;
+    int maxMs = kMaxMs;  // from the connection to the last line kept
+
+    // A new answer begins (the connection is made).
+    void start();
+    // Counts a received line: false when it would pass a limit (it is then
+    // not to be kept).
+    bool take(const std::string& line);
+    // True once the answer has gone on longer than maxMs.
+    bool expired() const;
+    // The memo's last line after the answer was cut off.
+    std::string closingLine() const;
+
+private:
+    enum class Cut { None, Lines, Bytes, Time };
+    size_t lines_ = 0, bytes_ = 0;
+    std::chrono::steady_clock::time_point started_{};
+    mutable Cut cut_ = Cut::None;
+};
 
 struct Tfingerpage {
     static constexpr std::string_view kLabel = "Username@Host:";
@@ -38,6 +70,8 @@ struct Tfingerpage {
     IpPort ipwIPPort1;
     int port = kPort;
     int timeoutMs = kTimeoutMs;
+    // What is kept of an answer.
+    AnswerLimit limit;
 
     // Window side: the system's beep, and a refresh after every change of the
     // label or the memo. Both optional.
@@ -49,8 +83,10 @@ struct Tfingerpage {
     void fingerClick();
     bool requesting() const { return requesting_; }
 
-    // Handles what the connection has for us (events fire from here).
-    void poll(int timeoutMs = 0) { ipwIPPort1.poll(timeoutMs); }
+    // Handles what the connection has for us (events fire from here): at most
+    // one bounded piece of the answer, shown with one refresh. An answer that
+    // passes its limits is cut off here.
+    void poll(int timeoutMs = 0);
 
     // The user and server parts of a finger address: the text before the first
     // "@" (empty without one) and the text after it (at most 255 characters;
@@ -63,9 +99,11 @@ private:
     }
     void ipwIPPort1Connected(int status, const std::string& description);
     void ipwIPPort1DataIn(const std::string& line);
+    void cutOff();
 
     Workspace& ws_;
     bool requesting_ = false;
+    bool batching_ = false, pending_ = false;
 };
 
 struct Twhoispage {
@@ -91,6 +129,7 @@ struct Twhoispage {
     std::string server{kServer};
     int port = kPort;
     int timeoutMs = kTimeoutMs;
+    AnswerLimit limit;
 
     std::function<void()> beep;
     std::function<void()> changed;
@@ -99,7 +138,7 @@ struct Twhoispage {
     void bLookUpClick();
     bool requesting() const { return requesting_; }
 
-    void poll(int timeoutMs = 0) { ipwIPPort2.poll(timeoutMs); }
+    void poll(int timeoutMs = 0);
 
 private:
     void notify() {
@@ -108,9 +147,11 @@ private:
     void ipwIPPort2Connected(int status, const std::string& description);
     void ipwIPPort2DataIn(const std::string& line);
     void ipwIPPort2Error(int code, const std::string& description);
+    void cutOff();
 
     Workspace& ws_;
     bool requesting_ = false;
+    bool batching_ = false, pending_ = false;
 };
 
 }  // namespace vardolin

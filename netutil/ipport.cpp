@@ -191,8 +191,20 @@ void IpPort::deliverLines(bool atEnd) {
     std::vector<std::string> lines;
     const std::string eol = EOL.empty() ? std::string("\n") : EOL;
     size_t start = 0;
-    for (size_t pos; (pos = inbox_.find(eol, start)) != std::string::npos; start = pos + eol.size())
-        lines.push_back(inbox_.substr(start, pos - start));
+    const size_t lineLimit = std::max<size_t>(LineLimit, 1);
+    for (;;) {
+        const size_t pos = inbox_.find(eol, start);
+        if (pos != std::string::npos && pos - start <= lineLimit) {
+            lines.push_back(inbox_.substr(start, pos - start));
+            start = pos + eol.size();
+        } else if (inbox_.size() - start > lineLimit) {
+            // Too long for a line: what has come so far goes on its own.
+            lines.push_back(inbox_.substr(start, lineLimit));
+            start += lineLimit;
+        } else {
+            break;
+        }
+    }
     inbox_.erase(0, start);
     if (atEnd && !inbox_.empty()) {
         lines.push_back(std::move(inbox_));
@@ -207,10 +219,17 @@ void IpPort::deliverLines(bool atEnd) {
 
 void IpPort::readAvailable() {
     char buf[8192];
+    size_t taken = 0;
+    const size_t limit = std::max<size_t>(ReadLimit, 1);
     for (;;) {
-        const ssize_t n = ::recv(fd_, buf, sizeof buf, MSG_DONTWAIT);
+        if (taken >= limit) {  // the rest waits for the next poll
+            deliverLines(false);
+            return;
+        }
+        const ssize_t n = ::recv(fd_, buf, std::min(sizeof buf, limit - taken), MSG_DONTWAIT);
         if (n > 0) {
             inbox_.append(buf, size_t(n));
+            taken += size_t(n);
             continue;
         }
         if (n < 0 && errno == EINTR) continue;

@@ -11,6 +11,11 @@
 // at `EOL`; each complete line (without the marker) goes to OnDataIn. When the
 // remote side closes, a last unterminated piece is delivered as a line of its
 // own. Errors on an established connection go to OnError(code, description).
+//
+// A server may send without end: one poll() reads at most `ReadLimit` bytes,
+// so that the caller's thread gets back to its other work, and a piece without
+// a line break that grows beyond `LineLimit` bytes is delivered as a line of
+// its own, so nothing held back grows without bound.
 #pragma once
 
 #include <chrono>
@@ -45,6 +50,8 @@ public:
     std::string RemoteHost;
     int RemotePort = 0;
     std::string EOL = "\r\n";
+    size_t ReadLimit = 64 * 1024;
+    size_t LineLimit = 64 * 1024;
 
     std::function<void(int status, const std::string& description)> OnConnected;
     std::function<void(const std::string& line)> OnDataIn;

@@ -1,5 +1,6 @@
 #include "netutil/nsbatch.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -150,13 +151,23 @@ struct NsBatchRunner::Job {
     std::string dig;
     int port = 53;
     int timeout = 10;
+    int totalSeconds = 120;
+    size_t maxBytes = 8 * 1024 * 1024;
 
     void run();
-    std::string transfer(const std::string& server, const std::string& domain);
+    void kill();
+    // dig's output; `cut` says why it was stopped early ("" when it ended).
+    std::string transfer(const std::string& server, const std::string& domain, std::string& cut);
     void writeListing(const NsListCommand& cmd, const std::string& server, const std::vector<std::string>& lines);
 };
 
-std::string NsBatchRunner::Job::transfer(const std::string& server, const std::string& domain) {
+void NsBatchRunner::Job::kill() {
+    std::lock_guard lock(m);
+    if (pid > 0) ::kill(pid, SIGKILL);
+}
+
+std::string NsBatchRunner::Job::transfer(const std::string& server, const std::string& domain, std::string& cut) {
+    cut.clear();
     std::vector<std::string> args{dig, "-r"};
     if (!server.empty()) args.push_back("@" + server);
     args.insert(args.end(), {"-p", std::to_string(port), "-q", domain, "-t", "AXFR", "+noall", "+answer",
@@ -189,15 +200,35 @@ std::string NsBatchRunner::Job::transfer(const std::string& server, const std::s
 
     std::string out;
     char buf[8192];
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(std::max(totalSeconds, 0));
     for (;;) {
+        if (stop) {
+            kill();
+            break;
+        }
+        if (std::chrono::steady_clock::now() > deadline) {
+            cut = "it took longer than " + std::to_string(totalSeconds) + (totalSeconds == 1 ? " second" : " seconds");
+            kill();
+            break;
+        }
         pollfd p{fds[0], POLLIN, 0};
         const int r = ::poll(&p, 1, 100);
         if (r < 0 && errno != EINTR) break;
         if (r <= 0) continue;
-        const ssize_t n = ::read(fds[0], buf, sizeof buf);
+        const ssize_t n = ::read(fds[0], buf, std::min(sizeof buf, maxBytes + 1 - std::min(out.size(), maxBytes)));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
         out.append(buf, size_t(n));
+        if (out.size() > maxBytes) {
+            cut = "it went on beyond " + std::to_string(maxBytes) + " bytes";
+            kill();
+            break;
+        }
+    }
+    // The last line of a transfer cut short may be a piece of a record.
+    if (!cut.empty()) {
+        const size_t nl = out.find_last_of('\n');
+        out.erase(nl == std::string::npos ? 0 : nl + 1);
     }
     ::close(fds[0]);
     for (;;) {
@@ -239,9 +270,13 @@ void NsBatchRunner::Job::run() {
                 continue;
             }
             if (auto cmd = ParseListCommand(line)) {
-                const std::string output = transfer(server, cmd->domain);
+                std::string cut;
+                const std::string output = transfer(server, cmd->domain, cut);
                 if (stop) return;
-                const auto listing = ListingOfTransfer(output, cmd->types);
+                auto listing = ListingOfTransfer(output, cmd->types);
+                if (!cut.empty())
+                    listing.push_back("*** The listing was cut off here: the transfer of " + cmd->domain +
+                                      " was stopped because " + cut + ".");
                 if (!cmd->outputFile.empty()) writeListing(*cmd, server, listing);
             }
         }
@@ -288,6 +323,8 @@ bool NsBatchRunner::start(const fs::path& batchFile, const fs::path& folder) {
     job->dig = digProgram;
     job->port = port;
     job->timeout = transferTimeoutSeconds;
+    job->totalSeconds = transferTotalSeconds;
+    job->maxBytes = maxTransferBytes;
     for (const auto& line : platform::splitLines(*batch)) {
         const std::string name = typedFile(line);
         if (name.empty()) continue;
@@ -304,6 +341,24 @@ bool NsBatchRunner::start(const fs::path& batchFile, const fs::path& folder) {
     std::lock_guard lock(m_);
     jobs_.push_back(std::move(job));
     return true;
+}
+
+void NsBatchRunner::stop() {
+    std::lock_guard lock(m_);
+    for (auto& j : jobs_) {
+        j->stop = true;
+        j->kill();
+    }
+}
+
+std::vector<int> NsBatchRunner::transferPids() const {
+    std::vector<int> out;
+    std::lock_guard lock(m_);
+    for (const auto& j : jobs_) {
+        std::lock_guard jl(j->m);
+        if (j->pid > 0) out.push_back(int(j->pid));
+    }
+    return out;
 }
 
 bool NsBatchRunner::running() const {

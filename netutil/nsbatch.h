@@ -19,9 +19,16 @@
 // fails or holds no record of the type, FILE is written empty, as a redirection
 // of an empty listing leaves it. FILE must be a plain name: it is written into
 // the batch file's folder, atomically.
+//
+// A transfer that goes on without end is bounded: once `dig` has written more
+// than `maxTransferBytes`, or has run longer than `transferTotalSeconds`, it is
+// killed and the listing holds the records read so far and a last line that
+// says why it ends there. stop() kills every transfer still running (the page
+// calls it when it gives up waiting) and nothing more is written.
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -61,14 +68,22 @@ public:
     // their own on a high port of 127.0.0.1).
     std::string digProgram = "/usr/bin/dig";
     int port = 53;
-    int transferTimeoutSeconds = 10;
+    int transferTimeoutSeconds = 10;                  // dig's wait for each reply
+    int transferTotalSeconds = 120;                   // a whole transfer
+    std::size_t maxTransferBytes = 8 * 1024 * 1024;   // dig's output for one transfer
 
     // Starts the batch file `batchFile` with `folder` as its current directory,
     // without waiting for it. False when the batch file cannot be read.
     bool start(const std::filesystem::path& batchFile, const std::filesystem::path& folder);
 
+    // Ends every batch still running: its transfer program is killed and it
+    // writes nothing more. Returns at once; the jobs end on their own threads.
+    void stop();
+
     // True while a started batch is still running.
     bool running() const;
+    // The process ids of the transfer programs running now (tests).
+    std::vector<int> transferPids() const;
     // Waits until every started batch has ended (tests).
     void waitIdle();
 

@@ -90,6 +90,8 @@ void Tnslookpage::nslookgoClick(Workspace& ws) {
     nslooktimerInterval = 2000;
     const auto seconds = StrToInt(nstimeout);
     if (!seconds) {
+        // The lookup is abandoned: nothing will wait for its listing.
+        runner.stop();
         nslooktimerEnabled = false;
         notify();
         ws.prompter.ask(DialogKind::Error, NotAnIntegerMessage(nstimeout), {Button::OK});
@@ -111,6 +113,7 @@ void Tnslookpage::nslooktimerTimer(Workspace& ws) {
     const auto n = StrToInt(nslookcount);
     nslooktimerEnabled = false;
     if (!n) {
+        runner.stop();
         nslookcaption = std::string(kCaption);
         notify();
         ws.prompter.ask(DialogKind::Error, NotAnIntegerMessage(nslookcount), {Button::OK});
@@ -140,6 +143,8 @@ void Tnslookpage::nslooktimerTimer(Workspace& ws) {
     }
 
     if (*n <= 0) {
+        // Given up: a transfer still running is ended, not left to go on.
+        runner.stop();
         notify();
         ws.prompter.message("NS Lookup could not complete your request in the time allowed.", "Attention!");
         nslookcaption = std::string(kCaption);

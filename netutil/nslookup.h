@@ -54,6 +54,7 @@ struct Tnslookpage {
 
     // The launcher of the batch file. `launch` starts it hidden, without
     // waiting; by default through `runner` (tests may record the call instead).
+    // When the page gives up waiting, what `runner` still runs is stopped.
     NsBatchRunner runner;
     std::function<bool(const std::filesystem::path& batch, const std::filesystem::path& folder)> launch;
 

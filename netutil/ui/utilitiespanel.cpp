@@ -93,7 +93,15 @@ void UtilitiesPanel::MemoView::sync() {
         shown = lines->lines.size();
         return;
     }
-    for (; shown < lines->lines.size(); ++shown) edit->appendPlainText(displayText(lines->lines[shown]));
+    if (shown >= lines->lines.size()) return;
+    // Whatever came since the last refresh goes in as one piece.
+    QString added;
+    for (size_t i = shown; i < lines->lines.size(); ++i) {
+        if (i > shown) added += '\n';
+        added += displayText(lines->lines[i]);
+    }
+    shown = lines->lines.size();
+    edit->appendPlainText(added);
 }
 
 UtilitiesPanel::UtilitiesPanel(Workspace& ws, QWidget* parent)

@@ -3,6 +3,8 @@
 
 #include <chrono>
 #include <functional>
+#include <thread>
+#include <type_traits>
 
 #include "netutil/finger.h"
 #include "tests/netutil/peers.h"
@@ -260,4 +262,108 @@ TEST_F(WhoisTest, EmptyNameOnlyBeeps) {
     EXPECT_EQ(page.whoislabel, "Name to Lookup");
     EXPECT_EQ(page.mResponse.lines, Lines{"kept"});
     EXPECT_EQ(p.events, (Lines{"busy", "idle"}));
+}
+
+// ---------------------------------------------------------------------------
+// Servers that send without end
+
+namespace {
+
+// Runs one look-up of `Page` against an endless peer and polls it as the
+// window does until the connection is gone; fails after `ms`.
+template <class Page>
+struct EndlessRun {
+    PumpingPrompter p;
+    Workspace ws{p};
+    Page page{ws};
+    int refreshes = 0;
+    size_t mostInOnePoll = 0;
+
+    IpPort& port() {
+        if constexpr (std::is_same_v<Page, Tfingerpage>) return page.ipwIPPort1;
+        else return page.ipwIPPort2;
+    }
+    MemoLines& memo() {
+        if constexpr (std::is_same_v<Page, Tfingerpage>) return page.lresponse;
+        else return page.mResponse;
+    }
+
+    bool run(int peerPort, int ms = 20000) {
+        page.port = peerPort;
+        if constexpr (std::is_same_v<Page, Tfingerpage>) {
+            page.tHost = "x@127.0.0.1";
+            page.fingerClick();
+        } else {
+            page.server = "127.0.0.1";
+            page.tDomain = "zone.tld";
+            page.bLookUpClick();
+        }
+        page.changed = [this] { ++refreshes; };
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (port().active()) {
+            if (std::chrono::steady_clock::now() > until) return false;
+            const size_t before = memo().lines.size();
+            refreshes = 0;
+            page.poll(10);
+            mostInOnePoll = std::max(mostInOnePoll, memo().lines.size() - before);
+            EXPECT_LE(refreshes, 1);  // one refresh per poll, however much came
+        }
+        return true;
+    }
+};
+
+template <class Page>
+void expectCutOff(const std::string& piece, int everyMs, const std::function<void(AnswerLimit&)>& limits,
+                  const std::string& closing) {
+    vardolin::testing::EndlessPeer peer(piece, everyMs);
+    EndlessRun<Page> r;
+    limits(r.page.limit);
+    ASSERT_TRUE(r.run(peer.port())) << closing;
+    const auto& lines = r.memo().lines;
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "--- The answer was cut off after " + closing + "; the connection was closed. ---");
+    size_t bytes = 0;
+    for (const auto& l : lines) bytes += l.size() + 1;
+    EXPECT_LE(bytes, r.page.limit.maxBytes + 4096) << closing;
+    EXPECT_LE(lines.size(), r.page.limit.maxLines + 4) << closing;
+    // One poll takes one bounded piece of what is waiting.
+    EXPECT_LE(r.mostInOnePoll, r.port().ReadLimit / piece.size() + 2) << closing;
+    EXPECT_TRUE(r.p.transcript.empty()) << closing;
+    // The server sees the connection closed.
+    for (int i = 0; i < 200 && !peer.closedByClient(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(peer.closedByClient()) << closing;
+}
+
+template <class Page>
+void endlessAnswersAreCutOff() {
+    // The default limits: 10000 lines, or 1 MiB.
+    expectCutOff<Page>("line\r\n", 0, [](AnswerLimit&) {}, "10000 lines");
+    expectCutOff<Page>(std::string(1000, 'w') + "\r\n", 0, [](AnswerLimit&) {}, "1048576 bytes");
+    // No line break at all: long pieces are lines of their own, and the bytes
+    // still count.
+    expectCutOff<Page>(std::string(4096, 'n'), 0, [](AnswerLimit& l) { l.maxBytes = 256 * 1024; }, "262144 bytes");
+    // A trickle that never ends meets the time limit.
+    expectCutOff<Page>("slow\r\n", 20, [](AnswerLimit& l) { l.maxMs = 1000; }, "1 second");
+}
+
+}  // namespace
+
+TEST(EndlessAnswer, FingerKeepsABoundedAnswerAndClosesWithALineThatSaysSo) {
+    endlessAnswersAreCutOff<Tfingerpage>();
+}
+
+TEST(EndlessAnswer, WhoisKeepsABoundedAnswerAndClosesWithALineThatSaysSo) {
+    endlessAnswersAreCutOff<Twhoispage>();
+}
+
+TEST(EndlessAnswer, AnAnswerWithinTheLimitsIsKeptWhole) {
+    // Exactly the line limit: nothing is cut.
+    std::string reply;
+    for (int i = 0; i < 50; ++i) reply += "line " + std::to_string(i) + "\r\n";
+    LinePeer peer(LinePeer::Mode::Answer, reply);
+    EndlessRun<Tfingerpage> r;
+    r.page.limit.maxLines = 50;
+    ASSERT_TRUE(r.run(peer.port()));
+    ASSERT_EQ(r.memo().lines.size(), 52u);
+    EXPECT_EQ(r.memo().lines.back(), "line 49");
 }

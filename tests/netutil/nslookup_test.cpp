@@ -2,6 +2,11 @@
 // listings from a real name server on 127.0.0.1.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <csignal>
+#include <functional>
+#include <thread>
+
 #include "netutil/nslookup.h"
 #include "tests/netutil/named_peer.h"
 #include "tests/support/scripted_prompter.h"
@@ -353,4 +358,83 @@ TEST_F(NamedLookupTest, SessionWritesOnlyIntoTheBatchFolder) {
     EXPECT_FALSE(exists("odd.txt"));
     EXPECT_EQ(read("list.txt"), "[127.0.0.1]\r\n zone.tld.                      NS     ns1.zone.tld.\r\n");
     EXPECT_FALSE(exists("after-exit.txt"));
+}
+
+// ---------------------------------------------------------------------------
+// A transfer that never ends
+
+namespace {
+
+struct EndlessTransferTest : NsLookupTest {
+    vardolin::testing::EndlessTransferPeer peer;
+
+    void SetUp() override {
+        NsLookupTest::SetUp();
+        if (::access(NamedPeer::kDig, X_OK) != 0) GTEST_SKIP() << "dig is not installed (Debian bind9-dnsutils)";
+        page.launch = [this](const std::filesystem::path& batch, const std::filesystem::path& folder) {
+            return page.runner.start(batch, folder);
+        };
+        page.runner.digProgram = NamedPeer::kDig;
+        page.runner.port = peer.port();
+    }
+    bool waitUntil(const std::function<bool()>& done, int ms = 20000) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > until) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return true;
+    }
+    static bool gone(int pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; }
+};
+
+}  // namespace
+
+TEST_F(EndlessTransferTest, TheListingStopsAtItsSizeLimitWithALineThatSaysSo) {
+    page.runner.maxTransferBytes = 256 * 1024;
+    fill("127.0.0.1", "zone.tld", "A - Host Addresses");
+    page.nslookgoClick(ws);
+    ASSERT_TRUE(waitUntil([&] { return !page.runner.running(); })) << "the transfer was not stopped";
+    EXPECT_TRUE(page.runner.transferPids().empty());
+    EXPECT_TRUE(waitUntil([&] { return peer.brokenOff() == 1; }));
+
+    const std::string listing = read("output.txt");
+    EXPECT_TRUE(listing.starts_with("[127.0.0.1]\r\n"));
+    EXPECT_LT(listing.size(), 2u * 256 * 1024);  // the listing lays out what dig wrote, padded
+    EXPECT_TRUE(listing.ends_with("\r\n*** The listing was cut off here: the transfer of zone.tld was stopped "
+                                  "because it went on beyond 262144 bytes.\r\n"))
+        << listing.substr(listing.size() > 300 ? listing.size() - 300 : 0);
+    EXPECT_NE(listing.find(" zone.tld.                      A      10.0.0.1\r\n"), std::string::npos);
+
+    page.nslooktimerTimer(ws);
+    EXPECT_TRUE(p.transcript.empty()) << p.transcript.front();
+    EXPECT_EQ(page.nslookmemo.lines.back(), "*** The listing was cut off here: the transfer of zone.tld was stopped "
+                                            "because it went on beyond 262144 bytes.");
+}
+
+TEST_F(EndlessTransferTest, TheListingStopsAtItsTimeLimit) {
+    page.runner.maxTransferBytes = size_t(1) << 40;
+    page.runner.transferTotalSeconds = 1;
+    fill("127.0.0.1", "zone.tld", "A - Host Addresses");
+    page.nslookgoClick(ws);
+    ASSERT_TRUE(waitUntil([&] { return !page.runner.running(); })) << "the transfer was not stopped";
+    EXPECT_TRUE(read("output.txt").ends_with("because it took longer than 1 second.\r\n"));
+}
+
+TEST_F(EndlessTransferTest, GivingUpKillsTheTransfer) {
+    // No limit of its own would end this one.
+    page.runner.maxTransferBytes = size_t(1) << 40;
+    page.runner.transferTotalSeconds = 3600;
+    fill("127.0.0.1", "zone.tld");
+    page.nstimeout = "0";
+    page.nslookgoClick(ws);
+    ASSERT_TRUE(waitUntil([&] { return !page.runner.transferPids().empty() && peer.asked() == 1; }));
+    const int dig = page.runner.transferPids().front();
+
+    page.nslooktimerTimer(ws);  // the countdown is at 0: it gives up
+    EXPECT_EQ(p.transcript, Lines{"message|Attention!|NS Lookup could not complete your request in the time allowed."});
+    ASSERT_TRUE(waitUntil([&] { return !page.runner.running(); })) << "dig still runs after the page gave up";
+    EXPECT_TRUE(gone(dig));
+    EXPECT_TRUE(waitUntil([&] { return peer.brokenOff() == 1; }));
+    EXPECT_FALSE(exists("output.txt"));  // nothing is written after giving up
 }

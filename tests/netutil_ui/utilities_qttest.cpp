@@ -163,6 +163,27 @@ private slots:
         QCOMPARE(peer.requests(), std::vector<std::string>{"zone.tld\r\n"});
     }
 
+    void endlessWhoisAnswerIsCutOffInTheWindow() {
+        testing::EndlessPeer peer("Domain Name: ZONE.TLD\r\n");
+        panel->whoisPage().server = "127.0.0.1";
+        panel->whoisPage().port = peer.port();
+        panel->utilityTabs->setCurrentIndex(3);
+        panel->tDomain->setText("zone.tld");
+        // A timer of the window keeps running while the answer pours in.
+        int ticks = 0;
+        QTimer other;
+        connect(&other, &QTimer::timeout, [&] { ++ticks; });
+        other.start(50);
+        QTest::mouseClick(panel->bLookUp, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!panel->whoisPage().ipwIPPort2.active(), 20000);
+        const QStringList shown = lines(panel->mResponse);
+        QCOMPARE(shown.size(), 2 + 10000 + 1);
+        QCOMPARE(shown.back(), QString("--- The answer was cut off after 10000 lines; the connection was closed. ---"));
+        QCOMPARE(shown[2], QString("Domain Name: ZONE.TLD"));
+        QVERIFY(ticks > 0);
+        QTRY_VERIFY(peer.closedByClient());
+    }
+
     void nsLookupFromTheWindow() {
         std::vector<std::filesystem::path> launched;
         panel->nslookPage().launch = [&](const std::filesystem::path& batch, const std::filesystem::path&) {
