@@ -28,6 +28,10 @@ bool validServer(std::string_view s) {
     return true;
 }
 
+std::string tookTooLong(int seconds) {
+    return "it took longer than " + std::to_string(seconds) + (seconds == 1 ? " second" : " seconds");
+}
+
 // Control characters would end an FTP command early and start another one.
 std::string withoutControls(std::string_view s) {
     std::string out;
@@ -138,7 +142,7 @@ struct FtpClient::Impl {
     static int onProgress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
         auto* me = static_cast<Impl*>(self);
         if (me->limit.empty() && Clock::now() >= me->deadline)
-            me->limit = "it took longer than " + std::to_string(me->owner->totalTimeoutSeconds) + " seconds";
+            me->limit = tookTooLong(me->owner->totalTimeoutSeconds);
         if (!me->limit.empty()) return 1;  // aborts the operation
         if (me->owner->events.idle) me->owner->events.idle();
         return 0;
@@ -200,7 +204,7 @@ void FtpClient::perform(const std::string& url, bool nobody) {
     CURLcode rc = curl_easy_perform(c);
     if (rc == CURLE_OK && impl_->limit.empty()) return;
     if (impl_->limit.empty() && Impl::Clock::now() >= impl_->deadline)
-        impl_->limit = "it took longer than " + std::to_string(totalTimeoutSeconds) + " seconds";
+        impl_->limit = tookTooLong(totalTimeoutSeconds);
     if (!impl_->limit.empty()) {
         if (events.error) events.error(int(CURLE_ABORTED_BY_CALLBACK), "stopped because " + impl_->limit);
         throw FtpLimitError(int(CURLE_ABORTED_BY_CALLBACK), impl_->limit);
