@@ -299,7 +299,8 @@ int cmdServerShow(Session& s, const Args& a) {
 
 int cmdServerSelect(Session& s, const Args& a) {
     if (a.words.size() < 3) throw UsageError("server select NAME");
-    // The selector's load, with the automatic backup the window runs after it.
+    // The selector's load, with the automatic backup the window runs after it
+    // (the other commands load the server without it).
     s.ws.hooks.backupServer = [&s] { BackupServer(s.ws); };
     if (!s.selectServer(a.words[2])) return failed(s);
     s.activeServer = a.words[2];
@@ -343,7 +344,7 @@ int cmdServerCreate(Session& s, const Args& a) {
                               {"minimum", &Tnewservfrm::minimum}})
         if (a.hasOption(opt)) f.*field = a.option(opt);
     if (!BitBtn6Click(s.ws, f)) return failed(s);
-    s.activeServer = f.name;
+    s.activeServer = s.ws.main.servername;
     return 0;
 }
 

@@ -3,6 +3,7 @@
 #include "core/settings.h"
 #include "core/settings_store.h"
 #include "core/text.h"
+#include "ops/backup.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/sysinfo.h"
