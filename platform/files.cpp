@@ -227,9 +227,10 @@ AtomicFile::AtomicFile(const fs::path& file) : file_(file) {
         tmp_.clear();
         return;
     }
-    // Keep the permissions of the file being replaced.
+    // Keep the read and write permissions of the file being replaced (its
+    // own, not those of what a link points to), never set-id or execute bits.
     struct stat old {};
-    if (::stat(file.c_str(), &old) == 0) ::fchmod(fd_, old.st_mode & 07777);
+    if (::lstat(file.c_str(), &old) == 0 && S_ISREG(old.st_mode)) ::fchmod(fd_, old.st_mode & 0666);
     buffer_.reserve(1 << 16);
 }
 

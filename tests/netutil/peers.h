@@ -278,7 +278,7 @@ private:
             Bytes q;
             const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
             while (!stop_ && std::chrono::steady_clock::now() < until &&
-                   (q.size() < 2 || q.size() < 2 + ((unsigned char)q[0] << 8 | (unsigned char)q[1]))) {
+                   (q.size() < 2 || q.size() < 2 + size_t((unsigned char)q[0] << 8 | (unsigned char)q[1]))) {
                 pollfd r{c, POLLIN, 0};
                 if (::poll(&r, 1, 20) <= 0) continue;
                 char buf[512];

@@ -79,6 +79,22 @@ TEST(Files, AtomicWriteReplacesWholeAndLeavesNoTemporary) {
 // Only regular files are read whole: a FIFO (which would wait for a writer), a
 // device (/dev/zero never ends), a folder and a file over the limit are refused
 // with a reason, at once. The alarm turns a read that hangs into a failure.
+// A rewrite keeps who may read and write the file, never a set-id or
+// execute bit someone put on it.
+TEST(Files, AtomicWriteKeepsReadWriteBitsOnly) {
+    TempDir t;
+    const mode_t old = ::umask(0);
+    for (auto [before, after] : {std::pair{04755, 0644}, {0600, 0600}, {06777, 0666}}) {
+        const auto f = t.write("x.DNS", "old");
+        ::chmod(f.c_str(), mode_t(before));
+        ASSERT_TRUE(writeFileAtomic(f, "new"));
+        struct stat st {};
+        ASSERT_EQ(::stat(f.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, mode_t(after)) << std::oct << before;
+    }
+    ::umask(old);
+}
+
 TEST(Files, ReadsRegularFilesOnlyAndNoneOverTheLimit) {
     TempDir dir;
     ASSERT_EQ(::mkfifo((dir / "zone.tld.DNS").c_str(), 0600), 0);

@@ -349,8 +349,12 @@ TEST_F(SubmitTest, LoneCrAndLfInBodyLinesGoOutAsCrLfAndADotLineStaysInTheMessage
               "first\r\ncr\r\n.\r\nlf\r\n.\r\ncrlf\r\nnext\r\nmixed\r\n\r\nend\r\n.\r\nlast\r\n");
     // Not one CR or LF without its partner in the whole message.
     for (size_t i = 0; i < data.size(); ++i) {
-        if (data[i] == '\r') EXPECT_TRUE(i + 1 < data.size() && data[i + 1] == '\n') << "lone CR at " << i;
-        if (data[i] == '\n') EXPECT_TRUE(i > 0 && data[i - 1] == '\r') << "lone LF at " << i;
+        if (data[i] == '\r') {
+            EXPECT_TRUE(i + 1 < data.size() && data[i + 1] == '\n') << "lone CR at " << i;
+        }
+        if (data[i] == '\n') {
+            EXPECT_TRUE(i > 0 && data[i - 1] == '\r') << "lone LF at " << i;
+        }
     }
 }
 

@@ -414,7 +414,7 @@ TEST(TemplateBuild, ARecordSavedUnderOneServerIsFoundByNameUnderAnother) {
     f.ws.cwd = (f.dir / "alpha/zones").string();  // its data directory
     ASSERT_TRUE(AddToNameList(f.ws, RegKind::Domain, "zone.tld"));
 
-    for (const std::string cwd : {(f.dir / "beta").string(), f.ws.main.exepath, (f.dir / "alpha/zones").string()}) {
+    for (const std::string& cwd : {(f.dir / "beta").string(), f.ws.main.exepath, (f.dir / "alpha/zones").string()}) {
         SCOPED_TRACE(cwd);
         RegFixture g;
         g.ws.datafolder = f.ws.datafolder;

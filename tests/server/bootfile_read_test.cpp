@@ -41,7 +41,9 @@ TEST(BootFileRead, ANonFileOrOverSizeBootFileIsRefusedWithItsReason) {
         ws.maindata.tobeloaded = "C:\\WINNT\\named.boot";
         const fs::path boot = dir / "c/WINNT/named.boot";
         const std::string what = c.what;
-        if (what == "fifo") ASSERT_EQ(::mkfifo(boot.c_str(), 0600), 0);
+        if (what == "fifo") {
+            ASSERT_EQ(::mkfifo(boot.c_str(), 0600), 0);
+        }
         if (what == "device") fs::create_symlink("/dev/zero", boot);
         if (what == "sparse") {
             ASSERT_TRUE(platform::writeFileAtomic(boot, "directory C:\\\\WINNT\r\n"));

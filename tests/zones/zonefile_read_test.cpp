@@ -42,7 +42,9 @@ TEST(ZoneFileRead, ANonFileOrOverSizeZoneIsRefusedWithItsReason) {
         p.button(Button::OK);
         const fs::path zone = tmp / "DNS/zone.tld.DNS";
         const std::string what = c.what;
-        if (what == "fifo") ASSERT_EQ(::mkfifo(zone.c_str(), 0600), 0);
+        if (what == "fifo") {
+            ASSERT_EQ(::mkfifo(zone.c_str(), 0600), 0);
+        }
         if (what == "device") fs::create_symlink("/dev/zero", zone);
         if (what == "folder") fs::create_directories(zone);
         if (what == "sparse") {
