@@ -115,6 +115,11 @@ void dropPrimaryEntry(Workspace& ws, size_t pos) {
 std::string FastZoneText(const Workspace& ws, std::string_view zone) {
     const auto& m = ws.main;
     const std::string ns = absolute(m.defaultns1);
+    // The contact mailbox is a domain name in the SOA: its "@" becomes a dot,
+    // as in every other zone the program writes.
+    std::string mailbox = m.emailaddr;
+    std::replace(mailbox.begin(), mailbox.end(), '@', '.');
+    mailbox = absolute(mailbox);
     std::string out;
     out.reserve(512 + 2 * zone.size() + 2 * ns.size() + m.emailaddr.size());
     auto put = [&](std::initializer_list<string_view> parts) {
@@ -126,7 +131,7 @@ std::string FastZoneText(const Workspace& ws, std::string_view zone) {
     put({";Origin added to names not ending in a dot :", zone});
     put({";"});
     put({";[SOA]"});
-    put({zone, ".     IN       SOA       ", ns, " ", absolute(m.emailaddr), " ("});
+    put({zone, ".     IN       SOA       ", ns, " ", mailbox, " ("});
     put({m.defaultserial});
     put({m.defaultrefresh});
     put({m.defaultretry});

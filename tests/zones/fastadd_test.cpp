@@ -138,7 +138,7 @@ TEST_F(FastAdd, GoMakesEveryListedZoneCountsThemAndCloses) {
     EXPECT_EQ(dir.read("c/dns/a.tld.DNS"),
               crlf({";[*-Vardolin-*]", ";Primary / Forward Mapping File",
                     ";Origin added to names not ending in a dot :a.tld", ";", ";[SOA]",
-                    "a.tld.     IN       SOA       ns1.isp.tld. admin@zone.tld. (", "1997010101", "10800", "3600",
+                    "a.tld.     IN       SOA       ns1.isp.tld. admin.zone.tld. (", "1997010101", "10800", "3600",
                     "604800", "86400", ")", ";", ";[Name Servers]", "a.tld.     IN     NS     ns1.isp.tld.", ";",
                     ";[Mail Servers]", ";", ";[Host Addresses]", ";", ";[Aliases]", ";"}));
     EXPECT_TRUE(fs::exists(dir / "c/dns/b.tld.DNS"));
@@ -153,7 +153,7 @@ TEST_F(FastAdd, GoMakesEveryListedZoneCountsThemAndCloses) {
     EXPECT_EQ(ws.maindata.primdnsname, "c.tld");
     EXPECT_EQ(ws.maindata.primfilename, "c.tld.DNS");
     EXPECT_EQ(ws.createprimary.sourceofauth,
-              (Lines{"c.tld.", "ns1.isp.tld.", "admin@zone.tld.", "1997010101", "10800", "3600", "604800", "86400"}));
+              (Lines{"c.tld.", "ns1.isp.tld.", "admin.zone.tld.", "1997010101", "10800", "3600", "604800", "86400"}));
     EXPECT_EQ(ws.createprimary.nameservers, (Lines{"c.tld.     IN     NS     ns1.isp.tld."}));
     EXPECT_EQ(ws.main.defaultserial, "1997010101");
     EXPECT_FALSE(p.progressShown);
