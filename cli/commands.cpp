@@ -371,7 +371,9 @@ int cmdServerDelete(Session& s, const Args& a) {
 
 int cmdZones(Session& s, const Args& a) {
     if (a.flag("secondary")) {
-        for (const auto& row : s.ws.main.secondarygrid) std::cout << row[0] << "  " << row[1] << "  " << row[2] << "\n";
+        // The grid keeps one blank row when it holds no zone.
+        for (const auto& row : s.ws.main.secondarygrid)
+            if (!trimBlanksView(row[0]).empty()) std::cout << row[0] << "  " << row[1] << "  " << row[2] << "\n";
     } else {
         for (size_t i = 0; i < s.ws.maindata.primdns.size(); ++i)
             std::cout << s.ws.maindata.primdns[i] << "  "
@@ -394,7 +396,8 @@ std::vector<ShownRecord> zoneRecords(const Workspace& ws) {
             size_t t = 1;
             if (toUpperAscii(f[t]) == "IN") ++t;
             if (t >= f.size()) continue;
-            out.push_back({toUpperAscii(f[t]), f[0], joined(f, t + 1)});
+            // Owners as absolute names, whichever form the file holds.
+            out.push_back({toUpperAscii(f[t]), CanonicalOwner(f[0], z.dnsname), joined(f, t + 1)});
         }
     return out;
 }
@@ -654,8 +657,16 @@ int cmdReverseRanges(Session& s, const Args& a) {
     // reverse ranges                      list
     // reverse ranges add FROM TO MASTER   "Specify IPs to be Serviced"
     // reverse ranges delete ZONE
+    // The zone of each range is the second field of its boot line; the
+    // window's list shows only the addresses.
+    auto zoneOf = [&s](size_t i) {
+        const auto& lines = s.ws.main.secrevlines;
+        const std::vector<std::string> f = i < lines.size() ? fields(lines[i]) : std::vector<std::string>{};
+        return f.size() > 1 ? f[1] : std::string();
+    };
     if (a.words.size() == 2) {
-        for (const std::string& line : s.ws.main.secrevdisplay) std::cout << line << "\n";
+        for (size_t i = 0; i < s.ws.main.secrevdisplay.size(); ++i)
+            std::cout << zoneOf(i) << "  " << s.ws.main.secrevdisplay[i] << "\n";
         return 0;
     }
     const std::string verb = a.words[2];
@@ -673,9 +684,10 @@ int cmdReverseRanges(Session& s, const Args& a) {
     }
     if (verb == "delete") {
         if (a.words.size() < 4) throw UsageError("reverse ranges delete ZONE");
-        const std::string zone = toUpperAscii(a.words[3]);
+        std::string zone = toUpperAscii(a.words[3]);
+        if (!zone.empty() && zone.back() == '.') zone.pop_back();
         for (size_t i = 0; i < s.ws.main.secrevdisplay.size(); ++i) {
-            if (toUpperAscii(s.ws.main.secrevdisplay[i]).find(zone) == std::string::npos) continue;
+            if (toUpperAscii(zoneOf(i)) != zone) continue;
             const size_t before = s.ws.main.secrevlines.size();
             secrevdisplayClick(s.ws, int(i));
             deletereversebtnClick(s.ws, int(i));
