@@ -42,7 +42,8 @@ Button AnsweredByArguments(std::string_view text, const std::vector<Button>& but
 void CliPrompter::message(std::string_view text, std::string_view title) {
     std::string line = std::string(title) + ": " + std::string(text);
     shown.push_back(line);
-    if (contains(text, "could not be") || contains(text, "cannot be read") || contains(text, "could not read"))
+    if (contains(text, "could not be") || contains(text, "cannot be read") || contains(text, "could not read") ||
+        contains(text, "Cannot open file"))
         ioFailure = true;
     std::cerr << line << "\n";
 }

@@ -73,20 +73,25 @@ TEST_F(CliCommands, ServerSelectShowAndDelete) {
     EXPECT_TRUE(has(cli({"servers"}).out, "* ns2 ")) << "the new server is selected";
 
     expectRuns({"server", "select", "ns1"});
+    EXPECT_TRUE(fs::exists(zones() / "dnsbackup/named.boot")) << "the automatic backup after the load";
     CliRun list = cli({"servers"});
     EXPECT_TRUE(has(list.out, "* ns1 ")) << list.out;
     EXPECT_TRUE(has(list.out, "  ns2 ")) << list.out;
     expectRuns({"zone", "create", "example.com", "--ns", "ns1.example.com.", "--host", "ns1=192.0.2.1"});
     EXPECT_TRUE(fs::exists(zones() / "example.com.DNS")) << "later commands work on the selected server";
 
-    CliRun shown = cli({"server", "show", "ns1"});
+    const auto beforeShow = snapshot(work());
+    CliRun shown = cli({"server", "show", "ns2"});
+    EXPECT_TRUE(snapshot(work()) == beforeShow) << "show writes nothing";
+    EXPECT_FALSE(fs::exists(work() / "D/ns2/zones/dnsbackup"));
+    shown = cli({"server", "show", "ns1"});
     EXPECT_EQ(shown.code, 0) << shown.err;
     for (const std::string& line : std::vector<std::string>{"name: ns1\n", "boot file: " + boot().string() + "\n", "primary zones: 1\n",
                                    "secondary zones: 0\n"})
         EXPECT_TRUE(has(shown.out, line)) << line << "\n" << shown.out;
     EXPECT_TRUE(has(cli({"servers"}).out, "* ns1 ")) << "show selects nothing";
 
-    expectRefused({"server", "select", "nosuch"}, 1, "");
+    expectRefused({"server", "select", "nosuch"}, 1, "Error: Server record not found.");
     expectRefused({"server", "delete", "nosuch", "--yes"}, 1, "Server record not found.");
     // Deleting asks first, and lists the files.
     expectRefused({"server", "delete", "ns2"}, 2, "Delete these files?");
@@ -298,9 +303,8 @@ TEST_F(CliCommands, ServerCommandsRunNdcWithTheServersArguments) {
     {
         fs::remove(log);
         CliRun r = cli({"server", "dump"});
-        EXPECT_NE(r.code, 0);
-        EXPECT_NE(r.code, 2) << "no question is left open: " << r.err;
-        EXPECT_TRUE(has(r.err, "Cannot open file")) << r.err;
+        EXPECT_EQ(r.code, 3) << r.err;
+        EXPECT_TRUE(has(r.err, "Error: Cannot open file " + (work() / "D/ns1/system32/namdump.db").string())) << r.err;
         EXPECT_FALSE(fs::exists(dump / "namdump.db"));
     }
     expectRefused({"--dry-run", "server", "reload"}, 1, "writes no files; --dry-run does not apply");
