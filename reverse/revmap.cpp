@@ -447,6 +447,8 @@ struct Run {
 
     std::string scratch, scratch2;
     bool zoneClean = false;
+    size_t filesWritten = 0;  // reverse zone files, the local one included
+    size_t ptrsWritten = 0;   // PTR records in them
 
     explicit Run(Workspace& w) : ws(w), progress(w.prompter), tlds(w.tldform.toplist) {
         networkIndex.clear(0);
@@ -931,6 +933,8 @@ struct Run {
             const bool ok = writeFile(fileName, file);
             if (!ok || k + 1 == nets) keepLastFile(local ? nsBlock + localNsBlock : nsBlock);
             if (!ok) return false;
+            ++filesWritten;
+            ptrsWritten += ptrSpan.size();
             if (local) localWritten = true;
             progress.noteProcessing(z);
             addBoot("primary     " + z + "     " + fileName);
@@ -947,6 +951,7 @@ struct Run {
             ptrSpan.clear();
             keepLastFile(localNsBlock);
             if (!writeFile(fileName, file)) return false;
+            ++filesWritten;
             addBoot("primary     " + std::string(kLocalReverseZone) + "     " + fileName);
         }
         return true;
@@ -1011,6 +1016,15 @@ void BuildReverseSoa(Workspace& ws) {
     soa.push_back(m.defaultminimum + " )");
 }
 
+// The status-bar line that ends a successful run.
+static std::string ReverseMappingSummary(size_t zones, size_t records) {
+    auto count = [](size_t n, std::string_view one, std::string_view many) {
+        return std::to_string(n) + " " + std::string(n == 1 ? one : many);
+    };
+    return "Reverse mapping written: " + count(zones, "reverse zone", "reverse zones") + ", " +
+           count(records, "address record", "address records") + ".";
+}
+
 bool GenerateReverseMapping(Workspace& ws) {
     if (ws.busy) return false;
     BusyGuard guard(ws.busy);
@@ -1063,6 +1077,7 @@ bool GenerateReverseMapping(Workspace& ws) {
     LoadBootFile(ws, false);
     p.set(100, kStageBoot);
     p.hide();
+    ws.prompter.setStatus(ReverseMappingSummary(run.filesWritten, run.ptrsWritten));
     ws.prompter.setBusy(false);
     return true;
 }

@@ -187,6 +187,8 @@ TEST_F(RevmapFixture, WritesReverseAndLocalFilesByteForByteAndReplacesBootLines)
     EXPECT_EQ(ws.createprimary.reverseaddr, Lines{});
     EXPECT_EQ(ws.createprimary.reversens, (Lines{ns("ns1.zone.com."), ns("NS2.Zone.com.")}));
     EXPECT_FALSE(ws.busy);
+    // The status bar says what the run wrote.
+    EXPECT_EQ(p.status, "Reverse mapping written: 3 reverse zones, 4 address records.");
     expectFilesLoad();
 }
 
@@ -220,6 +222,7 @@ TEST_F(RevmapFixture, ServerWithoutPrimariesGetsOnlyTheLocalFile) {
     EXPECT_EQ(section(local(), ";[SOA]").size(), 6u);
     EXPECT_EQ(ws.main.revprimlines, Lines{"primary     0.0.127.IN-ADDR.ARPA     alpha.local.DNS"});
     EXPECT_EQ(bootReverseLines(), ws.main.revprimlines);
+    EXPECT_EQ(p.status, "Reverse mapping written: 1 reverse zone, 0 address records.");
 }
 
 // ------------------------------------------------------------ naming rules
@@ -467,6 +470,7 @@ TEST_F(RevmapFixture, UnwritableReverseFileStopsTheRunAndLeavesTheBootFile) {
     EXPECT_FALSE(fs::exists(dir / "DNS/3.168.192.IN-ADDR.ARPA.reverse.DNS"));
     EXPECT_EQ(boot(), bootBefore);
     EXPECT_EQ(ws.main.revprimlines, Lines{"primary     7.7.7.IN-ADDR.ARPA     old.rev"});
+    EXPECT_EQ(p.status.find("Reverse mapping written"), std::string::npos) << p.status;  // no summary
     EXPECT_EQ(p.events.back(), "idle");
     EXPECT_NE(std::find(p.events.begin(), p.events.end(), "mapprocess-hide"), p.events.end());
     EXPECT_FALSE(ws.busy);
