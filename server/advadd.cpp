@@ -15,6 +15,8 @@ constexpr std::string_view kFive = "     ";
 constexpr std::string_view kTransfersInWrong = "Your transfers-in option is entered incorrectly.";
 constexpr std::string_view kPerNsWrong = "Your limit xfers per ns option is entered incorrectly.";
 constexpr std::string_view kReEnter = "Re-Enter.";
+// An entry with no address would write its directive without one.
+constexpr std::string_view kNoAddress = "Enter an address: an entry without one cannot be added.";
 
 // A line break inside a value would split its parameter line in two and put
 // whatever follows it into the boot file as a directive of its own.
@@ -211,6 +213,10 @@ bool Tadvancedadd::Button1Click(Workspace& ws, BootOptions& ed) const {
         return !HasIllegalChars(part) && HasThreeDots(part) && !hasLineBreak(part);
     };
     const std::string_view text = option;
+    if (text.empty()) {
+        ws.prompter.message(kNoAddress, kReEnter);
+        return false;
+    }
     // An "&" before the last position splits address and mask at the last
     // such "&".
     std::string_view address = text;
@@ -218,6 +224,10 @@ bool Tadvancedadd::Button1Click(Workspace& ws, BootOptions& ed) const {
         const size_t amp = text.rfind('&', text.size() - 2);
         if (amp != std::string_view::npos) {
             address = text.substr(0, amp);
+            if (address.empty()) {
+                ws.prompter.message(kNoAddress, kReEnter);
+                return false;
+            }
             if (!passes(address) || !passes(text.substr(amp + 1))) {
                 ws.prompter.message(refusal(), kReEnter);
                 return false;

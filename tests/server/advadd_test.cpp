@@ -367,7 +367,6 @@ TEST_F(BootOptionsEditor, EntryDialogChecks) {
         {addxfnetDialog(), "10.0.0.0&", false},                  // the "&" is not split off
         {addxfnetDialog(), "10.0.0.0&255.0.0.0&", false},        // split before the final "&"
         {addxfnetDialog(), "10.0.0.0&1.2.3.4&255.0.0.0", false},  // address part holds "&"
-        {addxfnetDialog(), "", true},                             // nothing to refuse
         {addxfnetDialog(), "@", false},                           // no dots
         {addxfnetDialog(), "a.b.c.d", true},
     };
@@ -390,6 +389,23 @@ TEST_F(BootOptionsEditor, EntryDialogChecks) {
             EXPECT_EQ(target, (Lines{"old"}));
         }
         EXPECT_EQ(e.xfrnetbox.size() + e.bogusbox.size() + e.forwardersbox.size(), 3u + (c.accepted ? 1 : 0));
+    }
+}
+
+TEST_F(BootOptionsEditor, EntryDialogRefusesAnEntryWithoutAnAddress) {
+    // Either would write a directive with no address in it.
+    for (const Tadvancedadd& kind : {addforwarderDialog(), addbogusnsDialog(), addxfnetDialog()}) {
+        for (const std::string option : {"", "&255.0.0.0"}) {
+            SCOPED_TRACE(kind.param + " '" + option + "'");
+            BootOptions e;
+            Tadvancedadd d = kind;
+            d.option = option;
+            p.transcript.clear();
+            EXPECT_FALSE(d.Button1Click(ws, e));
+            EXPECT_EQ(p.transcript,
+                      (Lines{"message|Re-Enter.|Enter an address: an entry without one cannot be added."}));
+            EXPECT_TRUE(e.forwardersbox.empty() && e.bogusbox.empty() && e.xfrnetbox.empty());
+        }
     }
 }
 
