@@ -34,7 +34,9 @@ private:
 bool WaitForConnection(Workspace& ws, IpPort& port, int timeoutMs) {
     using clock = std::chrono::steady_clock;
     const auto deadline = clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
-    while (!port.connected()) {
+    // An attempt that failed (refused, unknown host) has been reported through
+    // OnConnected and leaves nothing to wait for.
+    while (!port.connected() && port.active()) {
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - clock::now()).count();
         if (left <= 0) break;
         port.poll(int(std::min<long long>(left, 20)));
@@ -158,13 +160,14 @@ void Tfingerpage::fingerClick() {
         ipwIPPort1.setConnected(true);
         if (WaitForConnection(ws_, ipwIPPort1, timeoutMs)) {
             ipwIPPort1.send(user + "\r\n");
-        } else {
+        } else if (ipwIPPort1.active()) {
             // The attempt is given up, so that a late connect cannot report
             // itself as a success after the time-out.
             ipwIPPort1.setConnected(false);
             ws_.prompter.ask(DialogKind::Warning, "Connection timed out.", {Button::OK});
             lresponse.clear();
         }
+        // Otherwise the attempt failed: the memo keeps the line that says why.
     } catch (const IpPortError& e) {
         lresponse.add(std::string("Exception: ") + e.what());
     }
@@ -245,11 +248,12 @@ void Twhoispage::bLookUpClick() {
         ipwIPPort2.setConnected(true);
         if (WaitForConnection(ws_, ipwIPPort2, timeoutMs)) {
             ipwIPPort2.send(tDomain + "\r\n");
-        } else {
+        } else if (ipwIPPort2.active()) {
             ipwIPPort2.setConnected(false);
             ws_.prompter.ask(DialogKind::Warning, "Connection timed out.", {Button::OK});
             mResponse.clear();
         }
+        // Otherwise the attempt failed: the memo keeps the line that says why.
     } catch (const IpPortError& e) {
         mResponse.add(std::string("Exception: ") + e.what());
     }

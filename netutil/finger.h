@@ -15,8 +15,9 @@
 
 namespace vardolin {
 
-// Waits, letting window events run, until `port` reports itself connected or
-// `timeoutMs` have passed. True when connected.
+// Waits, letting window events run, until `port` reports itself connected,
+// its attempt fails (the port is no longer active) or `timeoutMs` have passed.
+// True when connected.
 bool WaitForConnection(Workspace& ws, IpPort& port, int timeoutMs);
 
 // How much of one answer a page keeps. A server may send without end; once an

@@ -136,21 +136,17 @@ TEST_F(FingerTest, StalledConnectKeepsTheProgressLinesUntilTheTimeOutClearsThem)
     EXPECT_EQ(page.fingerlabel, "Username@Host:");
 }
 
-TEST_F(FingerTest, RefusedConnectShowsTheFailureThenTimesOutAndClearsIt) {
+TEST_F(FingerTest, RefusedConnectEndsAtOnceAndKeepsTheFailure) {
     ClosedPort closed;
     page.port = closed.port();
     page.tHost = "dave@127.0.0.1";
-    Lines lastSeen;
-    p.onPump = [&] { lastSeen = page.lresponse.lines; };
-    p.button(Button::OK);
-    const auto start = std::chrono::steady_clock::now();
+    page.lresponse.add("earlier");
     page.fingerClick();
-    const auto waited = std::chrono::steady_clock::now() - start;
 
-    EXPECT_EQ(lastSeen, Lines{"Connection failed: Connection refused"});
-    EXPECT_GE(waited, std::chrono::milliseconds(page.timeoutMs));  // the wait still runs out
-    EXPECT_EQ(p.transcript, Lines{"ask|Warning|Connection timed out.|OK"});
-    EXPECT_TRUE(page.lresponse.empty());
+    EXPECT_EQ(page.lresponse.lines, Lines{"Connection failed: Connection refused"});
+    EXPECT_TRUE(p.transcript.empty()) << p.transcript.front();  // no "Connection timed out."
+    EXPECT_FALSE(page.ipwIPPort1.active());
+    EXPECT_EQ(page.fingerlabel, "Username@Host:");
 }
 
 TEST_F(FingerTest, ErrorOfTheConnectionObjectIsShownAsException) {
@@ -241,18 +237,15 @@ TEST_F(WhoisTest, ResetByTheServerRaisesTheErrorBox) {
     EXPECT_EQ(p.transcript, Lines{"ask|Error|ipwIPPort error: 104Connection reset by peer|OK"});
 }
 
-TEST_F(WhoisTest, RefusedServerTimesOutWithAnEmptyMemo) {
+TEST_F(WhoisTest, RefusedServerEndsAtOnceAndKeepsTheFailure) {
     ClosedPort closed;
     page.port = closed.port();
     page.tDomain = "zone.tld";
-    Lines lastSeen;
-    p.onPump = [&] { lastSeen = page.mResponse.lines; };
-    p.button(Button::OK);
     page.bLookUpClick();
-    EXPECT_EQ(lastSeen, (Lines{"Looking up host 127.0.0.1...", "Connecting to 127.0.0.1 ...",
-                               "Connection failed: Connection refused"}));
-    EXPECT_EQ(p.transcript, Lines{"ask|Warning|Connection timed out.|OK"});
-    EXPECT_TRUE(page.mResponse.empty());
+    EXPECT_EQ(page.mResponse.lines, (Lines{"Looking up host 127.0.0.1...", "Connecting to 127.0.0.1 ...",
+                                           "Connection failed: Connection refused"}));
+    EXPECT_TRUE(p.transcript.empty()) << p.transcript.front();
+    EXPECT_EQ(page.whoislabel, "Name to Lookup");
 }
 
 TEST_F(WhoisTest, EmptyNameOnlyBeeps) {
