@@ -543,6 +543,9 @@ int cmdRecordAdd(Session& s, const Args& a) {
             e.primmailadd.value = a.words[5];
             e.primmailadd.second = a.words[6];
         } else {
+            // A number alone is a priority whose host was left out, not a host.
+            if (a.words[5].find_first_not_of("0123456789") == std::string::npos)
+                throw UsageError("record add ZONE MX @ PRIORITY HOST (or MX @ HOST --priority N)");
             e.primmailadd.value = a.option("priority", "10");
             e.primmailadd.second = a.words[5];
         }

@@ -156,14 +156,21 @@ TEST_F(CliCommands, NsMxAndRpRecordsAddAndDelete) {
         expectRuns(add);
         EXPECT_TRUE(has(show(), c.shown)) << c.shown << show();
     }
+    EXPECT_TRUE(has(show(), "john.example.com. TXT \"John Smith\"\n")) << show();
     expectZoneLoads("example.com", "example.com.DNS");
+    // The short form: the priority from --priority.
+    expectRuns({"record", "add", "example.com", "MX", "@", "mx4.example.net.", "--priority", "40"});
+    EXPECT_TRUE(has(show(), "example.com. MX 40 mx4.example.net.\n")) << show();
+    expectRuns({"--yes", "record", "delete", "example.com", "MX", "@", "40", "mx4.example.net."});
 
     // The editors' refusals, and the command line's own for NS / MX owners.
     expectRefused({"record", "add", "example.com", "NS", "@", "ns2.example.net."}, 1,
                   "Re-Enter.: You already have entered this name server.");
     expectRefused({"record", "add", "example.com", "MX", "@", "10", "mx3.example.net."}, 1,
                   "You have entered the same mail server priority for 2 servers. Please Re-Enter.");
-    expectRefused({"record", "add", "example.com", "MX", "@", "x y", "mx3.example.net."}, 1, "Attention!: ");
+    expectRefused({"record", "add", "example.com", "MX", "@", "x y", "mx3.example.net."}, 1,
+                  "Attention!: You have illegal characters in value field (MX).");
+    expectRefused({"record", "add", "example.com", "MX", "@", "30"}, 1, "record add ZONE MX @ PRIORITY HOST");
     expectRefused({"record", "add", "example.com", "NS", "www", "ns3.example.net."}, 1,
                   "NS records are the zone's own");
     expectRefused({"record", "add", "example.com", "RP", "ann", "ann.example.com"}, 1, "record add ZONE RP");
@@ -181,6 +188,7 @@ TEST_F(CliCommands, NsMxAndRpRecordsAddAndDelete) {
         EXPECT_FALSE(has(show(), c.shown)) << c.shown << show();
     }
     const std::string left = show();
+    EXPECT_FALSE(has(left, " TXT ")) << "the person's text goes with the record: " << left;
     EXPECT_TRUE(has(left, "example.com. NS ns1.example.com.\n")) << left;
     EXPECT_TRUE(has(left, "example.com. MX 10 mail.example.com.\n")) << left;
     expectZoneLoads("example.com", "example.com.DNS");
