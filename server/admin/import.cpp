@@ -532,6 +532,13 @@ struct Import {
                 "Attention!");
             return false;
         }
+        // As in the New Server Wizard: a name that is only "." is empty once
+        // its final "." goes, and an "@" (the name "@" passes the character
+        // test) would split the server key.
+        if (f.name == "." || f.name.find('@') != std::string::npos) {
+            p().message("Name of Server Input Error. Re-Enter.", "Error.");
+            return false;
+        }
         if (f.firstzone.empty() || HasIllegalChars(f.firstzone)) {
             p().message(
                 "You have not entered a domain name for the server you wish to import, or you have entered bad "

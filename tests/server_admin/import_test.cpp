@@ -451,6 +451,9 @@ TEST_F(Import, ChecksBeforeAnythingIsDone) {
          {},
          "message|Attention!|You have not entered a domain name for the server you wish to "
          "import, or you have entered bad characters."},
+        // Refused as by the New Server Wizard: the server key is name@zone.
+        {"@", "zone.tld", {}, "message|Error.|Name of Server Input Error. Re-Enter."},
+        {".", "zone.tld", {}, "message|Error.|Name of Server Input Error. Re-Enter."},
         {"beta", "zone.tld", {}, "message|Error.|Server Name Already Exists."},
         {"alpha", "zone.tld", std::nullopt,
          "message|Exiting.|You have cancelled the import/take control of this server."},
