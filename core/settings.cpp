@@ -27,6 +27,10 @@ constexpr std::string_view kMapping = "MAPPING";
 constexpr std::string_view kDrives = "Drives";
 
 constexpr std::string_view kCurrentVersion = "1.50";
+// The FTP server the root cache is fetched from ("Addl Properties"), and the
+// one used while none is stored.
+constexpr std::string_view kCacheServerName = "Root Cache FTP Server";
+constexpr std::string_view kDefaultCacheServer = "ftp.internic.net";
 
 // The sender's address and name are kept to this many characters.
 constexpr size_t kMailFieldLimit = 255;
@@ -235,6 +239,8 @@ void LoadSettings(Workspace& ws) {
     m.emailaddr = store.text(kInitialization, "E-Mail Address");
     m.version = store.text(kInitialization, "Version", "1.0");
     m.autoback = store.text(kInitialization, "AutoBackup", "true") != "false";
+    m.cacheserver = store.text(kInitialization, kCacheServerName);
+    if (trimBlanks(m.cacheserver).empty()) m.cacheserver = std::string(kDefaultCacheServer);
 
     // 2. Top-level domains: the built-in list plus the user's, split at every ":".
     Ttldform& tld = ws.tldform;
@@ -386,6 +392,7 @@ bool SaveSettings(Workspace& ws) {
     store.set(kInitialization, "NIC-Server", m.nicserver);
     store.set(kInitialization, "NIC-Mailto", m.nicmailto);
     store.setFlag(kInitialization, "AutoBackup", m.autoback);
+    store.set(kInitialization, kCacheServerName, m.cacheserver);
     std::string tlds;
     for (size_t i = 0; i < ws.tldform.mylist.size(); ++i) {
         if (i) tlds += ':';

@@ -461,6 +461,25 @@ TEST_F(SettingsTest, MailSettingsGoToTheSenderAndAreCutTo255) {
     EXPECT_EQ(ws.mail.fromName, "Hostmaster");
 }
 
+TEST_F(SettingsTest, TheRootCacheFtpServerIsKeptAndDefaultsToTheFixedOne) {
+    LoadSettings(ws);
+    EXPECT_EQ(ws.main.cacheserver, "ftp.internic.net");  // nothing stored yet
+
+    ws.main.cacheserver = "127.0.0.1:2121";
+    ASSERT_TRUE(SaveSettings(ws));
+    EXPECT_EQ(readStore().value("Initialization", "Root Cache FTP Server"), "127.0.0.1:2121");
+    Workspace back(prompter);
+    back.settingsFile = ws.settingsFile;
+    back.today = ws.today;
+    LoadSettings(back);
+    EXPECT_EQ(back.main.cacheserver, "127.0.0.1:2121");
+
+    // A field left blank comes back as the fixed server.
+    writeStore("[Initialization]\r\nVersion=1.50\r\nRoot Cache FTP Server=  \r\n");
+    LoadSettings(back);
+    EXPECT_EQ(back.main.cacheserver, "ftp.internic.net");
+}
+
 TEST_F(SettingsTest, NameListsComeFromTheCbxFilesThatExist) {
     dir.write("domains.cbx", "zone.tld\r\nother.tld\r\n");
     dir.write("Contacts.cbx", "Doe, John\nSmith, Ann\n");
