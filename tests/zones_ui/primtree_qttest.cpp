@@ -197,6 +197,41 @@ private slots:
         QCOMPARE(fileText(), before);
     }
 
+    // Every opening of an editor starts on its first field, text selected,
+    // whichever field had the focus when it last closed.
+    void editorFocusStartsOnFirstField() {
+        auto* host = panel->primhostadd;
+        panel->TreeView1->expand(at(NodeRef{1, kHosts}));
+        QTest::mouseDClick(panel->TreeView1->viewport(), Qt::LeftButton, {}, pointOf(NodeRef{1, kHosts, 0}));
+        QVERIFY(host->isVisible());
+        QCOMPARE(host->focusWidget(), host->first);
+        QCOMPARE(host->first->selectedText(), QString("ns1.zone.tld."));
+        host->second->setFocus();
+        QTest::mouseClick(host->cancelbtn, Qt::LeftButton);
+        QVERIFY(!host->isVisible());
+
+        rightPress(NodeRef{1, kHosts});
+        panel->Modify1->trigger();
+        QVERIFY(host->isVisible());
+        QCOMPARE(host->focusWidget(), host->first);
+        QTest::keyClicks(host->focusWidget(), "typed");
+        QCOMPARE(host->first->text(), QString("typed"));
+        QCOMPARE(host->second->text(), QString());
+        host->close();
+
+        // Mail servers: a second New after the focus was left on the priority.
+        auto* mx = panel->primmailadd;
+        for (int round = 0; round < 2; ++round) {
+            rightPress(NodeRef{1, 2});
+            panel->Modify1->trigger();
+            QVERIFY(mx->isVisible());
+            QCOMPARE(mx->focusWidget(), mx->second);
+            mx->value->setFocus();
+            mx->close();
+        }
+        QVERIFY(f->p.transcript.empty());
+    }
+
     // A zone whose file holds lines the editors do not manage shows them under
     // a seventh node; its entries open nothing and offer no command.
     void otherRecords() {

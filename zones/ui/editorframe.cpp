@@ -80,6 +80,14 @@ void EditorFrame::present() {
     show();
     raise();
     activateWindow();
+    // Each opening starts on the first field that takes input, its text
+    // selected, whatever had the focus when the window last closed.
+    for (QLineEdit* e : findChildren<QLineEdit*>(Qt::FindDirectChildrenOnly)) {
+        if (e->isHidden() || !e->isEnabled() || e->isReadOnly()) continue;
+        e->setFocus(Qt::OtherFocusReason);
+        e->selectAll();
+        break;
+    }
 }
 
 void EditorFrame::done(int r) {
