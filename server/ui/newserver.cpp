@@ -267,6 +267,10 @@ Tnewservfrm::Tnewservfrm(Workspace& ws, QWidget* mainWindow, Tmapdialog* mapdial
         cancel = makeButton("cancel", "Cancel", page1);
         BitBtn3 = makeButton("BitBtn3", "Next", page1);
         addButtonRow(v, {helpbtn1}, {cancel, BitBtn3});
+        // The fields first, top to bottom; the computer's picker after them.
+        QWidget* const chain[] = {name,       firstzone, defaultos, Button1, ctlimport,
+                                  copyimport, secondary, helpbtn1,  cancel,  BitBtn3};
+        for (std::size_t i = 1; i < std::size(chain); ++i) QWidget::setTabOrder(chain[i - 1], chain[i]);
     }
 
     // Page 2: the Windows directory.
@@ -436,10 +440,11 @@ void Tnewservfrm::showState() {
     windowsdir->setVisible(typed);
 
     const int index = int(wiz_.page) - 1;
+    // Enter presses the page's forward button, from the first showing on.
+    QPushButton* next = index == 0 ? BitBtn3 : index == 1 ? BitBtn1 : BitBtn6;
+    for (QPushButton* b : {BitBtn3, BitBtn1, BitBtn6}) b->setDefault(b == next);
     if (Notebook1->currentIndex() != index) {
         Notebook1->setCurrentIndex(index);
-        QPushButton* next = index == 0 ? BitBtn3 : index == 1 ? BitBtn1 : BitBtn6;
-        for (QPushButton* b : {BitBtn3, BitBtn1, BitBtn6}) b->setDefault(b == next);
         QWidget* first = index == 0 ? static_cast<QWidget*>(name)
                          : index == 1 ? (typed ? static_cast<QWidget*>(windowsdir) : browsebtn)
                                       : emailaddr;
@@ -506,7 +511,29 @@ void Tnewservfrm::BitBtn6Click() {
 void Tnewservfrm::runImport(bool copy) {
     if (!import_) return;
     readFields();
-    import_(ws_, wiz_, copy);
+    // A failed or cancelled import may stop with part of the other server
+    // loaded (its boot file, its name, its zone): the server that was active
+    // before comes back whole, and the trees are drawn from it again.
+    const vardolin::Tdnsmain savedMain = ws_.main;
+    const vardolin::Tmaindata savedData = ws_.maindata;
+    const vardolin::Tcreateprimary savedZone = ws_.createprimary;
+    const std::string savedCwd = ws_.cwd;
+    if (!import_(ws_, wiz_, copy)) {
+        const bool touched = ws_.maindata.tobeloaded != savedData.tobeloaded ||
+                             ws_.maindata.tobelname != savedData.tobelname ||
+                             ws_.main.primlines != savedMain.primlines || ws_.main.seclines != savedMain.seclines ||
+                             ws_.main.servercomboboxText != savedMain.servercomboboxText ||
+                             ws_.createprimary.dnsname != savedZone.dnsname;
+        ws_.main = savedMain;
+        ws_.maindata = savedData;
+        ws_.createprimary = savedZone;
+        ws_.cwd = savedCwd;
+        if (touched) {
+            if (ws_.hooks.fillPrimaryTree) ws_.hooks.fillPrimaryTree();
+            if (ws_.hooks.fillSecondaryTree) ws_.hooks.fillSecondaryTree();
+        }
+    }
+    emit importEnded();
     after();
 }
 

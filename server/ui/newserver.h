@@ -106,6 +106,9 @@ signals:
     // The wizard was left: cancelled, closed, finished or an import done. The
     // settings, the server list and the active server may have changed.
     void left();
+    // An import or take-over ended, done or not: the main window shows the
+    // active server afresh.
+    void importEnded();
 
 protected:
     void closeEvent(QCloseEvent* e) override;

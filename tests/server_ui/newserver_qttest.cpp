@@ -18,12 +18,15 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 
 #include "core/settings.h"
 #include "core/ui/qtprompter.h"
 #include "server/ui/mapquest.h"
+#include "server/admin/import.h"
+#include "server/servers.h"
 #include "server/ui/delserver.h"
 #include "server/ui/newserver.h"
 #include "tests/support/scripted_prompter.h"
@@ -179,6 +182,69 @@ private slots:
         QCOMPARE(wizard->name->text(), QString());
         QCOMPARE(wizard->firstzone->text(), QString());
         QCOMPARE(shownDirectory(), QString());
+        wizard->close();
+    }
+
+    // Page 1 from the keyboard alone, on the wizard's first showing: Tab goes
+    // down the fields in order, Enter presses "Next".
+    void firstPageTabOrderAndEnter() {
+        showWizard();
+        QCOMPARE(wizard->focusWidget(), wizard->name);
+        QTest::keyClicks(wizard->name, "alpha");
+        QTest::keyClick(wizard->name, Qt::Key_Tab);
+        QCOMPARE(wizard->focusWidget(), wizard->firstzone);
+        QTest::keyClicks(wizard->firstzone, "zone.tld");
+        for (QWidget* expected : {static_cast<QWidget*>(wizard->defaultos), static_cast<QWidget*>(wizard->Button1)}) {
+            QTest::keyClick(wizard->focusWidget(), Qt::Key_Tab);
+            QCOMPARE(wizard->focusWidget(), expected);
+        }
+        wizard->firstzone->setFocus();
+        QTest::keyClick(wizard->firstzone, Qt::Key_Return);
+        QCOMPARE(page(), 1);
+        QCOMPARE(wizard->state().name, std::string("alpha"));
+    }
+
+    // A take-over that stops on the source's boot file (Abort on a missing
+    // zone file) after it had begun loading it: the server active before is
+    // shown again whole, the trees drawn from it.
+    void failedTakeOverBringsBackTheActiveServer() {
+        dir->write("c/BETA/named.boot", "directory     C:\\\\BETA\\\\zones \r\nprimary beta.tld beta.tld.DNS\r\n");
+        dir->write("c/BETA/zones/beta.tld.DNS", "beta.tld. IN SOA ns.beta.tld. admin.beta.tld. ( 1 2 3 4 5 )\r\n");
+        dir->write("c/WINNT/named.boot",
+                   "directory     C:\\\\WINNT\\\\zones \r\nprimary gone.tld gone.tld.DNS\r\n");
+        fs::create_directories(dir->path() / "c/WINNT/zones");
+        ws->maindata.StringGrid1 = {{"beta@beta.tld.", "C:\\BETA\\named.boot"}};
+        ws->main.serverItems = {"beta"};
+        ws->main.servercomboboxText = "beta";
+        int fills = 0;
+        ws->hooks.fillPrimaryTree = [&] { ++fills; };
+        SelectServer(*ws);
+        QCOMPARE(ws->main.primlines.size(), std::size_t(1));
+        const vardolin::Tdnsmain before = ws->main;
+        const vardolin::Tmaindata beforeData = ws->maindata;
+
+        wizard->setImportHandler(&vardolin::ImportServer);
+        QSignalSpy ended(wizard, &ui::Tnewservfrm::importEnded);
+        showWizard();
+        type(wizard->name, "alpha");
+        type(wizard->firstzone, "zone.tld");
+        p->folder("C:\\WINNT").button(Button::Abort);
+        fills = 0;
+        const std::string cwdBefore = ws->cwd;
+        click(wizard->ctlimport);
+        const std::string stopped = "message|Attention!|Due to boot file errors, server has not been imported.";
+        QVERIFY(std::find(p->transcript.begin(), p->transcript.end(), stopped) != p->transcript.end());
+        QCOMPARE(ended.count(), 1);
+        QVERIFY(wizard->isVisible());
+        QCOMPARE(ws->main.servercomboboxText, std::string("beta"));
+        QCOMPARE(ws->main.servername, before.servername);
+        QCOMPARE(ws->main.path, before.path);
+        QVERIFY(ws->main.primlines == before.primlines);
+        QCOMPARE(ws->maindata.tobelname, beforeData.tobelname);
+        QCOMPARE(ws->maindata.tobeloaded, std::string("C:\\BETA\\named.boot"));
+        QVERIFY(ws->maindata.primdns == beforeData.primdns);
+        QCOMPARE(ws->cwd, cwdBefore);
+        QCOMPARE(fills, 1);
         wizard->close();
     }
 
