@@ -612,8 +612,15 @@ void Tdnsmain::buildMenu() {
     connect(ModifyTLD1, &QAction::triggered, zoneCommands, &PrimaryZoneCommands::ModifyTLD1Click);
     connect(ResetReverseMapping1, &QAction::triggered, this, [this] { revui::ResetReverseMapping1Click(ws_, this); });
     connect(Help1, &QAction::triggered, this, &Tdnsmain::Help1Click);
-    connect(QuenforWebsite1, &QAction::triggered, this, [] { QDesktopServices::openUrl(QUrl(kMakerWebsite)); });
-    connect(HomePage1, &QAction::triggered, this, [] { QDesktopServices::openUrl(QUrl(kHomePage)); });
+    // Without a browser to start, the user is told where the page is.
+    auto openPage = [this](const char* url) {
+        if (QDesktopServices::openUrl(QUrl(QString::fromLatin1(url)))) return;
+        ws_.prompter.message(std::string("No web browser could be started to show ") + url +
+                                 ". Open that address in your web browser.",
+                             "Attention!");
+    };
+    connect(QuenforWebsite1, &QAction::triggered, this, [openPage] { openPage(kMakerWebsite); });
+    connect(HomePage1, &QAction::triggered, this, [openPage] { openPage(kHomePage); });
     connect(About1, &QAction::triggered, this, &Tdnsmain::About1Click);
     connect(Dbug, &QAction::triggered, this, &Tdnsmain::DbugClick);
 }
@@ -641,6 +648,7 @@ void Tdnsmain::connectServerAdministration() {
     installServerImport(ws_, *newservfrm_, *directoryquest_);
     deleteserverfrm_ = new Tdeleteserverfrm(ws_, this);
     connect(newservfrm_, &Tnewservfrm::left, this, &Tdnsmain::refresh);
+    connect(newservfrm_, &Tnewservfrm::importEnded, this, &Tdnsmain::refresh);
     connect(deleteserverfrm_, &Tdeleteserverfrm::deleted, this, &Tdnsmain::refresh);
     auto add = [this] { newservfrm_->showWizard(); };
     auto del = [this] {

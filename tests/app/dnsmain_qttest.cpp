@@ -12,6 +12,7 @@
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QDesktopServices>
 #include <QTest>
 #include <QTimer>
 
@@ -101,6 +102,13 @@ class DnsmainTest : public QObject {
         QApplication::sendEvent(e, &out);
         QCoreApplication::processEvents();
     }
+
+public slots:
+    // Stands in for the browser.
+    void openInBrowser(const QUrl& url) { opened << url.toString(); }
+
+private:
+    QStringList opened;
 
 private slots:
     void initTestCase() {
@@ -436,6 +444,29 @@ private slots:
         help.showTopic(4711);  // no such page: the contents
         QCOMPARE(help.shownTopic(), int(ui::kHelpContents));
         QVERIFY(help.window()->isVisible());
+    }
+
+    // The two web pages: opened in the browser when one starts, a message
+    // naming the address when none can be.
+    void webPagesSayWhenNoBrowserStarts() {
+        ScriptedPrompter p;
+        auto w = window(p);
+        QDesktopServices::setUrlHandler("https", this, "openInBrowser");
+        w->HomePage1->trigger();
+        w->QuenforWebsite1->trigger();
+        QDesktopServices::unsetUrlHandler("https");
+        QCOMPARE(opened, QStringList({"https://www.quenfor.example/vardolin/", "https://www.quenfor.example/"}));
+        QVERIFY(p.transcript.empty());
+
+        // No browser on the path at all.
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", (files->path() / "prog").string().c_str());
+        w->HomePage1->trigger();
+        qputenv("PATH", path);
+        QCOMPARE(p.transcript,
+                 std::vector<std::string>{"message|Attention!|No web browser could be started to show "
+                                          "https://www.quenfor.example/vardolin/. Open that address in your web "
+                                          "browser."});
     }
 
     void f1OpensTheTopicOfTheFocusedControl() {
