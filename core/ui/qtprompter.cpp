@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -68,6 +69,54 @@ QMessageBox::Icon iconForKind(DialogKind kind) {
     }
     return QMessageBox::NoIcon;
 }
+
+// A window that stays above the others without holding the input: the
+// progress windows.
+bool floatsAbove(const QWidget* w) {
+    return w->isWindow() && (w->windowFlags() & Qt::WindowStaysOnTopHint) && !w->isModal();
+}
+
+// While a question, message or picker of ours is open, nothing of ours floats
+// above it: the floating progress windows step aside until it is answered, and
+// the question belongs to the window the user is working in (the open modal
+// window, else the active one, else the main window), so that it comes out on
+// top of that window too.
+class QuestionScope {
+public:
+    QuestionScope(QWidget* mainWindow, QWidget* asking = nullptr) {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w == asking || !w->isVisible() || !floatsAbove(w)) continue;
+            w->hide();
+            hidden_.emplace_back(w);
+        }
+        auto usable = [asking](QWidget* w) { return w && w != asking && w->isVisible() && !floatsAbove(w); };
+        QWidget* modal = QApplication::activeModalWidget();
+        QWidget* active = QApplication::activeWindow();
+        owner_ = usable(modal) ? modal : usable(active) ? active->window() : mainWindow;
+        if (asking && owner_ && asking->parentWidget() == nullptr) {
+            asking->setParent(owner_, asking->windowFlags());
+            reparented_ = asking;
+        }
+    }
+    ~QuestionScope() {
+        if (reparented_) reparented_->setParent(nullptr, reparented_->windowFlags());
+        for (const QPointer<QWidget>& w : hidden_)
+            if (w && w->isHidden()) {
+                w->setAttribute(Qt::WA_ShowWithoutActivating);
+                w->show();
+                w->raise();
+            }
+    }
+    QuestionScope(const QuestionScope&) = delete;
+    QuestionScope& operator=(const QuestionScope&) = delete;
+
+    QWidget* owner() const { return owner_; }
+
+private:
+    std::vector<QPointer<QWidget>> hidden_;
+    QWidget* owner_ = nullptr;
+    QPointer<QWidget> reparented_;
+};
 
 }  // namespace
 
@@ -429,7 +478,8 @@ void QtPrompter::makeWindows() {
 void QtPrompter::setParentWindow(QWidget* w) { parent_ = w; }
 
 Button QtPrompter::box(int icon, const QString& title, std::string_view text, const std::vector<Button>& buttons) {
-    QMessageBox mb(QMessageBox::Icon(icon), title, qs(text), QMessageBox::NoButton, parent_);
+    QuestionScope scope(parent_);
+    QMessageBox mb(QMessageBox::Icon(icon), title, qs(text), QMessageBox::NoButton, scope.owner());
     QMessageBox::StandardButtons set;
     for (Button b : buttons) set |= standardButton(b);
     if (!set) set = QMessageBox::Ok;
@@ -455,12 +505,17 @@ Button QtPrompter::messageButtons(std::string_view text, std::string_view title,
 }
 
 Prompter::QuestionAnswer QtPrompter::question(std::string_view text, bool offerSuppress) {
+    QuestionScope scope(parent_, dialog_);
     dialog_->ask(qs(text), offerSuppress);
     return {dialog_->result, offerSuppress && dialog_->displayagain->isChecked()};
 }
 
 std::optional<std::string> QtPrompter::browseFolder(std::string_view title) {
-    QString dir = QFileDialog::getExistingDirectory(parent_, qs(title));
+    QString dir;
+    {
+        QuestionScope scope(parent_);
+        dir = QFileDialog::getExistingDirectory(scope.owner(), qs(title));
+    }
     if (dir.isEmpty()) return std::nullopt;
     std::filesystem::path host = dir.toStdString();
     if (drives_) return drives_->toPathText(host);
@@ -468,6 +523,7 @@ std::optional<std::string> QtPrompter::browseFolder(std::string_view title) {
 }
 
 std::optional<std::string> QtPrompter::askAdminEmail() {
+    QuestionScope scope(parent_, email_);
     centerOnScreen(email_);
     email_->email->setFocus();
     if (email_->exec() != QDialog::Accepted) return std::nullopt;
@@ -475,11 +531,13 @@ std::optional<std::string> QtPrompter::askAdminEmail() {
 }
 
 std::string QtPrompter::askServerDomain(std::string_view computerName) {
+    QuestionScope scope(parent_, dbrequire_);
     return ss(dbrequire_->askFor(qs(computerName)));
 }
 
 Prompter::ListPick QtPrompter::pickFromList(std::string_view caption, std::string_view label,
                                             const std::vector<std::string>& items) {
+    QuestionScope scope(parent_, pick_);
     return pick_->pick(qs(caption), qs(label), items);
 }
 
@@ -504,16 +562,18 @@ void QtPrompter::hideMapProcess() {
 }
 
 std::optional<int> QtPrompter::askReverseHostname(std::string_view address, const std::vector<std::string>& names) {
+    QuestionScope scope(parent_, reverse_);
     return reverse_->askFor(address, names);
 }
 
 std::optional<std::string> QtPrompter::askDriveMapping(std::string_view localLetter) {
+    QuestionScope scope(parent_);
     if (driveMapping_) return driveMapping_(localLetter);
     QStringList letters;
     for (char c = 'A'; c <= 'Z'; ++c) letters << QString(QChar(c));
     bool ok = false;
     QString text = QInputDialog::getItem(
-        parent_, "Network Drive Mapping",
+        scope.owner(), "Network Drive Mapping",
         "Vardolin needs to know the remote drive letter for the following mapped drive: " + qs(localLetter), letters,
         -1, true, &ok);
     if (!ok) return std::nullopt;
@@ -521,17 +581,19 @@ std::optional<std::string> QtPrompter::askDriveMapping(std::string_view localLet
 }
 
 std::optional<std::string> QtPrompter::askWindowsDirectory(std::string_view text) {
+    QuestionScope scope(parent_);
     if (windowsDirectory_) return windowsDirectory_(text);
     bool ok = false;
-    QString answer = QInputDialog::getText(parent_, "Specify Your Windows Dir.", qs(text), QLineEdit::Normal, {}, &ok);
+    QString answer = QInputDialog::getText(scope.owner(), "Specify Your Windows Dir.", qs(text), QLineEdit::Normal, {}, &ok);
     if (!ok) return std::nullopt;
     return ss(answer);
 }
 
 std::optional<std::string> QtPrompter::inputBox(std::string_view title, std::string_view prompt,
                                                 std::string_view initial) {
+    QuestionScope scope(parent_);
     bool ok = false;
-    QString answer = QInputDialog::getText(parent_, qs(title), qs(prompt), QLineEdit::Normal, qs(initial), &ok);
+    QString answer = QInputDialog::getText(scope.owner(), qs(title), qs(prompt), QLineEdit::Normal, qs(initial), &ok);
     if (!ok) return std::nullopt;
     return ss(answer);
 }
