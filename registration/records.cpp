@@ -103,6 +103,15 @@ std::optional<IniFile> findRecord(Workspace& ws, RegKind kind, const std::string
     return IniFile::parse(*bytes);
 }
 
+// A name without a record after one with a record is another item: the
+// earlier item's operation (a "Delete" say) must not carry over to it.
+template <class Form, class ToNew>
+bool leftRecord(Form& form, ToNew toNew) {
+    if (form.recordShown) toNew();
+    form.recordShown = false;
+    return false;
+}
+
 // --- defaults ---
 
 template <class Item>
@@ -312,7 +321,8 @@ std::string WriteContactRecord(const ContactReg& r, const fs::path& file) {
 
 bool LoadDomainRecord(Workspace& ws, DomainForm& form) {
     auto ini = findRecord(ws, RegKind::Domain, form.reg.DomainNameEdit, form.recordFile);
-    if (!ini) return false;
+    if (!ini) return leftRecord(form, [&] { NewDomainRadioClick(form); });
+    form.recordShown = true;
     for (const auto& v : domainRecordValues()) form.reg.*v.member = ini->text("DomainReg", v.name);
     const std::string invoice = ini->text("DomainReg", "Invoice");
     if (invoice == "E" || invoice == "P") form.reg.invoice = invoice;
@@ -322,7 +332,8 @@ bool LoadDomainRecord(Workspace& ws, DomainForm& form) {
 
 bool LoadHostRecord(Workspace& ws, HostForm& form) {
     auto ini = findRecord(ws, RegKind::Host, form.reg.HostName, form.recordFile);
-    if (!ini) return false;
+    if (!ini) return leftRecord(form, [&] { NewHostRadioClick(form); });
+    form.recordShown = true;
     for (const auto& v : hostRecordValues()) form.reg.*v.member = ini->text("HostReg", v.name);
     HostAuthSchemeChange(form);
     return true;
@@ -330,7 +341,8 @@ bool LoadHostRecord(Workspace& ws, HostForm& form) {
 
 bool LoadContactRecord(Workspace& ws, ContactForm& form) {
     auto ini = findRecord(ws, RegKind::Contact, form.reg.Contactname, form.recordFile);
-    if (!ini) return false;
+    if (!ini) return leftRecord(form, [&] { NewContactRadioClick(form); });
+    form.recordShown = true;
     ContactReg& r = form.reg;
     const std::string previousPublic = r.publicFlag;
     for (const auto& v : contactRecordValues()) r.*v.member = ini->text("ContactReg", v.name);
@@ -551,20 +563,24 @@ bool DomainClearClick(DomainReg& r, std::string_view button) {
     else if (button == "BitBtn33") clearParty('B');
     else if (button == "BitBtn3") clearServers();
     else if (button == "BitBtn4") {
-        // Every text field of the domain's pages.
+        // Every text field of the domain's pages; the cleared form is a new
+        // item again.
         for (const auto& f : DomainFields()) (r.*f.member).clear();
+        r.operation = "N";
     } else {
         return false;
     }
     return true;
 }
 
-void HostCancelClick(HostReg& r) {
-    for (const auto& f : HostFields()) (r.*f.member).clear();
+void HostCancelClick(HostForm& form) {
+    for (const auto& f : HostFields()) (form.reg.*f.member).clear();
+    NewHostRadioClick(form);
 }
 
-void ContactClearClick(ContactReg& r) {
-    for (const auto& f : ContactFields()) (r.*f.member).clear();
+void ContactClearClick(ContactForm& form) {
+    for (const auto& f : ContactFields()) (form.reg.*f.member).clear();
+    NewContactRadioClick(form);
 }
 
 }  // namespace vardolin

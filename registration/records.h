@@ -31,7 +31,9 @@ std::string WriteContactRecord(const ContactReg& r, const std::filesystem::path&
 // kind's folder when missing, remembers the record file's path text in the
 // form and, when the file exists, sets every field it keeps (a value missing
 // from it empties its field) and the radio choices it holds. Returns whether a
-// record was read. A name that cannot be a file name finds no record.
+// record was read. A name that cannot be a file name finds no record. A name
+// without a record that follows one with a record is a new item: the form
+// goes back to the "New" operation.
 bool LoadDomainRecord(Workspace& ws, DomainForm& form);
 bool LoadHostRecord(Workspace& ws, HostForm& form);
 bool LoadContactRecord(Workspace& ws, ContactForm& form);
@@ -102,9 +104,11 @@ const std::vector<std::string>& DomainCopyButtons();
 
 // The clear buttons by control name: "O8", "A8", "T8", "BitBtn33", "BitBtn3",
 // "BitBtn4" (domain), "HostCancel" (host), "ContactClear" (contact). They
-// empty texts only. False for any other name.
+// empty texts; the buttons that clear a whole form ("BitBtn4", "HostCancel",
+// "ContactClear") also put it back on the "New" operation. False for any
+// other name.
 bool DomainClearClick(DomainReg& r, std::string_view button);
-void HostCancelClick(HostReg& r);
-void ContactClearClick(ContactReg& r);
+void HostCancelClick(HostForm& form);
+void ContactClearClick(ContactForm& form);
 
 }  // namespace vardolin

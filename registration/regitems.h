@@ -105,6 +105,7 @@ struct DomainForm {
     // Path texts of the template file last written and of the record file
     // last written or looked for.
     std::string templateFile, recordFile;
+    bool recordShown = false;  // the name in the form has a record file
 };
 
 struct HostForm {
@@ -118,6 +119,7 @@ struct HostForm {
     // defaults. Off unless the user ticks it.
     bool keepPassword = false;
     std::string templateFile, recordFile;
+    bool recordShown = false;  // the name in the form has a record file
 };
 
 struct ContactForm {
@@ -132,6 +134,7 @@ struct ContactForm {
     // defaults. Off unless the user ticks it.
     bool keepPassword = false;
     std::string templateFile, recordFile;
+    bool recordShown = false;  // the name in the form has a record file
 };
 
 // The local date and time as the "Processed " line carries it: the short

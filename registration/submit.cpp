@@ -179,6 +179,9 @@ bool MailClick(Workspace& ws, RegistrationForms& forms, RegKind kind, MailTransp
     message.recipient = ws.main.nicmailto;
     message.subject = MailSubject(kind, r.name);
     message.body = r.view;
+    // The server named on the Setup tab now, not the one of the last
+    // settings load: a change there counts from the next message on.
+    ws.mail.server = ws.main.nicserver;
     ws.prompter.setBusy(true);
     const std::string failure = transport.send(ws.mail, message);
     ws.prompter.setBusy(false);

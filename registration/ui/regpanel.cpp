@@ -375,7 +375,7 @@ QWidget* RegistrationPanel::reviewPage(RegKind kind) {
             HostMailProgress = progress;
             progress->setObjectName("HostMailProgress");
             connect(clear, &QPushButton::clicked, this, [this] {
-                HostCancelClick(forms_.host.reg);
+                HostCancelClick(forms_.host);
                 refresh();
             });
             HostKeepPassword = keep;
@@ -402,7 +402,7 @@ QWidget* RegistrationPanel::reviewPage(RegKind kind) {
             Cmailprogress = progress;
             progress->setObjectName("Cmailprogress");
             connect(clear, &QPushButton::clicked, this, [this] {
-                ContactClearClick(forms_.contact.reg);
+                ContactClearClick(forms_.contact);
                 refresh();
             });
             ContactKeepPassword = keep;

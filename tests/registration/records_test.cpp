@@ -554,7 +554,8 @@ TEST(ClearButtons, EachEmptiesItsFieldsOnly) {
         r.operation = "M";
         r.invoice = "P";
         EXPECT_TRUE(DomainClearClick(r, button));
-        EXPECT_EQ(r.operation, "M");
+        // Only the button that clears the whole form starts a new item.
+        EXPECT_EQ(r.operation, std::string_view(button) == "BitBtn4" ? "N" : "M") << button;
         EXPECT_EQ(r.invoice, "P");
         std::vector<std::string> out;
         for (const auto& fld : DomainFields())
@@ -572,19 +573,72 @@ TEST(ClearButtons, EachEmptiesItsFieldsOnly) {
                                                              "fourthnsipedit"}));
     EXPECT_EQ(emptied("BitBtn4").size(), DomainFields().size());
 
-    HostReg h;
-    for (const auto& fld : HostFields()) h.*fld.member = "x";
-    h.operation = "D";
+    // "Clear All" of the host and the contact: a new item on the "New"
+    // operation, with the fields that choice disables disabled again.
+    HostForm h;
+    for (const auto& fld : HostFields()) h.reg.*fld.member = "x";
+    ModifyHostRadioClick(h);
+    h.reg.operation = "D";
     HostCancelClick(h);
-    for (const auto& fld : HostFields()) EXPECT_TRUE((h.*fld.member).empty()) << fld.name;
-    EXPECT_EQ(h.operation, "D");
+    for (const auto& fld : HostFields()) EXPECT_TRUE((h.reg.*fld.member).empty()) << fld.name;
+    EXPECT_EQ(h.reg.operation, "N");
+    EXPECT_FALSE(h.HostNicHandleEnabled);
 
-    ContactReg c;
-    for (const auto& fld : ContactFields()) c.*fld.member = "x";
-    c.publicFlag = "Y";
+    ContactForm c;
+    for (const auto& fld : ContactFields()) c.reg.*fld.member = "x";
+    c.reg.publicFlag = "Y";
+    ModifyContactRadioClick(c);
+    c.reg.operation = "D";
     ContactClearClick(c);
-    for (const auto& fld : ContactFields()) EXPECT_TRUE((c.*fld.member).empty()) << fld.name;
-    EXPECT_EQ(c.publicFlag, "Y");
+    for (const auto& fld : ContactFields()) EXPECT_TRUE((c.reg.*fld.member).empty()) << fld.name;
+    EXPECT_EQ(c.reg.publicFlag, "Y");
+    EXPECT_EQ(c.reg.operation, "N");
+    EXPECT_FALSE(c.ContactNicHandleEnabled);
+    EXPECT_FALSE(c.ContactAuthorizationTypeEnabled);
+}
+
+TEST(FormRules, ANewItemAfterASavedOneStartsOnNew) {
+    RegFixture f;
+    f.dir.write("hosts/ns1.zone.tld.ini", "[HostReg]\r\nHostType=D\r\nHostNicHandle=HN1\r\n");
+    HostForm& h = f.forms.host;
+    h.reg.HostName = "ns1.zone.tld";
+    ASSERT_TRUE(LoadHostRecord(f.ws, h));
+    ModifyHostRadioClick(h);
+    h.reg.operation = "D";  // the saved item is to be deleted
+
+    // Another name, no record: the earlier choice does not carry over.
+    h.reg.HostName = "n";
+    EXPECT_FALSE(LoadHostRecord(f.ws, h));
+    EXPECT_EQ(h.reg.operation, "N");
+    EXPECT_FALSE(h.HostNicHandleEnabled);
+
+    // A choice made for the new item stays while its name is typed on.
+    ModifyHostRadioClick(h);
+    for (const char* typed : {"ns", "ns9", "ns9.zone.tld"}) {
+        h.reg.HostName = typed;
+        EXPECT_FALSE(LoadHostRecord(f.ws, h));
+        EXPECT_EQ(h.reg.operation, "M") << typed;
+    }
+
+    // The same holds for the other two forms.
+    f.dir.write("domains/zone.tld.ini", "[DomainReg]\r\nOCityEdit=Town\r\n");
+    DomainForm& d = f.forms.domain;
+    d.reg.DomainNameEdit = "zone.tld";
+    ASSERT_TRUE(LoadDomainRecord(f.ws, d));
+    ModifyDomainRadioClick(d);
+    d.reg.DomainNameEdit = "other.tld";
+    EXPECT_FALSE(LoadDomainRecord(f.ws, d));
+    EXPECT_EQ(d.reg.operation, "N");
+
+    ContactForm& c = f.forms.contact;
+    c.reg.Contactname = "Jane";
+    f.dir.write("contacts/Jane.ini", "[ContactReg]\r\nContactname=Jane\r\n");
+    ASSERT_TRUE(LoadContactRecord(f.ws, c));
+    ModifyContactRadioClick(c);
+    c.reg.Contactname = "Joe";
+    EXPECT_FALSE(LoadContactRecord(f.ws, c));
+    EXPECT_EQ(c.reg.operation, "N");
+    EXPECT_FALSE(c.ContactNicHandleEnabled);
 }
 
 }  // namespace

@@ -45,6 +45,7 @@ class SubmitTest : public ::testing::Test {
 protected:
     void SetUp() override {
         f.ws.main.nicmailto = "hostmaster@registry.test";
+        f.ws.main.nicserver = "127.0.0.1";  // "SMTP Server:" on the Setup tab
         f.ws.mail.server = "127.0.0.1";
         f.ws.mail.fromAddress = "admin@zone.tld";
         f.ws.mail.fromName = "Zone Admin";
@@ -150,6 +151,9 @@ TEST_F(SubmitTest, ABuildThatFailsShowsNothing) {
 
 TEST_F(SubmitTest, MailDeliversTheTemplateToTheRecipientWithItsSubject) {
     START_SINK_OR_SKIP();
+    // The server the last settings load handed over was changed on the Setup
+    // tab since: the message goes to the one the tab shows.
+    f.ws.mail.server = "old-smtp.invalid";
     f.forms.domain.reg.DomainNameEdit = "zone.tld";
     f.forms.domain.reg.ANameEdit = "Admin Person";
     f.prompter.button(Button::Yes);

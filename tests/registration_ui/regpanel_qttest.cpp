@@ -187,6 +187,24 @@ private slots:
         QVERIFY(panel->ContactNicHandle->isEnabled());
     }
 
+    void clearAllStartsANewItem() {
+        prompter->button(Button::Yes);
+        showPage(panel->HostPages, 0);
+        click(panel->DeleteHostRadio);
+        QVERIFY(panel->DeleteHostRadio->isChecked());
+        showPage(panel->HostPages, 2);
+        click(panel->HostCancel);
+        QVERIFY(panel->NewHostRadio->isChecked());
+        QVERIFY(!panel->HostNicHandle->isEnabled());
+
+        showPage(panel->ContactPages, 0);
+        click(panel->ModifyContactRadio);
+        showPage(panel->ContactPages, 2);
+        click(panel->ContactClear);
+        QVERIFY(panel->NewContactRadio->isChecked());
+        QVERIFY(!panel->ContactNicHandle->isEnabled());
+    }
+
     void copyAndClearButtons() {
         showPage(panel->DomainPages, 1);
         QTest::keyClicks(line("OOrgNameEdit"), "Example Org");
@@ -246,6 +264,7 @@ private slots:
         testing::SmtpSink sink(*dir / "maildir");
         if (!sink.running()) QSKIP(sink.error().c_str());
         ws->mail = MailSender{"127.0.0.1", "admin@zone.tld", "Zone Admin"};
+        ws->main.nicserver = "127.0.0.1";  // "SMTP Server:" on the Setup tab
         ws->main.nicmailto = "hostmaster@registry.test";
         panel->smtp().port = sink.port();
         showPage(panel->HostPages, 0);
