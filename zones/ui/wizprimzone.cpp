@@ -78,6 +78,9 @@ void addButtonRow(QVBoxLayout* page, std::initializer_list<QPushButton*> buttons
     page->addLayout(row);
 }
 
+// The help topic of each page, in page order; F1 on a field opens its page's.
+constexpr int kPageHelpTopic[] = {1080, 1081, 1082, 1083, 1084};
+
 // The fields of the logic's wizard, in the order of the window's edits.
 using Field = std::string vardolin::Tprimarywiz::*;
 constexpr Field kHostNames[] = {&vardolin::Tprimarywiz::name1, &vardolin::Tprimarywiz::name2,
@@ -277,6 +280,7 @@ QWidget* Tprimarywiz::makePage(WizPage which, const char* text) {
     v->addSpacing(8);
 
     const auto i = size_t(which);
+    setHelpTopic(page, kPageHelpTopic[i]);
     pages[i] = page;
     headings[i] = heading;
     Notebook1->addWidget(page);
