@@ -204,6 +204,7 @@ Tnewservfrm::Tnewservfrm(Workspace& ws, QWidget* mainWindow, Tmapdialog* mapdial
     // Page 1: the server.
     {
         page1 = makePage("page1", {kPage1Text});
+        setHelpTopic(page1, 1076);  // every field of the page without a topic of its own
         auto* v = static_cast<QVBoxLayout*>(page1->layout());
         auto* grid = new QGridLayout;
         name = makeEdit("name",
@@ -276,6 +277,7 @@ Tnewservfrm::Tnewservfrm(Workspace& ws, QWidget* mainWindow, Tmapdialog* mapdial
     // Page 2: the Windows directory.
     {
         page2 = makePage("page2", {kPage2Text1, kPage2Text2});
+        setHelpTopic(page2, 1092);  // every field of the page without a topic of its own
         auto* v = static_cast<QVBoxLayout*>(page2->layout());
         browsebtn = makeButton("browsebtn", "Browse", page2);
         browsebtn->setToolTip("Browse for the Windows directory of the server's computer.");
@@ -312,6 +314,7 @@ Tnewservfrm::Tnewservfrm(Workspace& ws, QWidget* mainWindow, Tmapdialog* mapdial
     // Page 3: the server's defaults.
     {
         page3 = makePage("page3", {kPage3Text});
+        setHelpTopic(page3, 1093);  // every field of the page without a topic of its own
         auto* v = static_cast<QVBoxLayout*>(page3->layout());
         emailaddr = makeEdit("emailaddr", "The e-mail address of the person responsible for this server.", page3);
         emailaddr->setMinimumWidth(240);
