@@ -77,6 +77,24 @@ int spawnHidden(const fs::path& program, const std::vector<std::string>& args, i
     return rc;
 }
 
+// One wait for the process (`flags` as for waitpid); true once it has ended,
+// with its exit code in `result`.
+bool reaped(pid_t pid, int flags, ProcessResult& result) {
+    int st = 0;
+    const pid_t got = ::waitpid(pid, &st, flags);
+    if (got == pid) {
+        result.finished = true;
+        result.exitCode = statusToCode(st);
+        return true;
+    }
+    if (got < 0 && errno != EINTR) {
+        // Reaped elsewhere (a foreign SIGCHLD handler): it has ended all the same.
+        result.finished = true;
+        return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 std::optional<fs::path> findProgram(std::string_view name, const std::vector<fs::path>& firstDirs) {
@@ -122,19 +140,7 @@ ProcessResult runProcess(const fs::path& program, const std::vector<std::string>
         return result;
     }
 
-    while (true) {
-        int st = 0;
-        pid_t got = ::waitpid(pid, &st, WNOHANG);
-        if (got == pid) {
-            result.finished = true;
-            result.exitCode = statusToCode(st);
-            break;
-        }
-        if (got < 0 && errno != EINTR) {
-            // Reaped elsewhere (a foreign SIGCHLD handler): it has ended all the same.
-            result.finished = true;
-            break;
-        }
+    while (!reaped(pid, WNOHANG, result)) {
         if (pump) pump();
         timespec ts{0, 5'000'000};
         ::nanosleep(&ts, nullptr);
@@ -176,18 +182,7 @@ ProcessResult runCaptured(const fs::path& program, const std::vector<std::string
         }
     }
     ::close(fds[0]);
-    int st = 0;
-    while (true) {
-        pid_t got = ::waitpid(pid, &st, 0);
-        if (got == pid) {
-            result.finished = true;
-            result.exitCode = statusToCode(st);
-            break;
-        }
-        if (got < 0 && errno != EINTR) {
-            result.finished = true;
-            break;
-        }
+    while (!reaped(pid, 0, result)) {
     }
     return result;
 }
