@@ -11,6 +11,7 @@
 
 #include "platform/files.h"
 #include "server/bootfile.h"
+#include "tests/support/nonfile.h"
 #include "tests/support/scripted_prompter.h"
 #include "tests/support/tempdir.h"
 
@@ -40,15 +41,7 @@ TEST(BootFileRead, ANonFileOrOverSizeBootFileIsRefusedWithItsReason) {
         ws.maindata.tobelname = "alpha@alpha.zone.tld.";
         ws.maindata.tobeloaded = "C:\\WINNT\\named.boot";
         const fs::path boot = dir / "c/WINNT/named.boot";
-        const std::string what = c.what;
-        if (what == "fifo") {
-            ASSERT_EQ(::mkfifo(boot.c_str(), 0600), 0);
-        }
-        if (what == "device") fs::create_symlink("/dev/zero", boot);
-        if (what == "sparse") {
-            ASSERT_TRUE(platform::writeFileAtomic(boot, "directory C:\\\\WINNT\r\n"));
-            ASSERT_EQ(::truncate(boot.c_str(), off_t(platform::kReadLimit) + 1), 0);
-        }
+        ASSERT_TRUE(vardolin::testing::makeNonFile(boot, c.what, "directory C:\\\\WINNT\r\n"));
         EXPECT_FALSE(LoadBootFile(ws, false));
         EXPECT_EQ(p.transcript,
                   (std::vector<std::string>{

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "tests/support/nonfile.h"
 #include "tests/support/scripted_prompter.h"
 #include "tests/support/server_fixture.h"
 #include "tests/support/tempdir.h"
@@ -41,16 +42,7 @@ TEST(ZoneFileRead, ANonFileOrOverSizeZoneIsRefusedWithItsReason) {
         ws.debug.setFile(tmp / "dns.log");
         p.button(Button::OK);
         const fs::path zone = tmp / "DNS/zone.tld.DNS";
-        const std::string what = c.what;
-        if (what == "fifo") {
-            ASSERT_EQ(::mkfifo(zone.c_str(), 0600), 0);
-        }
-        if (what == "device") fs::create_symlink("/dev/zero", zone);
-        if (what == "folder") fs::create_directories(zone);
-        if (what == "sparse") {
-            ASSERT_TRUE(platform::writeFileAtomic(zone, "@ IN SOA ns hostmaster ( 1 2 3 4 5 )\r\n"));
-            ASSERT_EQ(::truncate(zone.c_str(), off_t(platform::kReadLimit) + 1), 0);
-        }
+        ASSERT_TRUE(vardolin::testing::makeNonFile(zone, c.what, "@ IN SOA ns hostmaster ( 1 2 3 4 5 )\r\n"));
         EXPECT_FALSE(LoadZone(ws, "zone.tld.dns", "zone.tld"));
         EXPECT_EQ(p.transcript, (std::vector<std::string>{
                                     "message|Attention!|The zone file zone.tld.dns cannot be read: " + c.reason + ".",
