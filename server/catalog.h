@@ -3,10 +3,17 @@
 // serve, with zone transfers and NOTIFY doing the rest.
 #pragma once
 
+#include <cstdint>
+#include <ctime>
+#include <filesystem>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vardolin {
+
+struct Workspace;
 
 struct CatalogSettings {
     // On a primary: publish a catalog zone of every primary zone.
@@ -20,5 +27,84 @@ struct CatalogSettings {
     std::string primaryAddress;            // "192.0.2.1" or "192.0.2.1 port 5300"
     std::string followZoneName;            // the primary's catalog zone's name
 };
+
+// An address with an optional port as the settings hold it.
+struct CatalogPeer {
+    std::string address;  // IPv4 dotted quad or IPv6 text
+    int port = 0;         // 0: the standard port
+};
+
+// Reads "192.0.2.7", "192.0.2.7 port 5301" or "192.0.2.7#5301" (IPv6 in
+// the same forms). nullopt when the address does not parse or the port is
+// not 1-65535.
+std::optional<CatalogPeer> ParseCatalogPeer(std::string_view text);
+
+// The settings' form of a peer: "192.0.2.7" or "192.0.2.7 port 5301".
+std::string CatalogPeerText(const CatalogPeer& peer);
+
+// The domain of a server key: the text after "@", without the computer name
+// when it begins with it ("alpha@alpha.zone.tld." -> "zone.tld."), with a
+// final dot.
+std::string ServerDomain(std::string_view serverKey);
+
+// The name of the catalog zone a primary publishes: the setting, or
+// "catalog." + the server's domain; absolute and lower case.
+std::string PublishedCatalogName(const CatalogSettings& settings, std::string_view serverKey);
+
+// The name a follower follows: followZoneName, absolute and lower case.
+std::string FollowedCatalogName(const CatalogSettings& settings);
+
+// The file of a catalog zone in the server's data folder, and the folder
+// (below it) where a follower keeps the zones it learns.
+std::string CatalogFileName(std::string_view catalogName);
+inline constexpr std::string_view kCatalogZoneDirectory = "catalog-zones";
+
+// The member label of a zone: 16 hex digits of a 64-bit FNV-1a hash of the
+// zone's name in wire form, lower case; the same name always gives the
+// same label.
+std::string CatalogMemberId(std::string_view zone);
+
+// The catalog zone's file: SOA, NS "invalid.", version 2 and one PTR per
+// member below "zones". Members are deduplicated (ignoring case) and sorted.
+std::string CatalogZoneText(std::string_view catalogName, const std::vector<std::string>& zones,
+                            std::uint32_t serial);
+
+// The SOA serial of a catalog zone text, nullopt when it has none.
+std::optional<std::uint32_t> CatalogSerialOf(std::string_view text);
+
+// The serial after `last` (none: no earlier file): the clock's seconds when
+// they are ahead of `last` in serial number arithmetic, otherwise last + 1;
+// so it always moves forward, and even a lost file starts ahead of what the
+// secondaries hold.
+std::uint32_t NextCatalogSerial(std::optional<std::uint32_t> last, std::time_t now);
+
+// What a server's named.conf gains from its catalog settings.
+struct CatalogConf {
+    std::string options;     // inside "options { }": a follower's catalog-zones
+    std::string memberZone;  // inside each primary zone's statement: transfers to and
+                             // NOTIFY for the listed secondaries only
+    std::string zones;       // whole zone statements: the catalog zone itself
+};
+
+// The statements for `settings` of the server `serverKey`; each text is
+// empty when nothing is published or followed. Lines end with "\n" and are
+// indented by `indent` (zone statements start unindented).
+CatalogConf CatalogConfText(const CatalogSettings& settings, std::string_view serverKey,
+                            std::string_view indent = "    ");
+
+// Writes the catalog zone file `catalogName` of `zones` into `dataFolder`
+// when its member list differs from the file there (or there is none),
+// with the next serial. True when the file is current.
+bool WriteCatalogZoneFile(const std::filesystem::path& dataFolder, std::string_view catalogName,
+                          const std::vector<std::string>& zones, std::time_t now, std::string* error = nullptr);
+
+// The primary zones of the loaded boot file: the forward zones of the
+// catalogue and the reverse primary zones.
+std::vector<std::string> CatalogPrimaryZones(const Workspace& ws);
+
+// For the active server with `settings`: a publisher's catalog zone file
+// rewritten when its zones changed; a follower's zone folder created. True
+// when there was nothing to do or it worked.
+bool WriteCatalogFiles(Workspace& ws, const CatalogSettings& settings, std::string* error = nullptr);
 
 }  // namespace vardolin
