@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <system_error>
 
@@ -10,6 +11,7 @@
 #include "core/workspace.h"
 #include "platform/files.h"
 #include "server/bootfile.h"
+#include "server/namedconf.h"
 
 namespace vardolin {
 
@@ -92,7 +94,51 @@ std::string PublishedCatalogName(const CatalogSettings& settings, std::string_vi
     return "catalog." + ServerDomain(serverKey);
 }
 
-std::string FollowedCatalogName(const CatalogSettings& settings) { return absoluteLower(settings.followZoneName); }
+std::string FollowedCatalogName(const CatalogSettings& settings, std::string_view serverKey) {
+    if (!trimBlanksView(settings.followZoneName).empty()) return absoluteLower(settings.followZoneName);
+    return "catalog." + ServerDomain(serverKey);
+}
+
+namespace {
+
+bool isZoneName(std::string_view name) {
+    name = trimBlanksView(name);
+    if (!name.empty() && name.back() == '.') name.remove_suffix(1);
+    if (name.empty() || name.size() > 253) return false;
+    size_t start = 0;
+    while (start <= name.size()) {
+        size_t dot = name.find('.', start);
+        if (dot == std::string_view::npos) dot = name.size();
+        const size_t len = dot - start;
+        if (len == 0 || len > 63) return false;
+        for (char c : name.substr(start, len))
+            if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_')) return false;
+        start = dot + 1;
+    }
+    return true;
+}
+
+constexpr std::string_view kAddressForms = " (write it as 192.0.2.7, or 192.0.2.7 port 5301 for another port).";
+
+}  // namespace
+
+std::string CheckCatalogSettings(const CatalogSettings& settings) {
+    if (settings.publish) {
+        if (!trimBlanksView(settings.zoneName).empty() && !isZoneName(settings.zoneName))
+            return "\"" + settings.zoneName + "\" is not a valid name for the catalog zone.";
+        for (const auto& a : settings.secondaries)
+            if (!ParseCatalogPeer(a)) return "The secondary \"" + a + "\" is not an address" + std::string(kAddressForms);
+    }
+    if (settings.follow) {
+        if (trimBlanksView(settings.primaryAddress).empty())
+            return "Enter the address of the primary whose catalog zone this server follows.";
+        if (!ParseCatalogPeer(settings.primaryAddress))
+            return "The primary \"" + settings.primaryAddress + "\" is not an address" + std::string(kAddressForms);
+        if (!trimBlanksView(settings.followZoneName).empty() && !isZoneName(settings.followZoneName))
+            return "\"" + settings.followZoneName + "\" is not a valid name for the catalog zone.";
+    }
+    return {};
+}
 
 std::string CatalogFileName(std::string_view catalogName) {
     std::string n = absoluteLower(catalogName);
@@ -205,8 +251,8 @@ CatalogConf CatalogConfText(const CatalogSettings& settings, std::string_view se
                   "\";\n" + c.memberZone + "};\n";
     }
     auto primary = ParseCatalogPeer(settings.primaryAddress);
-    const std::string followed = FollowedCatalogName(settings);
-    if (settings.follow && primary && followed != ".") {
+    const std::string followed = FollowedCatalogName(settings, serverKey);
+    if (settings.follow && primary) {
         const std::string from = withPort(*primary);
         c.options = in + "catalog-zones {\n" + in + in + "zone \"" + followed + "\" default-primaries { " + from +
                     "; } zone-directory \"" + std::string(kCatalogZoneDirectory) + "\" in-memory no;\n" + in +
@@ -258,6 +304,37 @@ bool WriteCatalogFiles(Workspace& ws, const CatalogSettings& settings, std::stri
     if (!settings.publish) return true;
     return WriteCatalogZoneFile(*dir, PublishedCatalogName(settings, ws.maindata.tobelname), CatalogPrimaryZones(ws),
                                 std::time(nullptr), error);
+}
+
+bool StoreCatalogSettings(Workspace& ws, std::string_view serverKey, const CatalogSettings& settings) {
+    const std::string problem = CheckCatalogSettings(settings);
+    if (!problem.empty()) {
+        ws.prompter.message(problem, "Attention!");
+        return false;
+    }
+    CatalogSettings clean = settings;
+    clean.zoneName = trimBlanks(clean.zoneName);
+    clean.followZoneName = trimBlanks(clean.followZoneName);
+    if (auto p = ParseCatalogPeer(clean.primaryAddress)) clean.primaryAddress = CatalogPeerText(*p);
+    else clean.primaryAddress = trimBlanks(clean.primaryAddress);
+    clean.secondaries.clear();
+    for (const auto& a : settings.secondaries) {
+        auto p = ParseCatalogPeer(a);
+        const std::string t = p ? CatalogPeerText(*p) : trimBlanks(a);
+        if (!t.empty() && std::find(clean.secondaries.begin(), clean.secondaries.end(), t) == clean.secondaries.end())
+            clean.secondaries.push_back(t);
+    }
+    Bind9Settings all = LoadBind9Settings(ws, serverKey);
+    all.catalog = clean;
+    if (!SaveBind9Settings(ws, serverKey, all)) return false;
+    if (equalsIgnoreCase(before(serverKey, "@"), before(ws.maindata.tobelname, "@")) && !ws.maindata.tobelname.empty()) {
+        std::string error;
+        if (!WriteNamedConf(ws, &error)) {
+            ws.prompter.message("The settings were stored, but named.conf could not be written: " + error + ".",
+                                "Error!");
+        }
+    }
+    return true;
 }
 
 }  // namespace vardolin

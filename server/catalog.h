@@ -51,8 +51,20 @@ std::string ServerDomain(std::string_view serverKey);
 // "catalog." + the server's domain; absolute and lower case.
 std::string PublishedCatalogName(const CatalogSettings& settings, std::string_view serverKey);
 
-// The name a follower follows: followZoneName, absolute and lower case.
-std::string FollowedCatalogName(const CatalogSettings& settings);
+// The name a follower follows: followZoneName, or "catalog." + the
+// follower's own domain; absolute and lower case.
+std::string FollowedCatalogName(const CatalogSettings& settings, std::string_view serverKey);
+
+// The first thing wrong with `settings` as the user typed them (a zone name
+// that is no domain name, an address that does not parse), worded for a
+// message box; empty when they can be used. Only what is switched on counts.
+std::string CheckCatalogSettings(const CatalogSettings& settings);
+
+// Stores `settings` as the catalog settings of the server `serverKey` (the
+// other BIND 9 settings kept as they are), after the checks above (told to
+// the user, titled "Attention!"); for the active server, named.conf and the
+// catalog zone file are written again. False when refused or not stored.
+bool StoreCatalogSettings(Workspace& ws, std::string_view serverKey, const CatalogSettings& settings);
 
 // The file of a catalog zone in the server's data folder, and the folder
 // (below it) where a follower keeps the zones it learns.

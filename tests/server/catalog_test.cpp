@@ -200,12 +200,45 @@ TEST(CatalogConfig, FollowerLearnsZonesFromThePrimarysCatalog) {
               "  file \"catalog.zone.tld.cat\";\n};\n");
     EXPECT_EQ(c.memberZone, "");
 
-    // Without a usable primary or a name there is nothing to follow.
-    for (auto change : {+[](CatalogSettings& t) { t.primaryAddress = "primary.zone.tld"; },
-                        +[](CatalogSettings& t) { t.followZoneName.clear(); }}) {
-        CatalogSettings t = s;
-        change(t);
-        const CatalogConf n = CatalogConfText(t, "beta@beta.zone.tld.");
-        EXPECT_EQ(n.options + n.zones, "");
+    // Without a name it follows "catalog." + its own domain, the primary's
+    // default when both serve the same domain.
+    CatalogSettings unnamed = s;
+    unnamed.followZoneName.clear();
+    EXPECT_EQ(CatalogConfText(unnamed, "beta@beta.zone.tld.", "  ").zones, c.zones);
+
+    // Without a usable primary there is nothing to follow.
+    CatalogSettings noPrimary = s;
+    noPrimary.primaryAddress = "primary.zone.tld";
+    const CatalogConf n = CatalogConfText(noPrimary, "beta@beta.zone.tld.");
+    EXPECT_EQ(n.options + n.zones, "");
+}
+
+TEST(CatalogConfig, ChecksNameTheFirstUnusableValue) {
+    struct Case {
+        void (*change)(CatalogSettings&);
+        std::string problem;  // empty: accepted
+    };
+    const std::string forms = " (write it as 192.0.2.7, or 192.0.2.7 port 5301 for another port).";
+    const Case cases[] = {
+        {[](CatalogSettings&) {}, ""},
+        {[](CatalogSettings& c) { c.secondaries.push_back("ns2.zone.tld"); },
+         "The secondary \"ns2.zone.tld\" is not an address" + forms},
+        {[](CatalogSettings& c) { c.zoneName = "my catalog"; }, "\"my catalog\" is not a valid name for the catalog zone."},
+        {[](CatalogSettings& c) { c.zoneName = "a..tld"; }, "\"a..tld\" is not a valid name for the catalog zone."},
+        {[](CatalogSettings& c) { c.zoneName = "Catalog.Zone.TLD."; }, ""},
+        {[](CatalogSettings& c) { c.follow = true; c.primaryAddress = ""; },
+         "Enter the address of the primary whose catalog zone this server follows."},
+        {[](CatalogSettings& c) { c.follow = true; c.primaryAddress = "10.0.0.1 port 99999"; },
+         "The primary \"10.0.0.1 port 99999\" is not an address" + forms},
+        {[](CatalogSettings& c) { c.follow = true; c.primaryAddress = "10.0.0.1#5300"; }, ""},
+        // What is switched off is not checked.
+        {[](CatalogSettings& c) { c.publish = false; c.secondaries = {"x"}; c.primaryAddress = "y"; }, ""},
+    };
+    for (const auto& k : cases) {
+        CatalogSettings c;
+        c.publish = true;
+        c.secondaries = {"127.0.0.1 port 5301"};
+        k.change(c);
+        EXPECT_EQ(CheckCatalogSettings(c), k.problem);
     }
 }
