@@ -43,8 +43,10 @@ int statusToCode(int status) {
 
 // Starts `program` hidden: standard input from /dev/null, standard output
 // and error to `outFd` (/dev/null when -1), a session of its own, default
-// signal handling and an empty signal mask. Returns posix_spawn's result.
-int spawnHidden(const fs::path& program, const std::vector<std::string>& args, int outFd, pid_t& pid) {
+// signal handling and an empty signal mask, this process's environment with
+// `environment` added. Returns posix_spawn's result.
+int spawnHidden(const fs::path& program, const std::vector<std::string>& args, int outFd, pid_t& pid,
+                const Environment& environment) {
     std::vector<std::string> owned;
     owned.reserve(args.size() + 1);
     owned.push_back(program.filename().string());
@@ -53,6 +55,27 @@ int spawnHidden(const fs::path& program, const std::vector<std::string>& args, i
     argv.reserve(owned.size() + 1);
     for (auto& a : owned) argv.push_back(a.data());
     argv.push_back(nullptr);
+
+    std::vector<std::string> envOwned;
+    std::vector<char*> envp;
+    if (!environment.empty()) {
+        auto replaced = [&environment](std::string_view entry) {
+            for (const auto& [name, value] : environment)
+                if (entry.size() > name.size() && entry[name.size()] == '=' && entry.substr(0, name.size()) == name)
+                    return true;
+            return false;
+        };
+        for (char** e = environ; e && *e; ++e)
+            if (!replaced(*e)) envOwned.emplace_back(*e);
+        for (size_t i = 0; i < environment.size(); ++i) {
+            const auto& [name, value] = environment[i];
+            const bool overridden = std::any_of(environment.begin() + i + 1, environment.end(),
+                                                [&name](const auto& later) { return later.first == name; });
+            if (!overridden) envOwned.push_back(name + "=" + value);
+        }
+        for (auto& e : envOwned) envp.push_back(e.data());
+        envp.push_back(nullptr);
+    }
 
     posix_spawn_file_actions_t actions;
     posix_spawnattr_t attr;
@@ -71,7 +94,8 @@ int spawnHidden(const fs::path& program, const std::vector<std::string>& args, i
     posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
     pid = -1;
-    const int rc = ::posix_spawn(&pid, program.c_str(), &actions, &attr, argv.data(), environ);
+    const int rc = ::posix_spawn(&pid, program.c_str(), &actions, &attr, argv.data(),
+                                  envp.empty() ? environ : envp.data());
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attr);
     return rc;
@@ -121,10 +145,10 @@ std::optional<fs::path> findProgram(std::string_view name, const std::vector<fs:
 }
 
 ProcessResult runProcess(const fs::path& program, const std::vector<std::string>& args, bool wait,
-                         const std::function<void()>& pump) {
+                         const std::function<void()>& pump, const Environment& environment) {
     ProcessResult result;
     pid_t pid = -1;
-    const int rc = spawnHidden(program, args, -1, pid);
+    const int rc = spawnHidden(program, args, -1, pid, environment);
     if (rc != 0) {
         result.error = std::strerror(rc);
         return result;
@@ -149,7 +173,7 @@ ProcessResult runProcess(const fs::path& program, const std::vector<std::string>
 }
 
 ProcessResult runCaptured(const fs::path& program, const std::vector<std::string>& args, std::string& output,
-                          size_t maxOutput, const std::function<void()>& pump) {
+                          size_t maxOutput, const std::function<void()>& pump, const Environment& environment) {
     ProcessResult result;
     output.clear();
     int fds[2];
@@ -158,7 +182,7 @@ ProcessResult runCaptured(const fs::path& program, const std::vector<std::string
         return result;
     }
     pid_t pid = -1;
-    const int rc = spawnHidden(program, args, fds[1], pid);
+    const int rc = spawnHidden(program, args, fds[1], pid, environment);
     ::close(fds[1]);
     if (rc != 0) {
         ::close(fds[0]);

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace vardolin::platform {
@@ -29,17 +30,24 @@ struct ProcessResult {
     std::string error;     // why it could not be launched
 };
 
+// Variables given to a launched program on top of this process's own
+// environment: each replaces an inherited variable of its name, and a later
+// entry one of the same name before it.
+using Environment = std::vector<std::pair<std::string, std::string>>;
+
 // Runs `program` with `args` (argv[1..]; argv[0] is the program's file name).
 // With `wait`, returns once the process has ended, calling `pump` (when given)
 // every few milliseconds meanwhile so that a window keeps handling its events.
 // Without `wait`, returns at once; the process is reaped in the background.
+// `environment` is added to the program's environment.
 ProcessResult runProcess(const fs::path& program, const std::vector<std::string>& args, bool wait,
-                         const std::function<void()>& pump = {});
+                         const std::function<void()>& pump = {}, const Environment& environment = {});
 
 // Runs `program` with `args` like runProcess with `wait`, and collects what it
 // writes to its standard output and standard error (together, at most
 // `maxOutput` bytes; the rest is read and dropped) into `output`.
 ProcessResult runCaptured(const fs::path& program, const std::vector<std::string>& args, std::string& output,
-                          size_t maxOutput = 64 * 1024, const std::function<void()>& pump = {});
+                          size_t maxOutput = 64 * 1024, const std::function<void()>& pump = {},
+                          const Environment& environment = {});
 
 }  // namespace vardolin::platform

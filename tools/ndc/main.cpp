@@ -1,0 +1,29 @@
+// ndc.exe COMMAND [\\MACHINE]: controls the BIND 9 name server of a server
+// Vardolin manages. COMMAND is START, STOP, RELOAD, RESTART, DUMPDB or STATS
+// (any case). Nothing is printed on success; a failure prints one line on
+// standard error and exits with a code that says what kind of failure it was.
+#include <iostream>
+#include <string>
+
+#include "tools/ndc/control.h"
+
+int main(int argc, char** argv) {
+    const std::string usage = "usage: ndc.exe START|STOP|RELOAD|RESTART|DUMPDB|STATS [\\\\MACHINE]";
+    try {
+        std::optional<ndc::Command> command;
+        if (argc >= 2) command = ndc::parseCommand(argv[1]);
+        const std::string machine = argc >= 3 ? argv[2] : "";
+        if (!command || argc > 3 || (argc == 3 && (machine.size() < 3 || machine.compare(0, 2, "\\\\") != 0)))
+            throw ndc::Failed{ndc::kUsage, usage};
+        ndc::Settings settings = ndc::fromEnvironment(*command);
+        settings.machine = machine;
+        ndc::run(*command, settings);
+        return ndc::kOk;
+    } catch (const ndc::Failed& f) {
+        std::cerr << "ndc.exe: " << f.message << std::endl;
+        return f.code;
+    } catch (const std::exception& e) {
+        std::cerr << "ndc.exe: " << e.what() << std::endl;
+        return 1;
+    }
+}
