@@ -23,6 +23,7 @@
 #include "platform/paths.h"
 #include "platform/safecopy.h"
 #include "platform/sysinfo.h"
+#include "server/admin/namedconfimport.h"
 #include "server/bootfile.h"
 #include "server/paths.h"
 #include "server/servers.h"
@@ -35,6 +36,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::string_view kBootName = "named.boot";
+constexpr std::string_view kConfName = "named.conf";
 
 // A path text that names an existing directory of this computer. Only
 // absolute texts count: a relative one would name whatever the current
@@ -601,12 +603,188 @@ struct Import {
         return stop("A data directory entry could not be found in your named.boot file.", "Exiting...");
     }
 
+    // A BIND 9 configuration read in place of a boot file: its path text,
+    // and what it holds.
+    std::string sourceConf;
+    ConfTakeover conf;
+
+    // The source in the folder W: its named.boot, a named.boot that is a
+    // BIND 9 configuration, or else its named.conf; W may also name the
+    // configuration file itself. False when there is none.
+    bool findSource(const std::string& W, std::string& sourceBoot) {
+        auto isConf = [&](const std::string& file) {
+            auto host = platform::locate(ws.drives, {}, file);
+            auto bytes = host ? platform::readFile(*host) : std::nullopt;
+            return bytes && LooksLikeNamedConf(*bytes);
+        };
+        if (platform::fileExists(ws.drives, {}, W)) {
+            if (!isConf(W)) return false;
+            sourceConf = W;
+            std::string dir = platform::directoryPart(W);
+            if (dir.size() > 1 && (dir.back() == '/' || dir.back() == '\\') && !endsWith(dir, ":\\")) dir.pop_back();
+            sourceDir = dir;
+            ws.cwd = dir;
+            f.dirlabel = dir;
+            sourceBoot = platform::joinPath(dir, kBootName);
+            return true;
+        }
+        if (platform::fileExists(ws.drives, {}, sourceBoot)) {
+            if (isConf(sourceBoot)) sourceConf = sourceBoot;
+            return true;
+        }
+        const std::string named = platform::joinPath(W, kConfName);
+        if (platform::fileExists(ws.drives, {}, named) && isConf(named)) {
+            sourceConf = named;
+            return true;
+        }
+        return false;
+    }
+
+    // Reads the configuration through named-checkconf. Stops, having written
+    // nothing, when it cannot be read, when it keeps zones inside views, or
+    // when the user does not go on without what a boot file cannot express.
+    bool readConf() {
+        progress("Reading the BIND 9 configuration.", "named-checkconf", 20);
+        auto host = platform::locate(ws.drives, {}, sourceConf);
+        CheckconfRun r;
+        if (host) r = RunNamedCheckconf(*host, [this] { p().pump(); });
+        else r.error = "the file cannot be reached";
+        if (r.ok) {
+            conf = ReadCanonicalNamedConf(r.text, sourceDir);
+            if (!conf.error.empty()) r = {false, {}, "its canonical form could not be read: " + conf.error};
+        }
+        if (!r.ok)
+            return stop("The BIND 9 configuration " + sourceConf + " could not be read: " + r.error +
+                            ". Failed to import.",
+                        "Attention!");
+        if (!conf.viewZones.empty()) {
+            std::string views;
+            for (const std::string& v : conf.viewZones) views += (views.empty() ? "" : ", ") + v;
+            return stop("The BIND 9 configuration " + sourceConf + " keeps its zones inside views (" + views +
+                            "). A boot file has no views, so Vardolin cannot take this server over. Nothing has "
+                            "been written.",
+                        "Attention!");
+        }
+        // A relative data directory is read against the configuration's folder.
+        if (!platform::isHostPath(conf.directory) && !platform::isDrivePath(conf.directory))
+            conf.directory = platform::joinPath(sourceDir, conf.directory);
+        if (!conf.notes.empty()) {
+            std::string text = "Vardolin's boot file cannot express these parts of " + sourceConf +
+                               "; the server Vardolin manages will not have them:\n";
+            for (const std::string& n : conf.notes) text += "\n- " + n;
+            text += "\n\n" + sourceConf + " itself is never changed. Go on without them?";
+            if (p().messageButtons(text, "Attention!", {Button::Yes, Button::No}) != Button::Yes)
+                return stop("You have cancelled the import/take control of this server.", "Exiting.");
+        }
+        bootLines = NamedConfBootLines(conf);
+        return true;
+    }
+
+    // A named.conf in the folder `dir` that is not Vardolin's: the one read,
+    // or one without a boot file beside it. Vardolin writes its own named.conf
+    // beside the server's boot file, so it must not go there. True when none
+    // is in the way; false after telling the user.
+    bool confNotInTheWay(const std::string& dir) {
+        const std::string named = platform::joinPath(dir, kConfName);
+        if (!platform::fileExists(ws.drives, {}, named)) return true;
+        auto a = platform::locate(ws.drives, {}, named);
+        auto b = sourceConf.empty() ? std::nullopt : platform::locate(ws.drives, {}, sourceConf);
+        std::error_code ec;
+        const bool same = a && b && fs::equivalent(*a, *b, ec);
+        if (!same && platform::fileExists(ws.drives, {}, platform::joinPath(dir, kBootName))) return true;
+        return stop("The folder " + dir + " holds a named.conf of its own. Vardolin writes the server's BIND 9 "
+                        "configuration as named.conf beside its boot file and never replaces yours; choose another "
+                        "folder. Nothing has been written.",
+                    "Attention!");
+    }
+
+    // Take control of a BIND 9 configuration: its zone files stay where they
+    // are and are edited in place; the boot file goes into a folder of ours,
+    // "vardolin" beside the configuration, so that the named.conf written
+    // beside it never meets the user's.
+    bool takeControlOfConf() {
+        const std::string ours = platform::joinPath(sourceDir, "vardolin");
+        const std::string ourBoot = platform::joinPath(ours, kBootName);
+        if (platform::fileExists(ws.drives, {}, ourBoot)) {
+            Button b = p().ask(DialogKind::Information,
+                               "A named.boot already exists in that location. Would you like to overwrite this "
+                               "server/file?",
+                               {Button::Yes, Button::No});
+            if (b != Button::Yes) return stop("You have cancelled the import of this server.", "Exiting.");
+        }
+        if (!confNotInTheWay(ours)) return false;
+        if (!isExistingDirectory(ws, ours)) {
+            auto host = platform::locateForWrite(ws.drives, {}, ours);
+            std::error_code ec;
+            if (!host || (!fs::create_directory(*host, ec) && !fs::is_directory(*host))) {
+                std::string why = host ? ec.message() : std::string("the drive cannot be reached");
+                return stop("The directory " + ours + " could not be created: " + why + ".", "Error!");
+            }
+        }
+        if (!keepOriginals(sourceConf, ours, nullptr)) return false;
+        auto host = platform::locateForWrite(ws.drives, {}, ourBoot);
+        platform::WriteResult r;
+        if (!host) r.error = "the drive cannot be reached";
+        else r = platform::writeFileAtomic(*host, platform::joinLinesCrLf(bootLines));
+        if (!r)
+            return stop("The boot file " + ourBoot + " could not be written: " + r.error +
+                            ". The server has not been imported.",
+                        "Error!");
+        ws.maindata.tobeloaded = ourBoot;
+        f.dirlabel = ours;
+        return true;
+    }
+
+    // An import of a BIND 9 configuration: zone files it names by a path
+    // outside the source's data directory `S` are copied into `Z` too (unless
+    // the zones become secondaries, whose files are made in Z), and every
+    // zone names its file in Z. False, after telling the user, when one could
+    // not be copied.
+    bool copyFilesOutside(const std::string& S, const std::string& Z) {
+        auto base = platform::locate(ws.drives, {}, S);
+        auto to = platform::locate(ws.drives, {}, Z);
+        if (!base || !to) return stop("The folder " + Z + " cannot be reached. The server has not been imported.",
+                                      "Error!");
+        std::set<std::string> taken;
+        std::vector<std::string> skipped;
+        for (ConfZone& z : conf.zones) {
+            if (!platform::isHostPath(z.file) && !platform::isDrivePath(z.file)) continue;
+            auto file = platform::locate(ws.drives, {}, z.file);
+            const fs::path host = file.value_or(fs::path(z.file));
+            const fs::path rel = host.lexically_normal().lexically_relative(base->lexically_normal());
+            if (!rel.empty() && *rel.begin() != ".." && !rel.is_absolute()) {
+                z.file = rel.generic_string();
+                continue;
+            }
+            std::string name = host.filename().string();
+            const std::string stem = name;
+            for (int n = 2; taken.count(toLowerAscii(name)) ||
+                            (!f.secondary && fs::exists(fs::symlink_status(*to / name)));
+                 ++n)
+                name = stem + "~" + std::to_string(n);
+            taken.insert(toLowerAscii(name));
+            if (!f.secondary && file) {
+                std::string notCopied;
+                if (std::string why = copyPlainFile(*file, *to / name, z.file, notCopied); !why.empty())
+                    return stop("The files of the server could not all be copied to " + Z + ": " + why +
+                                    ". The server has not been imported.",
+                                "Error!");
+                if (!notCopied.empty()) skipped.push_back(z.file + " (" + notCopied + ")");
+            }
+            z.file = name;
+        }
+        if (!skipped.empty())
+            p().message("Not every file of the server was copied to " + Z + "." + notCopiedNote(skipped),
+                        "Attention!");
+        return true;
+    }
+
     // Import: the copy under the destination's "vardolin\zones" and its boot
     // file. `dirlabel` becomes the destination.
     bool fullImport(const std::string& sourceBoot) {
         auto& md = ws.maindata;
         progress("Server full import.", "Complete copy to alternate server.", 35);
-        auto read = readBootLines(ws, sourceBoot);
+        auto read = sourceConf.empty() ? readBootLines(ws, sourceBoot) : std::optional(bootLines);
         if (!read) return stop("Your named.boot file could not be read. Failed to import.", "Attention!");
         bootLines = *read;
         std::vector<std::string> lines = std::move(*read);
@@ -638,6 +816,7 @@ struct Import {
                                {Button::Yes, Button::No});
             if (b != Button::Yes) return stop("You have cancelled the import of this server.", "Exiting.");
         }
+        if (!confNotInTheWay(*T)) return false;
 
         const std::string vardolinDir = platform::joinPath(*T, "vardolin");
         const std::string Z = platform::joinPath(vardolinDir, "zones");
@@ -692,6 +871,11 @@ struct Import {
                             "Attention!");
             // The copies in Z are the files just kept.
             originals.copiedInto(*to);
+        }
+        if (!sourceConf.empty()) {
+            if (!copyFilesOutside(S, Z)) return false;
+            lines = NamedConfBootLines(conf);
+            k = 0;
         }
 
         // The comment the directory line had stays on it.
@@ -768,8 +952,8 @@ struct Import {
 
         ws.cwd = *W;
         sourceDir = *W;
-        const std::string sourceBoot = platform::joinPath(*W, kBootName);
-        if (!platform::fileExists(ws.drives, {}, sourceBoot)) {
+        std::string sourceBoot = platform::joinPath(*W, kBootName);
+        if (!findSource(*W, sourceBoot)) {
             p().message("Your named.boot file is missing from this server. Failed to import.", "Attention!");
             return false;
         }
@@ -777,17 +961,23 @@ struct Import {
         p().setBusy(true);
         progress("Initializing Phase One", "Server Init", 10);
         progress(15);
+        // A BIND 9 configuration is read, and what it holds agreed to, before
+        // anything is written.
+        if (!sourceConf.empty() && !readConf()) return false;
 
         md.tobeloaded = sourceBoot;
         md.tobelname = f.name;
         md.firstzone = f.firstzone;
 
-        mapping(*W);
+        // The paths of a BIND 9 configuration are this computer's own: no
+        // drive letter to map.
+        if (sourceConf.empty()) mapping(*W);
+        else clearStaleMapping();
 
         if (!copy) {
-            if (!takeControl(sourceBoot)) return false;
+            if (!(sourceConf.empty() ? takeControl(sourceBoot) : takeControlOfConf())) return false;
         } else {
-            if (!fullImport(sourceBoot)) return false;
+            if (!fullImport(sourceConf.empty() ? sourceBoot : sourceConf)) return false;
         }
 
         progress("Processing named.boot file.", "named.boot", 60);
@@ -807,6 +997,7 @@ struct Import {
         if (copy && f.secondary && !convertToSecondary()) return false;
 
         // Recorded: key and boot file of the new server.
+        const std::string folder = f.dirlabel;
         ServerRow row{name + "@" + md.firstzone, platform::joinPath(f.dirlabel, kBootName)};
         md.StringGrid1.push_back(row);
         progress(90);
@@ -828,6 +1019,12 @@ struct Import {
 
         progress("Import Complete", "Global Server", 100);
         p().message("Your server has been successfully imported.", "Attention!");
+        if (!sourceConf.empty())
+            p().message("Vardolin keeps this server's boot file in " + folder +
+                            " and writes its own BIND 9 configuration beside it, as " +
+                            platform::joinPath(folder, kConfName) + ". " + sourceConf +
+                            " has not been changed.",
+                        "Attention!");
         tellOriginals();
         p().hideMapProcess();
         p().setBusy(false);
