@@ -37,4 +37,16 @@ void RebuildTopList(Ttldform& tld) {
     sortIgnoreCase(tld.toplist, false);
 }
 
+std::string LastLabel(std::string_view name) {
+    if (name.ends_with('.')) name.remove_suffix(1);
+    const size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos || dot == 0) return {};
+    return std::string(name.substr(dot + 1));
+}
+
+std::string UnlistedTldHint(std::string_view tld) {
+    return "\"" + std::string(tld) +
+           "\" is not in the list of top-level domains. Utilities > \"Modify TLD/Extensions\" adds it.";
+}
+
 }  // namespace vardolin

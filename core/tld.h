@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/workspace.h"
@@ -13,5 +14,13 @@ const std::vector<std::string>& BuiltinTlds();
 
 // toplist := bglist + mylist, sorted; bglist is filled with the built-ins when empty.
 void RebuildTopList(Ttldform& tld);
+
+// The last label of a name ("test" of "example.test" and of "example.test."),
+// empty when the name has no label before it.
+std::string LastLabel(std::string_view name);
+
+// The hint that follows a refusal of a name whose top-level domain is not in
+// the list: where the list is extended.
+std::string UnlistedTldHint(std::string_view tld);
 
 }  // namespace vardolin

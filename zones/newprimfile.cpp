@@ -5,6 +5,7 @@
 
 #include "core/dialogs.h"
 #include "core/text.h"
+#include "core/tld.h"
 #include "platform/files.h"
 #include "server/bootfile.h"
 #include "zones/records.h"
@@ -101,7 +102,13 @@ std::string NewZoneName(std::string_view typed) {
 
 bool CheckNewZoneName(Workspace& ws, std::string_view typed, const std::vector<std::string>& alsoTaken) {
     if (!EndsWithTld(typed, ws.tldform.toplist)) {
-        attention(ws, "You have entered an invalid name for a zone.");
+        std::string text = "You have entered an invalid name for a zone.";
+        // A name that only lacks its top-level domain in the list is told
+        // where the list is extended.
+        const std::string tld = LastLabel(typed);
+        if (!tld.empty() && !HasIllegalChars(typed) && readableZoneName(NewZoneName(typed)))
+            text += "\n\n" + UnlistedTldHint(tld);
+        attention(ws, text);
         return false;
     }
     if (HasIllegalChars(typed)) {

@@ -97,7 +97,7 @@ TEST_F(FastAdd, AddKeepsTheNameAsTypedAndRefusesTakenOrBadNames) {
         {"ZONE2.TLD.", "A Zone by that name already exists."},  // listed, typed absolute
         {"ZONE.TLD", "A Zone by that name already exists."},    // a primary zone
         {"sec.tld", "A Zone by that name already exists."},     // a secondary zone
-        {"zone.biz", "You have entered an invalid name for a zone."},
+        {"zone.biz", "You have entered an invalid name for a zone.\n\n\"biz\" is not in the list of top-level domains. Utilities > \"Modify TLD/Extensions\" adds it."},
         {"", "You have entered an invalid name for a zone."},
         {"a..tld", "You have entered an invalid name for a zone."},
         {"my zone.tld", "You have entered illegal characters. Re-Enter."},

@@ -121,7 +121,12 @@ TEST_F(NewPrimaryZone, RefusedNamesChangeNothing) {
         std::string typed, message;
     };
     const std::vector<Case> cases = {
-        {"zone.biz", "You have entered an invalid name for a zone."},
+        // Refused only for its top-level domain: the message says where to add it.
+        {"zone.biz", "You have entered an invalid name for a zone.\n\n\"biz\" is not in the list of top-level domains. Utilities > \"Modify TLD/Extensions\" adds it."},
+        {"zone.biz.", "You have entered an invalid name for a zone.\n\n\"biz\" is not in the list of top-level domains. Utilities > \"Modify TLD/Extensions\" adds it."},
+        // Refused for more than that: the message alone.
+        {"my zone.biz", "You have entered an invalid name for a zone."},
+        {"a..biz", "You have entered an invalid name for a zone."},
         {"", "You have entered an invalid name for a zone."},
         {"tld", "You have entered an invalid name for a zone."},
         {"my zone.tld", "You have entered illegal characters. Re-Enter."},

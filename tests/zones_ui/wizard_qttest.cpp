@@ -241,7 +241,9 @@ private slots:
         commands->createprimwizClick();
         type(create->newname, "newzone.nowhere");
         QTest::mouseClick(create->OKBtn, Qt::LeftButton);
-        QCOMPARE(f->p.transcript, Lines{"message|Attention!|You have entered an invalid name for a zone."});
+        QCOMPARE(f->p.transcript, Lines{"message|Attention!|You have entered an invalid name for a zone.\n\n"
+                                        "\"nowhere\" is not in the list of top-level domains. "
+                                        "Utilities > \"Modify TLD/Extensions\" adds it."});
         QVERIFY(create->isVisible());
         QCOMPARE(create->newname->text(), QString("newzone.nowhere"));
         QVERIFY(!wizard->isVisible());
