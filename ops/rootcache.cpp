@@ -95,8 +95,9 @@ void RootCache::retrieveClick() {
         notifyForm();
     };
 
-    // A download stopped at a limit or refused for its text leaves everything
-    // as it was: no copy follows.
+    // A download that did not bring a new list - failed, stopped at a limit or
+    // refused for its text - leaves everything as it was: no copy follows, so
+    // a cache.tmp left by an earlier download never goes over cache.dns.
     bool refused = false;
     try {
         p.setBusy(true);
@@ -163,10 +164,12 @@ void RootCache::retrieveClick() {
                       ". " + std::string(kKept),
                   "Attention!");
     } catch (const FtpError&) {
+        refused = true;
         p.setBusy(false);
         p.message("Error loading Winsock or connecting to InterNIC. Please check your configuration.", "Attention!");
         close();
     } catch (const FtpLocalFileError& e) {
+        refused = true;
         p.setBusy(false);
         p.message("The root cache could not be saved as " + platform::joinPath(ws_.main.exepath, kLocalFile) +
                       ": " + e.what() + ".",

@@ -1,8 +1,9 @@
 // Root cache retrieval: "Get Latest Cache File" fetches the registry's root
 // server list by anonymous FTP into "cache.tmp" in the program's start
-// directory, showing the conversation in the FTP window; three seconds later
-// `cachetimer` loads it into the cache view and writes it as "cache.dns" into
-// the active server's data directory.
+// directory, showing the conversation in the FTP window; three seconds after a
+// download that brought a root server list, `cachetimer` loads it into the
+// cache view and writes it as "cache.dns" into the active server's data
+// directory. A download that brought nothing arms no timer.
 #pragma once
 
 #include <cstdint>

@@ -139,25 +139,6 @@ TEST_F(RootCacheTest, WithNoServerLoadedNoCacheDnsIsWritten) {
     EXPECT_TRUE(prompter.transcript.empty());
 }
 
-TEST_F(RootCacheTest, AFailedDownloadKeepsTheOldListWhichTheTimerStillCopies) {
-    t.write("start/cache.tmp", kOldRootList);
-    // Nothing listens there: the connection is refused.
-    testing::RefusingPort refusing;
-    ws.main.cacheserver = "127.0.0.1:" + std::to_string(refusing.port());
-    cache.retrieveClick();
-    EXPECT_EQ(prompter.transcript, (std::vector<std::string>{kFtpFailure}));
-    EXPECT_TRUE(tracedPrefix("ERR Event: 7"));
-    EXPECT_FALSE(cache.ftpclientform.visible);
-    EXPECT_EQ(prompter.events.back(), "idle");
-    EXPECT_EQ(t.read("start/cache.tmp"), kOldRootList);
-    EXPECT_EQ(ws.main.whatis, "Processing InterNIC Download...");
-    ASSERT_TRUE(datamod.cachetimer.enabled());
-
-    datamod.cachetimer.fire();
-    EXPECT_EQ(ws.main.whatis, "Latest InterNIC Download: ");
-    EXPECT_EQ(t.read("c/DNS/cache.dns"), kOldRootList);
-}
-
 TEST_F(RootCacheTest, AMissingRemoteFileOrABadServerTextIsAnFtpFailure) {
     START_FTP_OR_SKIP();
     fs::remove(t / "ftp" / "domain" / "named.root");
@@ -179,11 +160,12 @@ TEST_F(RootCacheTest, AMissingRemoteFileOrABadServerTextIsAnFtpFailure) {
 }
 
 TEST_F(RootCacheTest, NoCacheTmpAtTimerTimeShowsTheOpenErrorOnceAndChangesNothing) {
+    START_FTP_OR_SKIP();
     ws.main.richedit1 = "current\r\n";
     t.write("c/DNS/cache.dns", "current\r\n");
-    testing::RefusingPort refusing;
-    ws.main.cacheserver = "127.0.0.1:" + std::to_string(refusing.port());
     cache.retrieveClick();
+    ASSERT_TRUE(datamod.cachetimer.enabled());
+    fs::remove(t / "start" / "cache.tmp");  // gone before the timer looks
     prompter.transcript.clear();
 
     prompter.button(Button::OK);
@@ -372,11 +354,35 @@ TEST_F(RootCacheRefusalTest, AFileThatNeverEndsIsStoppedAtTheTimeLimit) {
     server->stop();  // before the pipe's writer goes
 }
 
-TEST_F(RootCacheRefusalTest, ACacheTmpThatIsNotARootListIsNotCopiedByTheTimer) {
-    t.write("start/cache.tmp", "<html>planted</html>\r\n");
+// A download that failed arms no timer: the cache.tmp of an earlier download
+// (which may be older than the server's cache.dns) is never copied.
+TEST_F(RootCacheRefusalTest, AFailedDownloadCopiesNothing) {
     testing::RefusingPort refusing;
-    ws.main.cacheserver = "127.0.0.1:" + std::to_string(refusing.port());
-    cache.retrieveClick();  // fails; the timer then looks at the old cache.tmp
+    const char* const rows[] = {"refused connection", "no such remote file"};
+    for (const std::string what : rows) {
+        SCOPED_TRACE(what);
+        prompter.transcript.clear();
+        if (what == "refused connection") {
+            ws.main.cacheserver = "127.0.0.1:" + std::to_string(refusing.port());
+        } else {
+            START_FTP_OR_SKIP();
+            fs::remove(t / "ftp" / "domain" / "named.root");
+        }
+        cache.retrieveClick();
+        EXPECT_EQ(prompter.transcript, (std::vector<std::string>{kFtpFailure}));
+        expectNothingReplaced();
+        datamod.cachetimer.fire();  // not armed: nothing happens
+        expectNothingReplaced();
+        EXPECT_EQ(prompter.transcript.size(), 1u);
+    }
+}
+
+TEST_F(RootCacheRefusalTest, ACacheTmpThatIsNotARootListIsNotCopiedByTheTimer) {
+    START_FTP_OR_SKIP();
+    cache.retrieveClick();
+    ASSERT_TRUE(datamod.cachetimer.enabled());
+    // Replaced by something else before the timer reads it.
+    t.write("start/cache.tmp", "<html>planted</html>\r\n");
     prompter.transcript.clear();
     datamod.cachetimer.fire();
     EXPECT_EQ(prompter.transcript,
