@@ -18,6 +18,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QIntValidator>
 #include <QLCDNumber>
 #include <QLabel>
 #include <QLineEdit>
@@ -27,6 +28,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -43,6 +45,7 @@
 #include "app/help.h"
 #include "core/settings.h"
 #include "core/settings_store.h"
+#include "core/ui/longwork.h"
 #include "core/ui/qtprompter.h"
 #include "platform/files.h"
 #include "platform/sysinfo.h"
@@ -67,6 +70,9 @@ constexpr char kMakerWebsite[] = "https://www.quenfor.example/";
 constexpr char kHomePage[] = "https://www.quenfor.example/vardolin/";
 
 constexpr char kReadOnlyHint[] = "This is a Read Only Field";
+
+// The settings value of the main window's place and size (section "Window").
+constexpr char kMainPlacement[] = "Main Geometry";
 
 QPushButton* button(const char* name, const char* caption, QWidget* parent) {
     auto* b = new QPushButton(caption, parent);
@@ -136,7 +142,8 @@ std::filesystem::path workingFolder() {
 
 Tdnsmain::Tdnsmain(Prompter& prompter, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                              Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+                              Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
+                              Qt::WindowCloseButtonHint),
       ws_(prompter) {
     setObjectName("dnsmain");
     setWindowTitle("Vardolin 2.13");
@@ -179,8 +186,30 @@ Tdnsmain::Tdnsmain(Prompter& prompter, QWidget* parent)
     connectServerAdministration();
 
     refresh();
-    setFixedSize(QSize(980, 700).expandedTo(sizeHint()));
+    resize(QSize(980, 700).expandedTo(sizeHint()));
     centerOnScreen(this);
+    restorePlacement();
+}
+
+// The size and place the window had when it last closed, when that place is
+// still on a screen; otherwise the window stays centred at its first size.
+void Tdnsmain::restorePlacement() {
+    const auto kept = StoredWindowPlacement(ws_, kMainPlacement);
+    if (!kept) return;
+    const QRect rect(kept->x, kept->y, kept->width, kept->height);
+    for (QScreen* screen : QGuiApplication::screens()) {
+        if (!screen->availableGeometry().intersects(rect)) continue;
+        setGeometry(QRect(rect.topLeft(), rect.size().expandedTo(minimumSizeHint())));
+        if (kept->maximized) setWindowState(windowState() | Qt::WindowMaximized);
+        return;
+    }
+}
+
+void Tdnsmain::storePlacement() {
+    const QRect normal = isMaximized() ? normalGeometry() : geometry();
+    if (!normal.isValid()) return;
+    (void)StoreWindowPlacement(ws_, kMainPlacement,
+                               WindowPlacement{normal.x(), normal.y(), normal.width(), normal.height(), isMaximized()});
 }
 
 Tdnsmain::~Tdnsmain() {
@@ -295,7 +324,11 @@ QWidget* Tdnsmain::buildDomainEdit() {
     zoneCommands = installLifecycleHooks(ws_, this);
     connect(createprimwiz, &QPushButton::clicked, zoneCommands, &PrimaryZoneCommands::createprimwizClick);
     connect(deleteprim, &QPushButton::clicked, zoneCommands, &PrimaryZoneCommands::deleteprimClick);
-    connect(fastaddbtn, &QPushButton::clicked, zoneCommands, &PrimaryZoneCommands::fastaddbtnClick);
+    // The zones Fast Add made show in every view, the Server Info grids too.
+    connect(fastaddbtn, &QPushButton::clicked, this, [this] {
+        zoneCommands->fastaddbtnClick();
+        serverOps->reloadViews();
+    });
     connect(zoneCommands, &PrimaryZoneCommands::changed, this, &Tdnsmain::refresh);
     connect(primaryZones, &PrimaryZonesPanel::changed, this, &Tdnsmain::refresh);
     connect(secondaryZones, &revui::SecondaryZonesPanel::changed, this, &Tdnsmain::refresh);
@@ -345,11 +378,16 @@ QWidget* Tdnsmain::buildAddlProperties() {
     deletereversebtn = rev->deletereversebtn;
     connect(rev, &revui::SecondaryReversePanel::changed, this, &Tdnsmain::refresh);
 
+    auto* bind9 = new Bind9SettingsPanel(ws_, boot, page);
+
     auto* right = new QVBoxLayout;
     right->addWidget(bootOptionsGroup, 3);
     right->addWidget(rev, 2);
+    auto* left = new QVBoxLayout;
+    left->addWidget(cache, 1);
+    left->addWidget(bind9);
     auto* layout = new QHBoxLayout(page);
-    layout->addWidget(cache, 1);
+    layout->addLayout(left, 1);
     layout->addLayout(right, 1);
     return page;
 }
@@ -496,6 +534,25 @@ QWidget* Tdnsmain::buildSetup() {
         mg->addWidget(e, row, 1);
         ++row;
     }
+    // The mail server's port, and whether the mail may go only under TLS.
+    nicport = new QLineEdit(mail);
+    nicport->setObjectName("nicport");
+    nicport->setValidator(new QIntValidator(1, 65535, nicport));
+    connect(nicport, &QLineEdit::textEdited, this, [this](const QString& t) {
+        bool ok = false;
+        const int n = t.toInt(&ok);
+        if (ok && n >= 1 && n <= 65535) ws_.mail.port = n;
+    });
+    mg->addWidget(new QLabel("SMTP Port:", mail), row, 0);
+    mg->addWidget(nicport, row, 1);
+    ++row;
+    nictls = new QCheckBox("Send only with STARTTLS", mail);
+    nictls->setObjectName("nictls");
+    nictls->setToolTip("Mail always goes under TLS when the server offers STARTTLS. Checked, mail is never sent "
+                       "to a server that does not offer it.");
+    connect(nictls, &QCheckBox::clicked, this, [this](bool on) { ws_.mail.requireTls = on; });
+    mg->addWidget(nictls, row, 0, 1, 2);
+    ++row;
     mg->setColumnStretch(1, 1);
     mg->setRowStretch(row, 1);
 
@@ -640,6 +697,7 @@ void Tdnsmain::refresh() {
     primaryZones->refresh();
     secondaryZones->refresh();
     secondaryReverse->refresh();
+    utilities_->showSettings();
     refreshing_ = false;
 }
 
@@ -649,7 +707,9 @@ void Tdnsmain::connectServerAdministration() {
     deleteserverfrm_ = new Tdeleteserverfrm(ws_, this);
     connect(newservfrm_, &Tnewservfrm::left, this, &Tdnsmain::refresh);
     connect(newservfrm_, &Tnewservfrm::importEnded, this, &Tdnsmain::refresh);
-    connect(deleteserverfrm_, &Tdeleteserverfrm::deleted, this, &Tdnsmain::refresh);
+    // After a deletion the server that stays active is shown from its files
+    // again (the settings load on the way emptied the selector).
+    connect(deleteserverfrm_, &Tdeleteserverfrm::deleted, serverOps, &ServerOperations::reloadViews);
     auto add = [this] { newservfrm_->showWizard(); };
     auto del = [this] {
         deleteserverfrm_->run();
@@ -678,6 +738,7 @@ void Tdnsmain::connectServerOperations() {
     both(nullptr, BackupServer1, &ServerOperations::BackupServer1Click);
     both(nullptr, RestoreServer1, &ServerOperations::RestoreServer1Click);
     connect(serverOps, &ServerOperations::cacheChanged, this, &Tdnsmain::refresh);
+    connect(serverOps, &ServerOperations::viewsReloaded, this, &Tdnsmain::refresh);
 
     StartServerBtn->setToolTip("Start the selected DNS Server");
     StopServerBtn->setToolTip("Shut down the selected DNS Server");
@@ -739,6 +800,8 @@ void Tdnsmain::refreshCommands() {
 void Tdnsmain::refreshSetup() {
     for (const SetupField& f : setupFields_) setEditText(f.edit, ws_.main.*f.field);
     autoback->setChecked(ws_.main.autoback);
+    setEditText(nicport, std::to_string(ws_.mail.port));
+    nictls->setChecked(ws_.mail.requireTls);
 }
 
 void Tdnsmain::refreshDrives() {
@@ -800,6 +863,8 @@ void Tdnsmain::FormShow() {
 
 void Tdnsmain::closeEvent(QCloseEvent* e) {
     if (!exiting_) SaveSettings(ws_);
+    // The window's place is kept however the program ends.
+    storePlacement();
     e->accept();
     QMainWindow::closeEvent(e);
     emit closed();
@@ -817,7 +882,9 @@ void Tdnsmain::Exit1Click() {
 void Tdnsmain::servercomboboxChange(const QString& text) {
     if (refreshing_) return;
     ws_.main.servercomboboxText = ss(text);
-    SelectServer(ws_);
+    // Loading and the automatic backup of a large server take a while: the
+    // window keeps turning meanwhile.
+    LongWork::run(ws_, this, "Loading Data Files...", [this] { SelectServer(ws_); });
     refresh();
 }
 

@@ -122,6 +122,8 @@ public:
     QCheckBox* autoback;
     QLineEdit* defaultsecondary;
     QLineEdit *nicmailto, *nicserver, *nicaddr, *nicname;
+    QLineEdit* nicport;
+    QCheckBox* nictls;
     QLineEdit *defaultserial, *defaultrefresh, *defaultretry, *defaultexpire, *defaultminimum;
     QPushButton* savedefaultserver;
     QTableWidget* drivegrid;
@@ -163,6 +165,8 @@ private:
     void connectServerOperations();
     void connectServerAdministration();
     QLineEdit* setupEdit(const char* name, std::string vardolin::Tdnsmain::*field);
+    void restorePlacement();
+    void storePlacement();
 
     void refreshServerInfo();
     void refreshCommands();

@@ -32,6 +32,25 @@ constexpr std::string_view kCurrentVersion = "1.50";
 constexpr std::string_view kCacheServerName = "Root Cache FTP Server";
 constexpr std::string_view kDefaultCacheServer = "ftp.internic.net";
 
+// Settings of ours beside the mail settings, and where the "Utilities" pages
+// connect.
+constexpr std::string_view kSmtpPort = "SMTP Port";
+constexpr std::string_view kSmtpRequireTls = "SMTP Require STARTTLS";
+constexpr std::string_view kUtilities = "Utilities";
+constexpr std::string_view kWhoisServer = "WHOIS Server";
+constexpr std::string_view kWhoisPort = "WHOIS Port";
+constexpr std::string_view kFingerPort = "Finger Port";
+constexpr std::string_view kNsLookupServer = "NS LookUp Server";
+constexpr std::string_view kNsLookupPort = "NS LookUp Port";
+
+// A stored port: a whole number from 1 to 65535, `fallback` otherwise.
+int portOr(const SettingsStore& store, std::string_view section, std::string_view name, int fallback) {
+    const std::string text = trimBlanks(store.text(section, name));
+    if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos) return fallback;
+    const int n = std::stoi(text);
+    return n >= 1 && n <= 65535 ? n : fallback;
+}
+
 // The sender's address and name are kept to this many characters.
 constexpr size_t kMailFieldLimit = 255;
 
@@ -340,6 +359,19 @@ void LoadSettings(Workspace& ws) {
     ws.mail.fromAddress = m.nicaddr;
     m.nicname = store.text(kInitialization, "NIC-Name").substr(0, kMailFieldLimit);
     ws.mail.fromName = m.nicname;
+    const MailSender mailDefaults;
+    ws.mail.port = portOr(store, kInitialization, kSmtpPort, mailDefaults.port);
+    ws.mail.requireTls = store.text(kInitialization, kSmtpRequireTls) == "true";
+
+    // Where the "Utilities" pages connect.
+    const NetworkSettings netDefaults;
+    NetworkSettings& net = ws.network;
+    net.whoisServer = trimBlanks(store.text(kUtilities, kWhoisServer));
+    if (net.whoisServer.empty()) net.whoisServer = netDefaults.whoisServer;
+    net.whoisPort = portOr(store, kUtilities, kWhoisPort, netDefaults.whoisPort);
+    net.fingerPort = portOr(store, kUtilities, kFingerPort, netDefaults.fingerPort);
+    net.nsLookupServer = trimBlanks(store.text(kUtilities, kNsLookupServer));
+    net.nsLookupPort = portOr(store, kUtilities, kNsLookupPort, netDefaults.nsLookupPort);
 
     // 10. Registration form defaults. A password comes back only when the
     // user chose to keep it with the defaults.
@@ -393,6 +425,13 @@ bool SaveSettings(Workspace& ws) {
     store.set(kInitialization, "NIC-Mailto", m.nicmailto);
     store.setFlag(kInitialization, "AutoBackup", m.autoback);
     store.set(kInitialization, kCacheServerName, m.cacheserver);
+    store.setNumber(kInitialization, kSmtpPort, ws.mail.port);
+    store.setFlag(kInitialization, kSmtpRequireTls, ws.mail.requireTls);
+    store.set(kUtilities, kWhoisServer, ws.network.whoisServer);
+    store.setNumber(kUtilities, kWhoisPort, ws.network.whoisPort);
+    store.setNumber(kUtilities, kFingerPort, ws.network.fingerPort);
+    store.set(kUtilities, kNsLookupServer, ws.network.nsLookupServer);
+    store.setNumber(kUtilities, kNsLookupPort, ws.network.nsLookupPort);
     std::string tlds;
     for (size_t i = 0; i < ws.tldform.mylist.size(); ++i) {
         if (i) tlds += ':';
@@ -539,6 +578,43 @@ bool SetMappingLetter(Workspace& ws, std::string_view computerName, std::string_
         return false;
     }
     return true;
+}
+
+namespace {
+
+constexpr std::string_view kWindow = "Window";
+
+}  // namespace
+
+std::optional<WindowPlacement> StoredWindowPlacement(const Workspace& ws, std::string_view name) {
+    const std::string text = ReadSettingsStore(storeFile(ws)).store.text(kWindow, name);
+    std::vector<std::string> parts;
+    size_t start = 0;
+    for (;;) {
+        const size_t comma = text.find(',', start);
+        parts.push_back(trimBlanks(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start)));
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
+    if (parts.size() != 4 && !(parts.size() == 5 && parts[4] == "maximized")) return std::nullopt;
+    int n[4];
+    for (int i = 0; i < 4; ++i) {
+        if (!fitsInt32(parts[i])) return std::nullopt;
+        n[i] = std::stoi(parts[i]);
+    }
+    if (n[2] < 1 || n[3] < 1) return std::nullopt;
+    return WindowPlacement{n[0], n[1], n[2], n[3], parts.size() == 5};
+}
+
+bool StoreWindowPlacement(const Workspace& ws, std::string_view name, const WindowPlacement& w) {
+    const fs::path file = storeFile(ws);
+    StoreRead read = ReadSettingsStore(file);
+    if (!read.error.empty()) return false;
+    std::string text = std::to_string(w.x) + "," + std::to_string(w.y) + "," + std::to_string(w.width) + "," +
+                       std::to_string(w.height);
+    if (w.maximized) text += ",maximized";
+    read.store.set(kWindow, name, text);
+    return WriteSettingsStore(file, read.store).empty();
 }
 
 }  // namespace vardolin

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,6 +45,25 @@ std::string MappingLetterFor(const Workspace& ws, std::string_view computerName)
 // store's file at once. Returns false, after telling the user, when the file
 // could not be written.
 bool SetMappingLetter(Workspace& ws, std::string_view computerName, std::string_view letter);
+
+// A window's place on the screen and its size (its inner area, without the
+// frame), and whether it was maximised; the size is the one it returns to
+// from maximised.
+struct WindowPlacement {
+    int x = 0, y = 0, width = 0, height = 0;
+    bool maximized = false;
+};
+
+// The placement kept under `name` in the section "Window" ("Main Geometry"
+// for the main window), stored as "x,y,width,height" with ",maximized" after
+// it when it was. Empty when none is kept or the value is damaged (a size
+// under 1).
+std::optional<WindowPlacement> StoredWindowPlacement(const Workspace& ws, std::string_view name);
+
+// Keeps the placement in the store's file at once, every other value staying.
+// Returns false when the file could not be read or written; nobody is told
+// (it runs while the window closes).
+bool StoreWindowPlacement(const Workspace& ws, std::string_view name, const WindowPlacement& placement);
 
 // The per-user data folder of the run: ws.datafolder, or DefaultDataFolder()
 // when none is set.

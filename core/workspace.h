@@ -204,6 +204,19 @@ struct MailSender {
     std::string server;       // SMTP server
     std::string fromAddress;  // sender address of the message
     std::string fromName;     // sender name of the message
+    int port = 25;            // the SMTP server's port
+    bool requireTls = false;  // refuse to send unless the server takes STARTTLS
+};
+
+// Where the "Utilities" pages connect, as the user set them on each page.
+struct NetworkSettings {
+    std::string whoisServer = "whois.internic.net";
+    int whoisPort = 43;
+    int fingerPort = 79;
+    // The name server "NS LookUp" asks and its port: what the user last
+    // asked, or the active server's own address and port when it has them.
+    std::string nsLookupServer;
+    int nsLookupPort = 53;
 };
 
 // Window refreshes the logic asks for; each is optional (tests leave them empty).
@@ -245,6 +258,7 @@ struct Workspace {
     Tprimperson primperson;
     Registration registration;
     MailSender mail;
+    NetworkSettings network;
     Hooks hooks;
 
     // The per-user drive table (drive letter -> host folder).

@@ -157,7 +157,7 @@ struct NsBatchRunner::Job {
     void run();
     void kill();
     // dig's output; `cut` says why it was stopped early ("" when it ended).
-    std::string transfer(const std::string& server, const std::string& domain, std::string& cut);
+    std::string transfer(const std::string& server, int serverPort, const std::string& domain, std::string& cut);
     void writeListing(const NsListCommand& cmd, const std::string& server, const std::vector<std::string>& lines);
 };
 
@@ -166,11 +166,12 @@ void NsBatchRunner::Job::kill() {
     if (pid > 0) ::kill(pid, SIGKILL);
 }
 
-std::string NsBatchRunner::Job::transfer(const std::string& server, const std::string& domain, std::string& cut) {
+std::string NsBatchRunner::Job::transfer(const std::string& server, int serverPort, const std::string& domain,
+                                         std::string& cut) {
     cut.clear();
     std::vector<std::string> args{dig, "-r"};
     if (!server.empty()) args.push_back("@" + server);
-    args.insert(args.end(), {"-p", std::to_string(port), "-q", domain, "-t", "AXFR", "+noall", "+answer",
+    args.insert(args.end(), {"-p", std::to_string(serverPort), "-q", domain, "-t", "AXFR", "+noall", "+answer",
                              "+tries=1", "+time=" + std::to_string(timeout)});
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
@@ -259,6 +260,7 @@ void NsBatchRunner::Job::writeListing(const NsListCommand& cmd, const std::strin
 void NsBatchRunner::Job::run() {
     for (const auto& session : sessions) {
         std::string server;
+        int serverPort = port;
         for (const auto& line : session) {
             if (stop) return;
             auto w = words(line);
@@ -269,9 +271,21 @@ void NsBatchRunner::Job::run() {
                 if (w.size() >= 2) server = w[1];
                 continue;
             }
+            if (verb == "set") {
+                if (w.size() >= 2) {
+                    const std::string option = toLowerAscii(w[1]);
+                    if (option.starts_with("port=")) {
+                        const std::string n = option.substr(5);
+                        if (!n.empty() && n.size() <= 5 && n.find_first_not_of("0123456789") == std::string::npos &&
+                            std::stoi(n) >= 1 && std::stoi(n) <= 65535)
+                            serverPort = std::stoi(n);
+                    }
+                }
+                continue;
+            }
             if (auto cmd = ParseListCommand(line)) {
                 std::string cut;
-                const std::string output = transfer(server, cmd->domain, cut);
+                const std::string output = transfer(server, serverPort, cmd->domain, cut);
                 if (stop) return;
                 auto listing = ListingOfTransfer(output, cmd->types);
                 if (!cut.empty())

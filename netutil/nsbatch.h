@@ -4,6 +4,7 @@
 //
 // The session understands the commands the "NS LookUp" page writes:
 //   server NAME            the name server to ask ("lserver" likewise)
+//   set port=N             the port the name server is asked on (from then on)
 //   ls [-t TYPE] DOMAIN [> FILE]
 //                          lists the domain's records of TYPE into FILE
 //   exit                   ends the session

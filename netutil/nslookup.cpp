@@ -79,6 +79,7 @@ void Tnslookpage::nslookgoClick(Workspace& ws) {
 
     const std::string type = RecordType(nslookrecords);
     command.clear();
+    if (nslookport != 53) command.push_back("set port=" + std::to_string(nslookport));
     command.push_back("server " + nslooknameserver);
     command.push_back("ls -t " + type + " " + nslookdomain + " > output.txt");
     command.push_back("exit");

@@ -39,6 +39,8 @@ struct Tnslookpage {
     std::string nslookdomain;
     std::string nslookrecords = "ANY - All records";
     std::string nstimeout = "15";
+    // The name server's port; the command file sets it when it is not 53.
+    int nslookport = 53;
     std::string nslookcaption{kCaption};
     MemoLines nslookmemo;
 

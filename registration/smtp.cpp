@@ -205,7 +205,9 @@ std::string SmtpTransport::send(const MailSender& sender, const MailMessage& mes
     if (!curl) return "the mail client could not be started";
 
     const std::string host = isIpv6(sender.server) ? "[" + sender.server + "]" : sender.server;
-    const std::string url = "smtp://" + host + ":" + std::to_string(port);
+    const int serverPort = port ? port : sender.port;
+    if (serverPort < 1 || serverPort > 65535) return "the SMTP port " + std::to_string(serverPort) + " is not a port";
+    const std::string url = "smtp://" + host + ":" + std::to_string(serverPort);
     const std::string from = "<" + sender.fromAddress + ">";
     curl_slist* recipients = curl_slist_append(nullptr, ("<" + message.recipient + ">").c_str());
 
@@ -225,7 +227,11 @@ std::string SmtpTransport::send(const MailSender& sender, const MailMessage& mes
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, connectTimeoutSeconds);
     curl_easy_setopt(curl, CURLOPT_TIMEOUT, timeoutSeconds);
-    curl_easy_setopt(curl, CURLOPT_USE_SSL, (long)CURLUSESSL_NONE);
+    // STARTTLS when the server offers it, and only then unless it is required.
+    curl_easy_setopt(curl, CURLOPT_USE_SSL, sender.requireTls ? (long)CURLUSESSL_ALL : (long)CURLUSESSL_TRY);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!caFile.empty()) curl_easy_setopt(curl, CURLOPT_CAINFO, caFile.c_str());
     // The dialog is watched only for the server's replies, to report the
     // last one when the send fails; nothing of it is logged.
     curl_easy_setopt(curl, CURLOPT_DEBUGFUNCTION, watchReplies);
@@ -236,6 +242,11 @@ std::string SmtpTransport::send(const MailSender& sender, const MailMessage& mes
     curl_slist_free_all(recipients);
     curl_easy_cleanup(curl);
     if (rc == CURLE_OK) return {};
+    if (rc == CURLE_USE_SSL_FAILED) {
+        std::string error = "the SMTP server does not offer STARTTLS, which the mail settings require";
+        if (!lastReply.empty()) error += "\nServer reply: " + lastReply;
+        return error;
+    }
 
     std::string error = errbuf[0] ? std::string(errbuf) : std::string(curl_easy_strerror(rc));
     if (!lastReply.empty()) error += "\nServer reply: " + lastReply;

@@ -37,13 +37,16 @@ public:
     virtual std::string send(const MailSender& sender, const MailMessage& message) = 0;
 };
 
-// SMTP through libcurl, without authentication and without TLS, on `port`
-// (25 unless a test points it elsewhere).
+// SMTP through libcurl, without authentication, on the sender's port. The
+// dialog turns to TLS (STARTTLS) whenever the server offers it, the server's
+// certificate verified against the system's certificate authorities; with
+// `requireTls` set, a server that does not offer it gets no message.
 class SmtpTransport : public MailTransport {
 public:
     std::string send(const MailSender& sender, const MailMessage& message) override;
 
-    int port = 25;
+    int port = 0;         // not 0: this port instead of the sender's (tests)
+    std::string caFile;   // not empty: the certificate authorities to trust instead (tests)
     long connectTimeoutSeconds = 30;
     long timeoutSeconds = 300;
 };

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -15,8 +16,10 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <functional>
 
 #include "core/ui/qtprompter.h"
+#include "server/namedconf.h"
 
 namespace vardolin::netui {
 
@@ -54,6 +57,33 @@ QPushButton* button(const char* name, const char* caption) {
     auto* b = new QPushButton(caption);
     b->setObjectName(name);
     return b;
+}
+
+// A port field: whole numbers from 1 to 65535; what is typed goes to `port`
+// while it is one.
+QLineEdit* portEdit(const char* name, int* port, QObject* owner, std::function<void()> taken) {
+    auto* e = new QLineEdit;
+    e->setObjectName(name);
+    e->setValidator(new QIntValidator(1, 65535, e));
+    e->setMaximumWidth(e->fontMetrics().horizontalAdvance("000000") + 16);
+    QObject::connect(e, &QLineEdit::textEdited, owner, [port, taken](const QString& t) {
+        bool ok = false;
+        const int n = t.toInt(&ok);
+        if (ok && n >= 1 && n <= 65535) *port = n;
+        taken();
+    });
+    return e;
+}
+
+void showText(QLineEdit* e, const QString& text) {
+    if (e->text() != text) e->setText(text);
+}
+
+// A label that moves the focus to its field with its mnemonic.
+QLabel* buddyLabel(const char* caption, QWidget* field) {
+    auto* l = new QLabel(caption);
+    l->setBuddy(field);
+    return l;
 }
 
 QLabel* label(const char* name, std::string_view caption) {
@@ -144,6 +174,7 @@ UtilitiesPanel::UtilitiesPanel(Workspace& ws, QWidget* parent)
     connect(pollTimer_, &QTimer::timeout, this, &UtilitiesPanel::pollClients);
 
     refresh();
+    showSettings();
 }
 
 UtilitiesPanel::~UtilitiesPanel() {
@@ -166,11 +197,15 @@ QWidget* UtilitiesPanel::buildFinger() {
     tHost->setToolTip(qs(Tfingerpage::kHint));
     finger = button("finger", "Find");
     finger->setDefault(true);
+    fingerport = portEdit("fingerport", &ws_.network.fingerPort, this, [this] { applySettings(); });
+    fingerport->setToolTip("The port of the finger service (79 unless the host uses another).");
     lresponse = memo("lresponse", false, false);
 
     auto* row = new QHBoxLayout;
     row->addWidget(fingerlabel);
     row->addWidget(tHost, 1);
+    row->addWidget(buddyLabel("Po&rt:", fingerport));
+    row->addWidget(fingerport);
     row->addWidget(finger);
     auto* layout = new QVBoxLayout(page);
     layout->addLayout(row);
@@ -190,14 +225,28 @@ QWidget* UtilitiesPanel::buildWhois() {
     tDomain->setToolTip(qs(Twhoispage::kHint));
     bLookUp = button("bLookUp", "Find");
     bLookUp->setDefault(true);
+    whoisserver = edit("whoisserver");
+    whoisserver->setToolTip("The WHOIS server asked. Emptied, the registry's server is asked again.");
+    connect(whoisserver, &QLineEdit::textEdited, this, [this](const QString& t) {
+        const std::string server = ss(t.trimmed());
+        ws_.network.whoisServer = server.empty() ? NetworkSettings{}.whoisServer : server;
+        applySettings();
+    });
+    whoisport = portEdit("whoisport", &ws_.network.whoisPort, this, [this] { applySettings(); });
     mResponse = memo("mResponse", true, true);
 
     auto* row = new QHBoxLayout;
     row->addWidget(whoislabel);
     row->addWidget(tDomain, 1);
     row->addWidget(bLookUp);
+    auto* serverRow = new QHBoxLayout;
+    serverRow->addWidget(buddyLabel("WHOIS &Server:", whoisserver));
+    serverRow->addWidget(whoisserver, 1);
+    serverRow->addWidget(buddyLabel("Po&rt:", whoisport));
+    serverRow->addWidget(whoisport);
     auto* layout = new QVBoxLayout(page);
     layout->addLayout(row);
+    layout->addLayout(serverRow);
     layout->addWidget(mResponse, 1);
 
     connect(bLookUp, &QPushButton::clicked, this, &UtilitiesPanel::bLookUpClick);
@@ -209,6 +258,9 @@ QWidget* UtilitiesPanel::buildNsLookup() {
     auto* page = new QWidget;
     page->setObjectName("NsLookupPage");
     nslooknameserver = edit("nslooknameserver");
+    connect(nslooknameserver, &QLineEdit::textEdited, this,
+            [this](const QString& t) { ws_.network.nsLookupServer = ss(t.trimmed()); });
+    nslookport = portEdit("nslookport", &ws_.network.nsLookupPort, this, [this] { applySettings(); });
     nslookdomain = edit("nslookdomain");
     nslookrecords = new QComboBox;
     nslookrecords->setObjectName("nslookrecords");
@@ -227,7 +279,11 @@ QWidget* UtilitiesPanel::buildNsLookup() {
 
     auto* grid = new QGridLayout;
     grid->addWidget(new QLabel("Name Server"), 0, 0);
-    grid->addWidget(nslooknameserver, 0, 1);
+    auto* serverRow = new QHBoxLayout;
+    serverRow->addWidget(nslooknameserver, 1);
+    serverRow->addWidget(buddyLabel("Po&rt:", nslookport));
+    serverRow->addWidget(nslookport);
+    grid->addLayout(serverRow, 0, 1);
     grid->addWidget(new QLabel("Domain"), 1, 0);
     grid->addWidget(nslookdomain, 1, 1);
     grid->addWidget(new QLabel("Type of Lookup to perform"), 2, 0);
@@ -313,6 +369,36 @@ void UtilitiesPanel::refresh() {
     refreshWhois();
     refreshNsLookup();
     refreshPing();
+}
+
+void UtilitiesPanel::showSettings() {
+    NetworkSettings& net = ws_.network;
+    const std::string& server = ws_.maindata.tobelname;
+    if (server != shownServer_) {
+        shownServer_ = server;
+        if (!server.empty()) {
+            const Bind9Settings own = LoadBind9Settings(ws_, server);
+            const std::string address = own.listenAddress;
+            // An address that stands for every address names no one server.
+            if (!address.empty() && address != "any" && address != "0.0.0.0" && address != "::") {
+                net.nsLookupServer = address;
+                net.nsLookupPort = own.listenPort;
+            }
+        }
+    }
+    showText(fingerport, QString::number(net.fingerPort));
+    showText(whoisserver, qs(net.whoisServer));
+    showText(whoisport, QString::number(net.whoisPort));
+    showText(nslooknameserver, qs(net.nsLookupServer));
+    showText(nslookport, QString::number(net.nsLookupPort));
+    applySettings();
+}
+
+void UtilitiesPanel::applySettings() {
+    finger_->port = ws_.network.fingerPort;
+    whois_->server = ws_.network.whoisServer;
+    whois_->port = ws_.network.whoisPort;
+    nslook_->nslookport = ws_.network.nsLookupPort;
 }
 
 void UtilitiesPanel::applyNsLookTimer() {

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "core/workspace.h"
 #include "netutil/finger.h"
@@ -37,16 +38,20 @@ public:
     QLabel* fingerlabel;
     QLineEdit* tHost;
     QPushButton* finger;  // "Find"
+    QLineEdit* fingerport;
     QPlainTextEdit* lresponse;
 
     // "Who IS?"
     QLabel* whoislabel;
     QLineEdit* tDomain;
     QPushButton* bLookUp;  // "Find"
+    QLineEdit* whoisserver;
+    QLineEdit* whoisport;
     QPlainTextEdit* mResponse;
 
     // "NS LookUp"
     QLineEdit* nslooknameserver;
+    QLineEdit* nslookport;
     QLineEdit* nslookdomain;
     QComboBox* nslookrecords;
     QLineEdit* nstimeout;
@@ -79,6 +84,12 @@ public slots:
 
     // Shows the state of every page.
     void refresh();
+    // Shows where the pages connect (the settings of ws.network); when the
+    // active server has changed and it has an address of its own, NS LookUp
+    // is pointed at that address and port.
+    void showSettings();
+    // Hands the settings of ws.network to the pages.
+    void applySettings();
 
 private:
     struct MemoView {
@@ -111,6 +122,7 @@ private:
     std::unique_ptr<Tpingpage> ping_;
     MemoView lresponseView_, mResponseView_, nslookmemoView_, pingdisplayView_;
     QTimer* pollTimer_;
+    std::string shownServer_;  // the active server showSettings() last saw
 };
 
 }  // namespace vardolin::netui

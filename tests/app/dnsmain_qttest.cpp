@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -364,6 +365,60 @@ private slots:
             w->Exit1->trigger();
             QCOMPARE(closed.count(), 1);
             QVERIFY(settingsText().find("Default Secondary=10.1.1.1") != std::string::npos);
+        }
+    }
+
+    // The window can be resized and maximised; its size and place come back at
+    // the next start, however the program ended.
+    void sizeAndPlaceComeBackAtTheNextStart() {
+        platform::writeFileAtomic(settings, "[Initialization]\r\nE-Mail Address=a@b.c\r\n");
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        QRect placed;
+        {
+            ScriptedPrompter p;
+            auto w = window(p);
+            QVERIFY(w->minimumWidth() < w->maximumWidth());
+            QVERIFY(w->windowFlags() & Qt::WindowMaximizeButtonHint);
+            w->show();
+            QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+            placed = QRect(screen.topLeft() + QPoint(40, 30), w->size() + QSize(60, 50));
+            w->setGeometry(placed);
+            QTRY_COMPARE(w->geometry(), placed);
+            // The layout follows the window.
+            QTRY_COMPARE(w->PageControl1->width(), w->centralWidget()->width());
+            QVERIFY(w->PageControl1->width() >= placed.width() - 2);
+            w->Exit1->trigger();  // Exit saves no settings, but the place is kept
+            QVERIFY(settingsText().find("[Window]") != std::string::npos);
+        }
+        {
+            ScriptedPrompter p;
+            auto w = window(p);
+            QCOMPARE(w->geometry(), placed);
+            w->show();
+            QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+            QCOMPARE(w->geometry(), placed);
+            w->showMaximized();
+            QTRY_VERIFY(w->isMaximized());
+            w->close();
+        }
+        {
+            ScriptedPrompter p;
+            auto w = window(p);
+            QVERIFY(w->windowState() & Qt::WindowMaximized);
+            w->show();
+            QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+            QTRY_VERIFY(w->isMaximized());
+            w->showNormal();
+            QTRY_COMPARE(w->geometry(), placed);  // back to the size it had before
+            w->close();
+        }
+        // A damaged value or a place on no screen: the first size, centred.
+        for (const std::string value : {"10,10,0,0", "x,1,2,3", "-90000,-90000,800,600"}) {
+            platform::writeFileAtomic(settings, "[Window]\r\nMain Geometry=" + value + "\r\n");
+            ScriptedPrompter p;
+            auto w = window(p);
+            QVERIFY2(screen.contains(w->geometry().center()), value.c_str());
+            QVERIFY2(w->width() >= 980, value.c_str());
         }
     }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include <csignal>
 #include <filesystem>
 #include <sys/resource.h>
@@ -478,6 +480,70 @@ TEST_F(SettingsTest, TheRootCacheFtpServerIsKeptAndDefaultsToTheFixedOne) {
     writeStore("[Initialization]\r\nVersion=1.50\r\nRoot Cache FTP Server=  \r\n");
     LoadSettings(back);
     EXPECT_EQ(back.main.cacheserver, "ftp.internic.net");
+}
+
+// The mail port, STARTTLS and where the utilities connect: defaults on the
+// first run, kept by a save, and a damaged value falls back to its default.
+TEST_F(SettingsTest, ConnectionSettingsRoundTripAndFallBackToTheirDefaults) {
+    LoadSettings(ws);
+    EXPECT_EQ(ws.mail.port, 25);
+    EXPECT_FALSE(ws.mail.requireTls);
+    EXPECT_EQ(ws.network.whoisServer, "whois.internic.net");
+    EXPECT_EQ(ws.network.whoisPort, 43);
+    EXPECT_EQ(ws.network.fingerPort, 79);
+    EXPECT_EQ(ws.network.nsLookupServer, "");
+    EXPECT_EQ(ws.network.nsLookupPort, 53);
+
+    ws.mail.port = 587;
+    ws.mail.requireTls = true;
+    ws.network = NetworkSettings{"whois.example.net", 4343, 7979, "10.0.0.53", 5353};
+    ASSERT_TRUE(SaveSettings(ws));
+    Workspace back(prompter);
+    back.settingsFile = ws.settingsFile;
+    back.today = ws.today;
+    LoadSettings(back);
+    EXPECT_EQ(back.mail.port, 587);
+    EXPECT_TRUE(back.mail.requireTls);
+    EXPECT_EQ(back.network.whoisServer, "whois.example.net");
+    EXPECT_EQ(back.network.whoisPort, 4343);
+    EXPECT_EQ(back.network.fingerPort, 7979);
+    EXPECT_EQ(back.network.nsLookupServer, "10.0.0.53");
+    EXPECT_EQ(back.network.nsLookupPort, 5353);
+
+    for (const std::string bad : {"0", "65536", "-25", "2x5", " ", "99999999999"}) {
+        writeStore("[Initialization]\r\nVersion=1.50\r\nSMTP Port=" + bad + "\r\nSMTP Require STARTTLS=yes\r\n"
+                   "[Utilities]\r\nWHOIS Server= \r\nWHOIS Port=" + bad + "\r\nFinger Port=" + bad +
+                   "\r\nNS LookUp Port=" + bad + "\r\n");
+        LoadSettings(back);
+        EXPECT_EQ(back.mail.port, 25) << bad;
+        EXPECT_FALSE(back.mail.requireTls) << bad;
+        EXPECT_EQ(back.network.whoisServer, "whois.internic.net") << bad;
+        EXPECT_EQ(back.network.whoisPort, 43) << bad;
+        EXPECT_EQ(back.network.fingerPort, 79) << bad;
+        EXPECT_EQ(back.network.nsLookupPort, 53) << bad;
+    }
+}
+
+TEST_F(SettingsTest, WindowPlacementIsKeptBesideTheOtherSettings) {
+    EXPECT_FALSE(StoredWindowPlacement(ws, "Main Geometry"));  // nothing kept yet
+    writeStore("[Initialization]\r\nE-Mail Address=a@b.c\r\n");
+    ASSERT_TRUE(StoreWindowPlacement(ws, "Main Geometry", WindowPlacement{-20, 30, 1000, 720, true}));
+    EXPECT_EQ(readStore().value("Window", "Main Geometry"), "-20,30,1000,720,maximized");
+    EXPECT_EQ(readStore().value("Initialization", "E-Mail Address"), "a@b.c");  // the rest stays
+    auto back = StoredWindowPlacement(ws, "Main Geometry");
+    ASSERT_TRUE(back);
+    EXPECT_EQ(std::tie(back->x, back->y, back->width, back->height, back->maximized),
+              std::make_tuple(-20, 30, 1000, 720, true));
+    ASSERT_TRUE(StoreWindowPlacement(ws, "Main Geometry", WindowPlacement{5, 6, 700, 500, false}));
+    back = StoredWindowPlacement(ws, "Main Geometry");
+    ASSERT_TRUE(back);
+    EXPECT_FALSE(back->maximized);
+    EXPECT_EQ(back->width, 700);
+
+    for (const char* bad : {"1,2,3", "1,2,0,4", "1,2,3,-4", "a,2,3,4", "1,2,3,4,minimized", "1,2,3,4,5,6", ""}) {
+        writeStore(std::string("[Window]\r\nMain Geometry=") + bad + "\r\n");
+        EXPECT_FALSE(StoredWindowPlacement(ws, "Main Geometry")) << bad;
+    }
 }
 
 TEST_F(SettingsTest, NameListsComeFromTheCbxFilesThatExist) {

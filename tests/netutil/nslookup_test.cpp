@@ -9,6 +9,7 @@
 
 #include "netutil/nslookup.h"
 #include "tests/netutil/named_peer.h"
+#include "tests/support/ports.h"
 #include "tests/support/scripted_prompter.h"
 #include "tests/support/tempdir.h"
 
@@ -317,6 +318,21 @@ TEST_F(NamedLookupTest, ListsTheRecordsOfOneType) {
         EXPECT_TRUE(read("output.txt").starts_with("[127.0.0.1]\r\n"));
         EXPECT_FALSE(exists("command.txt"));
     }
+}
+
+// A name server on a port of its own: the command file sets the port first,
+// and the session asks there (the runner's own port is nobody's).
+TEST_F(NamedLookupTest, AServerOnAnotherPortIsAskedThere) {
+    vardolin::testing::RefusingPort nobody;
+    page.runner.port = nobody.port();
+    page.nslookport = named->port();
+    fill("127.0.0.1", "zone.tld", "MX - Mail Exchange");
+    page.nslookgoClick(ws);
+    EXPECT_EQ(page.command, (Lines{"set port=" + std::to_string(named->port()), "server 127.0.0.1",
+                                   "ls -t MX zone.tld > output.txt", "exit"}));
+    finish();
+    EXPECT_EQ(page.nslookmemo.lines, (Lines{"", " zone.tld.                      MX     10 mail.zone.tld."}));
+    EXPECT_TRUE(p.transcript.empty());
 }
 
 TEST_F(NamedLookupTest, AnyListsTheWholeZoneOnce) {

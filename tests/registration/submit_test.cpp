@@ -1,8 +1,10 @@
 // Show, Mail and Print on the "Review & Submit" pages, with mail delivered to
 // a real SMTP sink on 127.0.0.1.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "registration/records.h"
 #include "registration/submit.h"
@@ -360,6 +362,116 @@ TEST_F(SubmitTest, LoneCrAndLfInBodyLinesGoOutAsCrLfAndADotLineStaysInTheMessage
             EXPECT_TRUE(i > 0 && data[i - 1] == '\r') << "lone LF at " << i;
         }
     }
+}
+
+// An SMTP sink that offers STARTTLS with a certificate made for 127.0.0.1 by
+// the test (openssl), and takes a message only after STARTTLS. Each message
+// is stored with a first line saying whether its dialog was under TLS.
+class TlsSmtpSink {
+public:
+    explicit TlsSmtpSink(const std::filesystem::path& folder) : folder_(folder) {
+        std::filesystem::create_directories(folder / "py");
+        std::filesystem::create_directories(folder / "mail");
+        if (::access("/usr/bin/openssl", X_OK) != 0) {
+            error_ = "/usr/bin/openssl is missing";
+            return;
+        }
+        const std::string make = "/usr/bin/openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=127.0.0.1"
+                                 " -addext subjectAltName=IP:127.0.0.1 -keyout '" + (folder / "key.pem").string() +
+                                 "' -out '" + cert().string() + "' >/dev/null 2>&1";
+        // And one more, of nobody the server knows.
+        const std::string other = "/usr/bin/openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=127.0.0.1"
+                                  " -addext subjectAltName=IP:127.0.0.1 -keyout '" +
+                                  (folder / "otherkey.pem").string() + "' -out '" + otherCert().string() +
+                                  "' >/dev/null 2>&1";
+        if (std::system(make.c_str()) != 0 || std::system(other.c_str()) != 0) {
+            error_ = "openssl could not make a certificate";
+            return;
+        }
+        platform::writeFileAtomic(folder / "py" / "vardolin_tlssink.py",
+                                  "import os\n"
+                                  "class TlsStore:\n"
+                                  "    def __init__(self, folder):\n"
+                                  "        self.folder = folder\n"
+                                  "    @classmethod\n"
+                                  "    def from_cli(cls, parser, *args):\n"
+                                  "        return cls(args[0])\n"
+                                  "    async def handle_DATA(self, server, session, envelope):\n"
+                                  "        n = len(os.listdir(self.folder))\n"
+                                  "        with open(os.path.join(self.folder, '%d.eml' % n), 'wb') as f:\n"
+                                  "            f.write(b'tls=yes\\n' if session.ssl else b'tls=no\\n')\n"
+                                  "            f.write(envelope.original_content)\n"
+                                  "        return '250 OK'\n");
+        const char* old = std::getenv("PYTHONPATH");
+        const std::string path = (folder / "py").string() + (old && *old ? ":" + std::string(old) : "");
+        ::setenv("PYTHONPATH", path.c_str(), 1);
+        port_ = testing::freeLoopbackPort();
+        peer_.startPython("aiosmtpd",
+                          {"-n", "-l", "127.0.0.1:" + std::to_string(port_), "--tlscert", cert().string(), "--tlskey",
+                           (folder / "key.pem").string(), "-c", "vardolin_tlssink.TlsStore",
+                           (folder / "mail").string()},
+                          folder / "sink.log", port_);
+        error_ = peer_.error();
+    }
+    bool running() const { return error_.empty() && peer_.running(); }
+    const std::string& error() const { return error_; }
+    int port() const { return port_; }
+    std::filesystem::path cert() const { return folder_ / "cert.pem"; }
+    std::filesystem::path otherCert() const { return folder_ / "other.pem"; }
+    size_t count() const {
+        std::error_code ec;
+        size_t n = 0;
+        for (auto it = std::filesystem::directory_iterator(folder_ / "mail", ec); !ec && it != decltype(it)(); ++it) ++n;
+        return n;
+    }
+    std::string first() const { return platform::readFile(folder_ / "mail" / "0.eml").value_or(""); }
+
+private:
+    std::filesystem::path folder_;
+    std::string error_;
+    int port_ = 0;
+    testing::PeerProcess peer_;
+};
+
+// A server that offers STARTTLS gets the message under TLS, its certificate
+// checked: one the trusted authorities did not sign gets nothing, not even
+// without TLS.
+TEST_F(SubmitTest, MailGoesUnderStartTlsWhenTheServerOffersIt) {
+    TlsSmtpSink tls(f.dir / "tls");
+    if (!tls.running()) GTEST_SKIP() << "no STARTTLS sink on 127.0.0.1: " << tls.error();
+    const MailMessage m{"r@reg.tld", "under tls", {"body"}};
+    f.ws.mail.port = tls.port();  // the port of the mail settings
+    smtp.port = 0;
+
+    smtp.caFile = tls.otherCert().string();  // nobody we trust signed the server's
+    EXPECT_NE(smtp.send(f.ws.mail, m), "");
+    EXPECT_EQ(tls.count(), 0u);
+
+    smtp.caFile = tls.cert().string();
+    for (bool required : {false, true}) {
+        f.ws.mail.requireTls = required;
+        ASSERT_EQ(smtp.send(f.ws.mail, m), "") << required;
+    }
+    EXPECT_EQ(tls.count(), 2u);
+    const std::string data = tls.first();
+    EXPECT_TRUE(data.starts_with("tls=yes\n")) << data;
+    EXPECT_NE(data.find("Subject: under tls"), std::string::npos);
+}
+
+// A server without STARTTLS: the message goes in the clear, unless the
+// settings require TLS; then it is not sent and the reason says so.
+TEST_F(SubmitTest, RequiredTlsRefusesAServerThatDoesNotOfferIt) {
+    START_SINK_OR_SKIP();
+    f.ws.mail.port = sink->port();
+    smtp.port = 0;
+    const MailMessage m{"r@reg.tld", "plain", {"body"}};
+    f.ws.mail.requireTls = true;
+    const std::string error = smtp.send(f.ws.mail, m);
+    EXPECT_TRUE(error.starts_with("the SMTP server does not offer STARTTLS, which the mail settings require")) << error;
+    EXPECT_TRUE(sink->messages().empty());
+    f.ws.mail.requireTls = false;
+    EXPECT_EQ(smtp.send(f.ws.mail, m), "");
+    EXPECT_EQ(sink->messages().size(), 1u);
 }
 
 // The registration itself goes to the registry with its password; the screen
