@@ -20,6 +20,7 @@
 #include "ops/backup.h"
 #include "ops/datamod.h"
 #include "ops/servercontrol.h"
+#include "ops/testserver.h"
 #include "platform/paths.h"
 #include "reverse/ipmask.h"
 #include "reverse/revmap.h"
@@ -727,6 +728,18 @@ int cmdServerControl(Session& s, const Args& a) {
 int cmdBackup(Session& s, const Args&) { return BackupServer(s.ws) ? 0 : failed(s); }
 int cmdRestore(Session& s, const Args&) { return RestoreServer(s.ws) ? 0 : failed(s); }
 
+// Test Server: every zone served by a throwaway named and compared with its
+// file. 0 when every zone passed, 1 when one failed, 3 when no test could run.
+int cmdTest(Session& s, const Args&) {
+    const TestReport r = TestActiveServer(s.ws);
+    if (!r.error.empty()) {
+        std::cerr << "Error: " << TestReportText(r);
+        return 3;
+    }
+    std::cout << TestReportText(r);
+    return r.allPassed() ? 0 : 1;
+}
+
 int cmdNotYet(Session& s, const Args& a) {
     return refuse(s, "'" + a.words[0] + (a.words.size() > 1 ? " " + a.words[1] : "") +
                          "' is not available yet in this version of Vardolin.",
@@ -812,7 +825,9 @@ const std::vector<Command>& commands() {
         {"backup", Kind::Write, true, cmdBackup, "backup", "Backs up the server's files into dnsbackup.\n"},
         {"restore", Kind::Write, true, cmdRestore, "restore", "Restores the server's files from dnsbackup.\n"},
         {"export named-conf", Kind::Direct, false, cmdNotYet, "export named-conf", "Not available yet.\n"},
-        {"test", Kind::Direct, false, cmdNotYet, "test", "Not available yet.\n"},
+        {"test", Kind::Direct, true, cmdTest, "test",
+         "Test Server: serves the server's zones with a throwaway named on 127.0.0.1 and compares every\n"
+         "answer with the zone files. Exit code 0 when every zone passed, 1 when one failed (listed).\n"},
     };
     return k;
 }
