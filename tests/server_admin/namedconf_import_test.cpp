@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/settings.h"
@@ -14,7 +17,10 @@
 #include "server/admin/import.h"
 #include "server/admin/namedconfimport.h"
 #include "server/bootfile.h"
+#include "tests/ndc/named_peer.h"
 #include "tests/support/checkzone.h"
+#include "tests/support/peer_process.h"
+#include "tests/support/ports.h"
 #include "tests/support/scripted_prompter.h"
 #include "tests/support/tempdir.h"
 #include "zones/zonefile.h"
@@ -331,6 +337,72 @@ TEST_F(ConfTakeOver, TakeControlThenEditAZone) {
     std::string out;
     EXPECT_EQ(checkconf({"-z", etc + "/named.conf"}, out), 0) << out;
     EXPECT_NE(out.find("zone example.test/IN: loaded"), std::string::npos) << out;
+    expectUserFilesUnchanged();
+}
+
+// The server's own named keeps serving the zones Vardolin edits in place:
+// taken over, a host added, named reloaded, and the new host answered. The
+// configuration is the fixture's zones with a named of the test's own on
+// 127.0.0.1 (no recursion, no NOTIFY, no validation, the secondary's primary
+// a refusing local port), so nothing is sent to another address.
+TEST_F(ConfTakeOver, EditedZoneIsServedAfterAReload) {
+    if (::geteuid() != 0) GTEST_SKIP() << "named is started as root here; the test does not run as root";
+    if (std::string missing = vardolin::testing::missingBindProgram(); !missing.empty())
+        GTEST_SKIP() << missing << " is not installed (Debian packages bind9, bind9-utils, bind9-dnsutils)";
+    vardolin::testing::RefusingPort refusing;
+    const int port = vardolin::testing::freeLoopbackPort();
+    ASSERT_GT(port, 0);
+    std::string zones = zonesText;
+    zones.replace(zones.find("198.51.100.1; 198.51.100.2;"), 27,
+                  "127.0.0.1 port " + std::to_string(refusing.port()) + ";");
+    dir.write("etc/named.conf.zones", zones);
+    zonesText = zones;
+    const std::string run = (dir / "run").string();
+    fs::create_directories(run);
+    const fs::path conf = dir / "etc/named.conf";
+    dir.write("etc/named.conf",
+              "options {\n\tdirectory \"" + data + "\";\n\tlisten-on port " + std::to_string(port) +
+                  " { 127.0.0.1; };\n\tlisten-on-v6 { none; };\n\trecursion no;\n\tnotify no;\n"
+                  "\tdnssec-validation no;\n\tpid-file \"" + run + "/named.pid\";\n\tsession-keyfile \"" + run +
+                  "/session.key\";\n\tmanaged-keys-directory \"" + run + "\";\n};\ncontrols { };\n"
+                  "include \"../etc/named.conf.zones\";\n");
+    confText = dir.read("etc/named.conf");
+
+    struct Stop {
+        fs::path conf;
+        ~Stop() { vardolin::testing::killNamedWith(conf); }
+    } stopNamed{conf};
+    auto named = vardolin::testing::bindProgram("named");
+    ASSERT_TRUE(platform::runProcess(*named, {"-g", "-4", "-c", conf.string()}, false).started);
+    auto answer = [&](const std::string& name) {
+        std::vector<std::string> got;
+        for (int i = 0; i < 100 && got.empty(); ++i) {
+            got = vardolin::testing::digA(port, name);
+            if (got.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return got;
+    };
+    ASSERT_EQ(answer("mail.example.test"), Lines{"192.0.2.25"});
+
+    // What the boot file cannot hold is asked about; the take-over goes on.
+    p.folder(etc).button(Button::Yes);
+    ASSERT_TRUE(ctlimportClick(ws, f));
+    ASSERT_GE(p.transcript.size(), 2u);
+    EXPECT_NE(p.transcript[1].find("- options: listen-on\n"), std::string::npos) << p.transcript[1];
+    EXPECT_NE(p.transcript[1].find("- zone partner.test: primary 127.0.0.1 port "), std::string::npos);
+    EXPECT_EQ(directives("etc/vardolin/named.boot")[3],
+              "secondary     partner.test     127.0.0.1     partner.test.sec");
+
+    SelectPrimaryZone(ws, 0);
+    ASSERT_TRUE(LoadZone(ws, ws.maindata.primfilename, ws.maindata.primdnsname));
+    ws.createprimary.hostaddrs.push_back("new.example.test.     IN     A     192.0.2.99");
+    ASSERT_TRUE(WriteZoneFile(ws));
+
+    const auto pids = vardolin::testing::processesWithArgument(conf.string());
+    ASSERT_EQ(pids.size(), 1u);
+    ::kill(pids.front(), SIGHUP);
+    EXPECT_EQ(answer("new.example.test"), Lines{"192.0.2.99"});
+    EXPECT_EQ(answer("mail.example.test"), Lines{"192.0.2.25"});
     expectUserFilesUnchanged();
 }
 
