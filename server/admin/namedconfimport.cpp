@@ -721,9 +721,16 @@ CheckconfRun RunNamedCheckconf(const fs::path& file, const std::function<void()>
     constexpr size_t kLimit = 32u << 20;
     fs::path program = *checker;
     std::vector<std::string> args{"-p", "-x", file.string()};
+    // Names read before a directory option (includes, and everything when
+    // there is none) are read against the configuration's folder, whatever
+    // our own working folder is.
+    if (const auto env = platform::findProgram("env"); env && file.has_parent_path()) {
+        args.insert(args.begin(), {"-C", file.parent_path().string(), program.string()});
+        program = *env;
+    }
     const auto limiter = platform::findProgram("timeout");
     if (limiter) {
-        args.insert(args.begin(), {"-k", "5", std::to_string(kSeconds), checker->string()});
+        args.insert(args.begin(), {"-k", "5", std::to_string(kSeconds), program.string()});
         program = *limiter;
     }
     std::string output;
@@ -736,7 +743,7 @@ CheckconfRun RunNamedCheckconf(const fs::path& file, const std::function<void()>
         run.error = "named-checkconf did not finish within " + std::to_string(kSeconds) + " seconds";
         return run;
     }
-    if (p.exitCode == 126 || p.exitCode == 127) {
+    if (p.exitCode == 125 || p.exitCode == 126 || p.exitCode == 127) {
         run.error = "named-checkconf could not be run";
         return run;
     }

@@ -60,9 +60,9 @@ struct CheckconfRun {
     std::string error;  // why not, for a message to the user
 };
 
-// Runs `named-checkconf -p -x FILE` (its time bounded through `timeout` when
-// that is installed, its output bounded), `pump` letting window events run
-// meanwhile. The program is looked for where BIND installs it, then in PATH;
+// Runs `named-checkconf -p -x FILE` in the file's folder (its time bounded
+// through `timeout` when that is installed, its output bounded), `pump`
+// letting window events run meanwhile. The program is looked for where BIND installs it, then in PATH;
 // VARDOLIN_NAMED_CHECKCONF names another (empty: none is installed).
 CheckconfRun RunNamedCheckconf(const std::filesystem::path& file, const std::function<void()>& pump = {});
 

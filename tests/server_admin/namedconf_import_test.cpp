@@ -406,6 +406,27 @@ TEST_F(ConfTakeOver, EditedZoneIsServedAfterAReload) {
     expectUserFilesUnchanged();
 }
 
+// A configuration without a directory option: its relative names are read
+// against its own folder, which becomes the data directory.
+TEST_F(ConfTakeOver, WithoutADirectoryTheConfigurationsFolderIsTheDataDirectory) {
+    if (!haveCheckconf()) GTEST_SKIP() << "named-checkconf is not installed (Debian package bind9-utils)";
+    fs::copy_file(dir / "data/other.test.db", dir / "etc/other.test.db");
+    dir.write("etc/named.conf", "include \"local.zones\";\n");
+    dir.write("etc/local.zones", "zone \"other.test\" { type master; file \"other.test.db\"; };\n");
+    confText = dir.read("etc/named.conf");
+    f.firstzone = "other.test";
+    p.folder(etc).button(Button::Yes);
+    ASSERT_TRUE(ctlimportClick(ws, f));
+    ASSERT_GE(p.transcript.size(), 2u);
+    EXPECT_NE(p.transcript[1].find("- no directory option: the data directory is taken to be " + etc + "\n"),
+              std::string::npos)
+        << p.transcript[1];
+    EXPECT_EQ(directives("etc/vardolin/named.boot")[0], "directory     " + etc + " ");
+    EXPECT_EQ(ws.maindata.datapath, etc);
+    EXPECT_EQ(ws.main.primlines, Lines{"other.test     other.test.db"});
+    EXPECT_EQ(dir.read("etc/named.conf"), confText);
+}
+
 // Imported into another folder: the zone files are copied, one named by a
 // path outside the data directory too, and the copy's boot file names them
 // in its own zones folder.
