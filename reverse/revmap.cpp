@@ -471,15 +471,12 @@ struct Run {
 
     void gatherZone(size_t i) {
         auto& md = ws.maindata;
-        auto& cp = ws.createprimary;
         progress.processing(md.primdns[i]);
-        SelectPrimaryZone(ws, static_cast<int>(i));
-        // A load that stops before reading anything must not leave the
-        // previous zone's records behind to be gathered twice.
-        cp.sourceofauth.clear();
-        cp.nameservers.clear();
-        cp.hostaddrs.clear();
-        LoadZone(ws, md.primfiles[i], md.primdns[i]);
+        // Each zone is read into a value of its own: the zone the user has
+        // loaded stays loaded, and a read that stops early leaves nothing of
+        // another zone behind.
+        Tcreateprimary cp;
+        ReadZoneFile(ws, md.primfiles[i], md.primdns[i], ZoneSink::dialogs(ws), cp);
 
         const auto nameOf = [this](uint32_t k) -> std::string_view { return reversename[k]; };
         for (const std::string& line : cp.nameservers) {

@@ -216,9 +216,16 @@ bool GOClick(Workspace& ws, Tfastadd& form) {
     putInWriterOrder(ws.main.primlines);
     const size_t n = form.addthem.size();
     size_t made = 0;
+    // The last zone made becomes the loaded zone once the run ends; the zones
+    // before it are never loaded in passing.
+    std::string lastFile, lastZone;
+    auto loadLast = [&] {
+        if (!lastFile.empty()) LoadZone(ws, lastFile, lastZone);
+    };
     // Stops the run: the zones made so far stay made and leave the list, the
     // rest stays listed for another GO.
     auto stop = [&] {
+        loadLast();
         if (ws.prompter.progressVisible()) HideProgress(ws.prompter);
         form.addthem.erase(form.addthem.begin(), form.addthem.begin() + long(made));
         form.Label1 = "Adding Server ";
@@ -250,13 +257,15 @@ bool GOClick(Workspace& ws, Tfastadd& form) {
             written->undo();
             return stop();
         }
-        LoadZone(ws, file, zone);
+        lastFile = file;
+        lastZone = zone;
         const bool saved = SaveBootFile(ws);  // the zone is in the boot file already
         ++made;
         if (ws.hooks.addPrimaryZoneNode) ws.hooks.addPrimaryZoneNode(zone);
         if (!saved) return stop();
     }
 
+    loadLast();
     ws.prompter.ask(DialogKind::Information, std::to_string(n) + " zones have been added to your server.",
                     {Button::OK});
     form.closed = true;

@@ -78,18 +78,6 @@ bool isLayoutComment(string_view line) {
     return line.starts_with(";Origin added to names not ending in a dot :");
 }
 
-// Where a read's messages go: the dialog port when the user loads a zone,
-// nowhere when a save reads the file it is about to replace.
-struct Sink {
-    Workspace* ws = nullptr;
-    void info(string_view text) const {
-        if (ws) ws->prompter.ask(DialogKind::Information, text, {Button::OK});
-    }
-    void attention(string_view text) const {
-        if (ws) ws->prompter.message(text, "Attention!");
-    }
-};
-
 struct KeptEntry {
     std::string text;  // physical lines joined by "\n"
     uint32_t line = 0;
@@ -141,7 +129,13 @@ bool allTimes(const std::vector<string_view>& toks) {
 
 // Reads a zone file's text. With `meanings`, also what every line it takes
 // or keeps means there (for the save's check); a plain load does without.
-ZoneRead readZone(string_view text, string_view fileName, string_view zoneName, const Sink& sink, bool meanings) {
+ZoneRead readZone(string_view text, string_view fileName, string_view zoneName, const ZoneSink& sink, bool meanings) {
+    auto info = [&](string_view t) {
+        if (sink.info) sink.info(t);
+    };
+    auto attention = [&](string_view t) {
+        if (sink.attention) sink.attention(t);
+    };
     ZoneRead r;
     r.entries = mf::scan(text);
     const auto& entries = r.entries;
@@ -256,7 +250,7 @@ ZoneRead readZone(string_view text, string_view fileName, string_view zoneName, 
             // ... or, in parentheses that close, the lines after it.
             if (k + 2 >= toks.size() && e.lines > 1 && !e.unbalanced) mf::tokens(e.text, toks);
             if (k + 2 >= toks.size()) {
-                sink.info(join({"Start of authority in ", fileName, " is entered incorrectly. ", "Please re-enter."}));
+                info(join({"Start of authority in ", fileName, " is entered incorrectly. ", "Please re-enter."}));
                 r.complete = false;
                 break;
             }
@@ -289,7 +283,7 @@ ZoneRead readZone(string_view text, string_view fileName, string_view zoneName, 
                 break;
             }
             if (numbers.size() < 5)
-                sink.attention("You have errors in your start of authority. Vardolin could not find all values.");
+                attention("You have errors in your start of authority. Vardolin could not find all values.");
             numbers.resize(5);
             r.sourceofauth = {owner, primary, contact, numbers[0], numbers[1], numbers[2], numbers[3], numbers[4]};
             r.soattl = std::string(e.ttl);
@@ -303,33 +297,33 @@ ZoneRead readZone(string_view text, string_view fileName, string_view zoneName, 
         const Keys k = keys[i];
         if (k.ns) {
             if (CountBlankRuns(line) == 3) take(Kind::Ns, i);
-            else sink.info(concat(line, ", a name server entry, has been entered incorrectly. Ignoring..."));
+            else info(concat(line, ", a name server entry, has been entered incorrectly. Ignoring..."));
         }
         if (k.mx) {
             if (CountBlankRuns(line) == 4) take(Kind::Mx, i);
-            else sink.info(concat(line, ", a mail entry, has been entered incorrectly. Ignoring..."));
+            else info(concat(line, ", a mail entry, has been entered incorrectly. Ignoring..."));
         }
         if (k.a) {
             if (CountBlankRuns(line) == 3) take(Kind::A, i);
-            else sink.info(concat(line, ", a host address, has been entered incorrectly. Ignoring..."));
+            else info(concat(line, ", a host address, has been entered incorrectly. Ignoring..."));
         }
         if (k.cname) {
             if (CountBlankRuns(line) == 3) take(Kind::Cname, i);
-            else sink.info(concat(line, ", an alias, has been entered incorrectly. Ignoring..."));
+            else info(concat(line, ", an alias, has been entered incorrectly. Ignoring..."));
         }
         if (k.rp && e.ownerGiven) {
             if (CountBlankRuns(line) != 4) {
-                sink.info(concat(line, ", a responsible person entry, has been entered incorrectly. Ignoring..."));
+                info(concat(line, ", a responsible person entry, has been entered incorrectly. Ignoring..."));
             } else {
                 auto it = txt.find(ownerOf(line));
                 if (it != txt.end())
                     for (size_t b : it->second.bad)
-                        sink.info(concat(norm[b], ", a text file entry, has been entered incorrectly. Ignoring..."));
+                        info(concat(norm[b], ", a text file entry, has been entered incorrectly. Ignoring..."));
                 if (it != txt.end() && it->second.good != SIZE_MAX && !entries[i].hasComment) {
                     take(Kind::Rp, i);
                     take(Kind::Txt, it->second.good);
                 } else {
-                    sink.info(concat("A text file entry could not be found for RP entry: ", line));
+                    info(concat("A text file entry could not be found for RP entry: ", line));
                 }
             }
         }
@@ -783,9 +777,50 @@ bool checkBeforeReplacing(Workspace& ws, string_view zone, const std::string& te
     return true;
 }
 
+// The read's result in the zone value: its contents set anew, the rest of
+// the value (display lists, working lists, suppression flags) left alone. The
+// zone's name is set where the file has an SOA.
+void intoZone(ZoneRead& r, string_view zoneName, Tcreateprimary& z) {
+    std::vector<std::string>* lists[kKinds] = {&z.nameservers, &z.mailservers, &z.hostaddrs,
+                                               &z.aliases,     &z.responsible, &z.textfiles};
+    for (size_t k = 0; k < kKinds; ++k) *lists[k] = std::move(r.lists[k]);
+    z.sourceofauth.clear();
+    z.soattl.clear();
+    if (r.soaFound) {
+        z.sourceofauth = std::move(r.sourceofauth);
+        z.dnsname = zoneName;
+        z.soattl = std::move(r.soattl);
+    }
+    z.otherlines.clear();
+    z.otherlines.reserve(r.other.size());
+    for (auto& o : r.other) z.otherlines.push_back(std::move(o.text));
+    z.otherbeforesoa = r.otherBefore;
+    z.saveblock = std::move(r.saveblock);
+    z.soaprimaryfollowsns = r.followsNs;
+}
+
 }  // namespace
 
-bool LoadZone(Workspace& ws, std::string_view fileName, std::string_view zoneName) {
+ZoneSink ZoneSink::dialogs(Workspace& ws) {
+    ZoneSink s;
+    s.info = [&ws](std::string_view text) { ws.prompter.ask(DialogKind::Information, text, {Button::OK}); };
+    s.attention = [&ws](std::string_view text) { ws.prompter.message(text, "Attention!"); };
+    return s;
+}
+
+bool ReadZoneText(std::string_view text, std::string_view fileName, std::string_view zoneName,
+                  const ZoneSink& sink, Tcreateprimary& zone) {
+    ZoneRead r = readZone(text, fileName, zoneName, sink, false);
+    intoZone(r, zoneName, zone);
+    return r.complete;
+}
+
+std::string ZoneText(const Tcreateprimary& zone, std::string_view zoneName) {
+    return composeZone(zone, nullptr, {}, zoneName).text;
+}
+
+bool ReadZoneFile(Workspace& ws, std::string_view fileName, std::string_view zoneName, const ZoneSink& sink,
+                  Tcreateprimary& zone) {
     ws.debug.line(concat("--Begin Loading Primary File: ", fileName));
     ws.cwd = ws.maindata.datapath;
 
@@ -793,17 +828,6 @@ bool LoadZone(Workspace& ws, std::string_view fileName, std::string_view zoneNam
         ws.prompter.message("File selection error. Please restore your server.", "Error!");
         return false;
     }
-
-    auto& z = ws.createprimary;
-    // Released, not just emptied: the previous zone's storage goes back.
-    for (auto* v : {&z.sourceofauth, &z.soadisplay, &z.nameservers, &z.nameserversdisplay, &z.mailservers,
-                    &z.mailserversdisplay, &z.hostaddrs, &z.hostaddrsdisplay, &z.aliases, &z.aliasesdisplay,
-                    &z.responsible, &z.responsibledisplay, &z.textfiles, &z.textfilesdisplay, &z.otherlines})
-        std::vector<std::string>().swap(*v);
-    z.otherbeforesoa = 0;
-    z.soattl.clear();
-    z.saveblock.clear();
-    z.soaprimaryfollowsns = true;
 
     std::optional<std::string> bytes;
     if (auto path = ws.locate(fileName)) {
@@ -819,24 +843,23 @@ bool LoadZone(Workspace& ws, std::string_view fileName, std::string_view zoneNam
         return false;
     }
 
-    ZoneRead r = readZone(*bytes, fileName, zoneName, Sink{&ws}, false);
-    std::vector<std::string>* lists[kKinds] = {&z.nameservers, &z.mailservers, &z.hostaddrs,
-                                               &z.aliases,     &z.responsible, &z.textfiles};
-    for (size_t k = 0; k < kKinds; ++k) *lists[k] = std::move(r.lists[k]);
-    if (r.soaFound) {
-        z.sourceofauth = std::move(r.sourceofauth);
-        z.dnsname = zoneName;
-        z.soattl = std::move(r.soattl);
-    }
-    z.otherlines.reserve(r.other.size());
-    for (auto& o : r.other) z.otherlines.push_back(std::move(o.text));
-    z.otherbeforesoa = r.otherBefore;
-    z.saveblock = std::move(r.saveblock);
-    z.soaprimaryfollowsns = r.followsNs;
-
-    if (!r.complete) return false;
+    if (!ReadZoneText(*bytes, fileName, zoneName, sink, zone)) return false;
     ws.debug.line(concat("--End Loading Primary File: ", fileName));
     return true;
+}
+
+bool LoadZone(Workspace& ws, std::string_view fileName, std::string_view zoneName) {
+    auto& z = ws.createprimary;
+    // Released, not just emptied: the previous zone's storage goes back.
+    for (auto* v : {&z.sourceofauth, &z.soadisplay, &z.nameservers, &z.nameserversdisplay, &z.mailservers,
+                    &z.mailserversdisplay, &z.hostaddrs, &z.hostaddrsdisplay, &z.aliases, &z.aliasesdisplay,
+                    &z.responsible, &z.responsibledisplay, &z.textfiles, &z.textfilesdisplay, &z.otherlines})
+        std::vector<std::string>().swap(*v);
+    z.otherbeforesoa = 0;
+    z.soattl.clear();
+    z.saveblock.clear();
+    z.soaprimaryfollowsns = true;
+    return ReadZoneFile(ws, fileName, zoneName, ZoneSink::dialogs(ws), z);
 }
 
 namespace {
@@ -933,8 +956,14 @@ bool SaveZone(Workspace& ws) {
 }
 
 bool WriteZoneFile(Workspace& ws) {
+    const auto& z = ws.createprimary;
+    const std::string zone = ws.maindata.primdnsname.empty() ? z.dnsname : ws.maindata.primdnsname;
+    return WriteZoneFile(ws, z, ws.maindata.primfilename, zone);
+}
+
+bool WriteZoneFile(Workspace& ws, const Tcreateprimary& z, std::string_view fileName, std::string_view zoneName) {
     ws.cwd = ws.maindata.datapath;
-    const std::string& name = ws.maindata.primfilename;
+    const std::string name(fileName);
     std::optional<std::filesystem::path> target;
     if (!name.empty()) target = ws.locate(name);
     std::error_code ec;
@@ -943,7 +972,6 @@ bool WriteZoneFile(Workspace& ws) {
         hideProgressIfShown(ws);
         return false;
     }
-    auto& z = ws.createprimary;
     auto refuse = [&](const std::string& text) {
         hideProgressIfShown(ws);
         ws.prompter.message(text, "Error...");
@@ -957,12 +985,12 @@ bool WriteZoneFile(Workspace& ws) {
     if (checks)
         if (std::string p = soaNumbersProblem(z, name); !p.empty()) return refuse(p);
 
-    const std::string zone = ws.maindata.primdnsname.empty() ? z.dnsname : ws.maindata.primdnsname;
+    const std::string zone(zoneName);
     // The file as it is now, to hold every line it keeps to its old meaning.
     std::optional<ZoneRead> old;
     std::optional<std::string> oldText;
     if (checks) oldText = platform::readFile(*target);
-    if (oldText) old = readZone(*oldText, name, zone, Sink{}, true);
+    if (oldText) old = readZone(*oldText, name, zone, ZoneSink{}, true);
     Composed composed = composeZone(z, old ? &*old : nullptr, name, zone);
     if (!composed.refusal.empty()) return refuse(composed.refusal);
 

@@ -1,11 +1,47 @@
 // The zone file of one primary zone and the loaded zone (ws.createprimary).
+//
+// At the heart are two pure steps: ReadZoneText turns a zone file's text into
+// a zone value (its lists, its SOA, the lines it keeps as they stand) and
+// ZoneText turns a zone value into the file's text. LoadZone and the common
+// save (WriteZoneFile) are thin steps around them for the loaded zone; work
+// that goes through many zones (reverse mapping, the import, Fast Add) reads
+// each into a value of its own and leaves the loaded zone alone.
 #pragma once
 
+#include <functional>
+#include <string>
 #include <string_view>
 
 #include "core/workspace.h"
 
 namespace vardolin {
+
+// Where a read's messages go: `info` for a line that is not taken, an
+// Information box in the program; `attention` for an incomplete SOA. Either
+// may be empty (the message is dropped).
+struct ZoneSink {
+    std::function<void(std::string_view)> info;
+    std::function<void(std::string_view)> attention;
+
+    // Messages as the user sees them when a zone is loaded.
+    static ZoneSink dialogs(Workspace& ws);
+};
+
+// Reads a zone file's text into `zone` (every field set anew; the display
+// lists and the reverse working lists are left empty). `fileName` names the
+// file in messages, `zoneName` is the zone it is read as. False when the read
+// stopped at a malformed SOA; what was read before it is in `zone`.
+bool ReadZoneText(std::string_view text, std::string_view fileName, std::string_view zoneName,
+                  const ZoneSink& sink, Tcreateprimary& zone);
+
+// The text of the zone file of `zone`, read as `zoneName`.
+std::string ZoneText(const Tcreateprimary& zone, std::string_view zoneName);
+
+// Reads the zone file `fileName` (relative to datapath) into `zone`. False
+// when the file could not be read (the user has been told) or its SOA was
+// malformed.
+bool ReadZoneFile(Workspace& ws, std::string_view fileName, std::string_view zoneName, const ZoneSink& sink,
+                  Tcreateprimary& zone);
 
 // Reads the file (relative to datapath) into the loaded zone; leaves the
 // display lists empty. False when the file could not be read or its SOA was
@@ -21,5 +57,9 @@ bool SaveZone(Workspace& ws);
 
 // Writes the loaded zone to primfilename, then the boot file.
 bool WriteZoneFile(Workspace& ws);
+
+// Writes `zone` as the file `fileName` of the zone `zoneName`, then the boot
+// file; the same checks as the save of the loaded zone.
+bool WriteZoneFile(Workspace& ws, const Tcreateprimary& zone, std::string_view fileName, std::string_view zoneName);
 
 }  // namespace vardolin

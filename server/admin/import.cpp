@@ -1050,21 +1050,24 @@ std::string QualifyImportedName(std::string_view name, std::string_view zone,
 
 bool QualifyImportedZones(Workspace& ws) {
     auto& md = ws.maindata;
-    auto& z = ws.createprimary;
     const std::vector<std::string>& top = ws.tldform.toplist;
-    for (size_t i = 0; i < md.primfiles.size(); ++i) {
-        SelectPrimaryZone(ws, int(i));
-        LoadZone(ws, md.primfilename, md.primdnsname);
+    const size_t zones = std::min(md.primfiles.size(), md.primdns.size());
+    for (size_t i = 0; i < zones; ++i) {
+        // Each zone is read, qualified and written as a value of its own; the
+        // loaded zone is not touched.
+        const std::string& file = md.primfiles[i];
+        Tcreateprimary z;
+        ReadZoneFile(ws, file, md.primdns[i], ZoneSink::dialogs(ws), z);
         if (z.sourceofauth.size() < 8) {
             ws.prompter.ask(DialogKind::Information,
-                            "A serious error was found in zone file: " + md.primfilename +
+                            "A serious error was found in zone file: " + file +
                                 ". This file must be manually repaired.",
                             {Button::OK});
             return false;
         }
         if (z.sourceofauth[0] == "@") continue;
 
-        const std::string& zone = md.primdnsname;
+        const std::string& zone = md.primdns[i];
         for (std::string& l : z.hostaddrs) l = qualifyOwner(l, zone, top);
         for (std::string& l : z.nameservers) l = qualifyTail(l, 4, zone, top);
         for (std::string& l : z.mailservers) l = qualifyTail(l, 5, zone, top);
@@ -1076,7 +1079,7 @@ bool QualifyImportedZones(Workspace& ws) {
             l = QualifyImportedName(owner, zone, top) + "     IN     CNAME     " +
                 QualifyImportedName(target, zone, top);
         }
-        WriteZoneFile(ws);
+        WriteZoneFile(ws, z, file, zone);
     }
     return true;
 }

@@ -18,6 +18,7 @@
 #include "tests/support/checkzone.h"
 #include "tests/support/scripted_prompter.h"
 #include "tests/support/tempdir.h"
+#include "zones/zonefile.h"
 
 using namespace vardolin;
 using vardolin::testing::ScriptedPrompter;
@@ -190,6 +191,27 @@ TEST_F(RevmapFixture, WritesReverseAndLocalFilesByteForByteAndReplacesBootLines)
     // The status bar says what the run wrote.
     EXPECT_EQ(p.status, "Reverse mapping written: 3 reverse zones, 4 address records.");
     expectFilesLoad();
+}
+
+TEST_F(RevmapFixture, LeavesTheLoadedZoneAsItWas) {
+    addZone("zone.com", zoneText("@", {"ns1.zone.com."}, {a("ns1", "192.168.1.1"), a("www", "192.168.1.10")}));
+    addZone("other.com", zoneText("@", {"ns9.other.com."}, {a("x", "10.0.0.1"), a("y", "10.0.0.2")}));
+    load();
+    ASSERT_TRUE(LoadZone(ws, "zone.com.dns", "zone.com"));
+    RefreshZoneViews(ws);
+    const Tcreateprimary before = ws.createprimary;
+
+    ASSERT_TRUE(GenerateReverseMapping(ws));
+    // Both zones were read: their networks have files.
+    EXPECT_FALSE(rev("1.168.192.IN-ADDR.ARPA").empty());
+    EXPECT_FALSE(rev("0.0.10.IN-ADDR.ARPA").empty());
+    const auto& z = ws.createprimary;
+    EXPECT_EQ(z.dnsname, "zone.com");
+    EXPECT_EQ(z.sourceofauth, before.sourceofauth);
+    EXPECT_EQ(z.nameservers, before.nameservers);
+    EXPECT_EQ(z.hostaddrs, before.hostaddrs);
+    EXPECT_EQ(z.hostaddrsdisplay, before.hostaddrsdisplay);
+    EXPECT_EQ(z.otherlines, before.otherlines);
 }
 
 TEST_F(RevmapFixture, ShowsEveryPhaseOnTheProcessingWindow) {

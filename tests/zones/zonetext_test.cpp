@@ -1,0 +1,111 @@
+// The zone reader and writer as pure steps on text: no disk, no dialogs; the
+// messages of a read land in the caller's sink.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+#include "zones/zonefile.h"
+
+using namespace vardolin;
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+struct Heard {
+    Lines said;
+    ZoneSink sink() {
+        ZoneSink s;
+        s.info = [this](std::string_view t) { said.push_back("info|" + std::string(t)); };
+        s.attention = [this](std::string_view t) { said.push_back("attention|" + std::string(t)); };
+        return s;
+    }
+};
+
+// A zone in the layout the writer gives it.
+Tcreateprimary sampleZone() {
+    Tcreateprimary z;
+    z.dnsname = "zone.tld";
+    z.sourceofauth = {"zone.tld.", "ns1.zone.tld.", "hostmaster.zone.tld.", "7", "10800", "3600", "604800", "86400"};
+    z.nameservers = {"zone.tld.     IN     NS     ns1.zone.tld."};
+    z.mailservers = {"zone.tld.     IN     MX     10     mail.zone.tld. "};
+    z.hostaddrs = {"ns1     IN     A     10.0.0.1 ", "mail     IN     A     10.0.0.2 "};
+    z.aliases = {"www     IN     CNAME     ns1.zone.tld. "};
+    z.textfiles = {"bob     IN     TXT     \"Bob, room 5\" "};
+    z.responsible = {"bob     IN     RP     bob.zone.tld.  bob "};
+    z.otherlines = {"srv     IN     SRV     0 0 80 www"};
+    return z;
+}
+
+TEST(ZoneText, WrittenTextReadsBackToTheSameValueAndTheSameText) {
+    const Tcreateprimary z = sampleZone();
+    const std::string text = ZoneText(z, "zone.tld");
+    Heard h;
+    Tcreateprimary back;
+    ASSERT_TRUE(ReadZoneText(text, "zone.tld.DNS", "zone.tld", h.sink(), back));
+    EXPECT_EQ(h.said, Lines{});
+    EXPECT_EQ(back.dnsname, "zone.tld");
+    EXPECT_EQ(back.sourceofauth, z.sourceofauth);
+    EXPECT_EQ(back.nameservers, z.nameservers);
+    EXPECT_EQ(back.mailservers, z.mailservers);
+    EXPECT_EQ(back.hostaddrs, z.hostaddrs);
+    EXPECT_EQ(back.aliases, z.aliases);
+    EXPECT_EQ(back.textfiles, z.textfiles);
+    EXPECT_EQ(back.responsible, z.responsible);
+    EXPECT_EQ(back.otherlines, z.otherlines);
+    EXPECT_EQ(ZoneText(back, "zone.tld"), text);
+}
+
+TEST(ZoneText, ReadingFillsTheZoneAndLeavesTheRestOfTheValue) {
+    Tcreateprimary z = sampleZone();
+    z.hostall = "YES";
+    z.reversesoa = {"kept"};
+    z.hostaddrsdisplay = {"shown"};
+    Heard h;
+    ASSERT_TRUE(ReadZoneText("@ IN SOA ns9.other.tld. h.other.tld. ( 1 2 3 4 5 )\r\nx\tIN\tA\t10.9.9.9\r\n",
+                             "other.tld.DNS", "other.tld", h.sink(), z));
+    EXPECT_EQ(z.dnsname, "other.tld");
+    EXPECT_EQ(z.sourceofauth, (Lines{"@", "ns9.other.tld.", "h.other.tld.", "1", "2", "3", "4", "5"}));
+    EXPECT_EQ(z.hostaddrs, Lines{"x IN A 10.9.9.9"});
+    EXPECT_EQ(z.nameservers, Lines{});
+    EXPECT_EQ(z.otherlines, Lines{});
+    // Not the zone's contents: the flags, the reverse working lists and the
+    // display lists are the caller's.
+    EXPECT_EQ(z.hostall, "YES");
+    EXPECT_EQ(z.reversesoa, Lines{"kept"});
+    EXPECT_EQ(z.hostaddrsdisplay, Lines{"shown"});
+}
+
+TEST(ZoneText, MessagesGoToTheSink) {
+    const std::string soa = "@ IN SOA ns1.zone.tld. h.zone.tld. ( 1 2 3 4 5 )";
+    const struct {
+        const char* what;
+        std::string text;
+        bool complete;
+        Lines said;
+    } cases[] = {
+        {"malformed SOA", "@ IN SOA ns1.zone.tld.\r\n", false,
+         {"info|Start of authority in f.DNS is entered incorrectly. Please re-enter."}},
+        {"SOA lacking numbers", "@ IN SOA ns1.zone.tld. h.zone.tld. 1 2\r\n", true,
+         {"attention|You have errors in your start of authority. Vardolin could not find all values."}},
+        {"name server with a field too many", soa + "\r\n@ IN NS a b\r\n", true,
+         {"info|@ IN NS a b, a name server entry, has been entered incorrectly. Ignoring..."}},
+        {"person without its text", soa + "\r\nbob IN RP bob.zone.tld. bob\r\n", true,
+         {"info|A text file entry could not be found for RP entry: bob IN RP bob.zone.tld. bob"}},
+        {"nothing wrong", soa + "\r\nbob IN RP bob.zone.tld. bob\r\nbob IN TXT \"x\"\r\n", true, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Heard h;
+        Tcreateprimary z;
+        EXPECT_EQ(ReadZoneText(c.text, "f.DNS", "zone.tld", h.sink(), z), c.complete);
+        EXPECT_EQ(h.said, c.said);
+    }
+    // A sink without receivers drops the messages.
+    Tcreateprimary z;
+    EXPECT_FALSE(ReadZoneText("@ IN SOA x\r\n", "f.DNS", "zone.tld", ZoneSink{}, z));
+}
+
+}  // namespace
