@@ -1,0 +1,35 @@
+// Driver of the zone benchmark: one process that loads one zone file as the
+// zone tree opens it (LoadZone, then the display lists) and says how many
+// records it holds and how far its peak memory grew over the load.
+//
+//   drive_zoneload ROOT FILE ZONE [save]
+//
+// ROOT is the server folder (ROOT/DNS/FILE is the zone file). With "save" the
+// loaded zone is written back in place (the corpus of written files).
+#include <cstdio>
+#include <string>
+
+#include "bench/drive.h"
+#include "zones/zonefile.h"
+
+int main(int argc, char** argv) {
+    using namespace vardolin;
+    if (argc < 4) bench::fail("usage: drive_zoneload ROOT FILE ZONE [save]");
+    bench::QuietPrompter p;
+    Workspace ws(p);
+    bench::selectServer(ws, argv[1]);
+    ws.maindata.primfilename = argv[2];
+    ws.maindata.primdnsname = argv[3];
+    const bool save = argc > 4 && std::string(argv[4]) == "save";
+
+    const long before = bench::peakKiB();
+    const bool loaded = LoadZone(ws, argv[2], argv[3]);
+    RefreshZoneViews(ws);
+    const long growth = bench::peakKiB() - before;
+    const auto& z = ws.createprimary;
+    const size_t records = z.nameservers.size() + z.mailservers.size() + z.hostaddrs.size() + z.aliases.size() +
+                           z.responsible.size() + z.textfiles.size();
+    if (save && !WriteZoneFile(ws)) bench::fail("the zone was not written");
+    std::printf("loaded=%d records=%zu peak_growth_kib=%ld\n", loaded ? 1 : 0, records, growth);
+    return loaded ? 0 : 1;
+}
