@@ -68,7 +68,8 @@ int spawnHidden(const fs::path& program, const std::vector<std::string>& args, i
         for (char** e = environ; e && *e; ++e)
             if (!replaced(*e)) envOwned.emplace_back(*e);
         for (size_t i = 0; i < environment.size(); ++i) {
-            const auto& [name, value] = environment[i];
+            const std::string& name = environment[i].first;
+            const std::string& value = environment[i].second;
             const bool overridden = std::any_of(environment.begin() + i + 1, environment.end(),
                                                 [&name](const auto& later) { return later.first == name; });
             if (!overridden) envOwned.push_back(name + "=" + value);
