@@ -671,7 +671,11 @@ struct Import {
         if (!conf.notes.empty()) {
             std::string text = "Vardolin's boot file cannot express these parts of " + sourceConf +
                                "; the server Vardolin manages will not have them:\n";
-            for (const std::string& n : conf.notes) text += "\n- " + n;
+            // A long list is cut short: the box must fit on the screen.
+            constexpr size_t kShown = 24;
+            for (size_t i = 0; i < conf.notes.size() && i < kShown; ++i) text += "\n- " + conf.notes[i];
+            if (conf.notes.size() > kShown)
+                text += "\n- and " + std::to_string(conf.notes.size() - kShown) + " more";
             text += "\n\n" + sourceConf + " itself is never changed. Go on without them?";
             if (p().messageButtons(text, "Attention!", {Button::Yes, Button::No}) != Button::Yes)
                 return stop("You have cancelled the import/take control of this server.", "Exiting.");

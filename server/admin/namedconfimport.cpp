@@ -13,6 +13,7 @@
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/process.h"
+#include "platform/safecopy.h"
 #include "server/paths.h"
 
 namespace vardolin {
@@ -306,6 +307,8 @@ public:
             out.directory = std::string(defaultDirectory);
             note("no directory option: the data directory is taken to be " + out.directory);
         }
+        for (ConfZone& z : out.zones)
+            if (z.kind == ConfZone::Kind::Cache) cacheFile(z);
         composeOptions();
     }
 
@@ -318,6 +321,23 @@ private:
     std::vector<std::string> forwarders_, xfrnets_, bogus_;
     bool forwardOnly_ = false, noRecursion_ = false, queryLog_ = false;
     std::string transfersIn_, transfersPerNs_, datasize_;
+
+    // The boot file's cache file is a plain name in the data directory: root
+    // hints elsewhere give way to cache.dns there, made from Vardolin's own
+    // root cache.
+    void cacheFile(ConfZone& z) {
+        std::string dir = out.directory;
+        while (dir.size() > 1 && (dir.back() == '/' || dir.back() == '\\')) dir.pop_back();
+        for (const char sep : {'/', '\\'})
+            if (startsWith(z.file, dir + sep) && platform::isPlainFileName(z.file.substr(dir.size() + 1))) {
+                z.file = z.file.substr(dir.size() + 1);
+                return;
+            }
+        if (platform::isPlainFileName(z.file)) return;
+        note("zone .: the root hints " + z.file +
+             " lie outside the data directory; the boot file names cache.dns there, made from Vardolin's root cache");
+        z.file = "cache.dns";
+    }
 
     void note(std::string text) {
         for (const std::string& n : out.notes)

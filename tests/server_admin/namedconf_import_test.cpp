@@ -156,6 +156,12 @@ TEST(NamedConfReading, StatementsToBootLines) {
           "zone stub.test: type stub (left out)",
           "zone semi.test: its file name \"odd;name\" cannot stand in a boot file line (left out)",
           "zone nofile.test: no file (left out)"}},
+        {"root hints in the data directory by a full path",
+         dir + "};\nzone \".\" {\n\ttype hint;\n\tfile \"/var/named/named.root\";\n};\n", {"cache       .     named.root "}, {}},
+        {"root hints outside the data directory", dir + "};\nzone \".\" {\n\ttype hint;\n\tfile \"/usr/share/dns/root.hints\";\n};\n",
+         {"cache       .     cache.dns "},
+         {"zone .: the root hints /usr/share/dns/root.hints lie outside the data directory; the boot file names "
+          "cache.dns there, made from Vardolin's root cache"}},
         {"a zone of another class",
          dir + "};\nzone \"ch.test\" CH {\n\ttype master;\n\tfile \"ch.db\";\n};\n",
          {},
@@ -513,6 +519,21 @@ TEST_F(ConfTakeOver, WhatTheBootFileCannotExpressIsAskedFirst) {
                      keptNote(ours())}));
     EXPECT_EQ(directives("etc/vardolin/named.boot")[1], "primary     example.test     example.test.db");
     EXPECT_EQ(dir.read("etc/named.boot"), conf);
+}
+
+// A long list is cut short so that the question fits on the screen.
+TEST_F(ConfTakeOver, LongListsAreCutShort) {
+    if (!haveCheckconf()) GTEST_SKIP() << "named-checkconf is not installed (Debian package bind9-utils)";
+    std::string conf = "options { directory \"" + data + "\"; };\n";
+    for (int i = 0; i < 30; ++i)
+        conf += "zone \"f" + std::to_string(i) + ".test\" { type forward; forwarders { 192.0.2.1; }; };\n";
+    dir.write("etc/named.conf", conf);
+    p.folder(etc).button(Button::No);
+    EXPECT_FALSE(ctlimportClick(ws, f));
+    ASSERT_EQ(p.transcript.size(), 3u);
+    const std::string& box = p.transcript[1];
+    EXPECT_NE(box.find("- zone f23.test: type forward (left out)\n- and 6 more\n\n"), std::string::npos) << box;
+    EXPECT_EQ(box.find("f24.test"), std::string::npos) << box;
 }
 
 // A configuration named-checkconf refuses, or no named-checkconf at all:
