@@ -57,6 +57,7 @@
 #include "server/ui/import.h"
 #include "server/ui/newserver.h"
 #include "ops/ui/serverops.h"
+#include "ops/ui/testresult.h"
 #include "server/ui/dirquest.h"
 #include "server/ui/mapprocform.h"
 #include "server/ui/mapquest.h"
@@ -268,6 +269,11 @@ QWidget* Tdnsmain::buildServerInfo() {
         order[i]->setMinimumWidth(140);
         fg->addWidget(order[i], i / 2, i % 2);
     }
+    // The server's zones tried on a throwaway name server before deploying.
+    QPushButton* testServer = button("TestServerBtn", "Test Server", functions);
+    testServer->setMinimumWidth(140);
+    testServer->setToolTip("Test the zones of the selected DNS Server on a throwaway server before deploying");
+    fg->addWidget(testServer, 4, 0);
 
     primarygrid = readOnlyGrid("primarygrid", {"Serving Primary for", "Forward Mapping File"}, page);
     secondarygriddisplay = readOnlyGrid("secondarygriddisplay",
@@ -637,6 +643,7 @@ void Tdnsmain::buildMenu() {
     StartServer1 = action(server, "StartServer1", "Start Server");
     ReloadDatabase1 = action(server, "ReloadDatabase1", "Reload Database");
     RestartServer1 = action(server, "RestartServer1", "Restart Server");
+    action(server, "TestServer1", "Test Server");
     server->addSeparator();
     ViewDatabase1 = action(server, "ViewDatabase1", "View Database");
     ViewStatistics1 = action(server, "ViewStatistics1", "View Statistics");
@@ -738,6 +745,9 @@ void Tdnsmain::connectServerOperations() {
     both(nullptr, BackupServer1, &ServerOperations::BackupServer1Click);
     both(nullptr, RestoreServer1, &ServerOperations::RestoreServer1Click);
     connect(serverOps, &ServerOperations::cacheChanged, this, &Tdnsmain::refresh);
+    auto testServer = [this] { showTestServer(ws_, this); };
+    connect(findChild<QPushButton*>("TestServerBtn"), &QPushButton::clicked, this, testServer);
+    connect(findChild<QAction*>("TestServer1"), &QAction::triggered, this, testServer);
     connect(serverOps, &ServerOperations::viewsReloaded, this, &Tdnsmain::refresh);
 
     StartServerBtn->setToolTip("Start the selected DNS Server");
@@ -791,6 +801,8 @@ void Tdnsmain::refreshCommands() {
     for (QAction* a : {DeleteSelected1, StopServer1, StartServer1, ReloadDatabase1, RestartServer1, ViewDatabase1,
                        ViewStatistics1, GetCacheFile1, BackupServer1, RestoreServer1})
         a->setEnabled(on);
+    findChild<QPushButton*>("TestServerBtn")->setEnabled(on);
+    findChild<QAction*>("TestServer1")->setEnabled(on);
     deleteprim->setEnabled(ws_.main.deleteprimEnabled && idle);
     Button1->setVisible(ws_.main.Button1Visible);
     // "New Secondary", "Del Secondary", "Reverse Mapping" and the reverse
