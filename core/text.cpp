@@ -3,12 +3,11 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/ascii.h"
+
 namespace vardolin {
 
 namespace {
-
-constexpr char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
-constexpr char upperAscii(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
 
 // The characters a name field may not hold.
 constexpr std::array<bool, 256> makeBarredTable() {
@@ -162,34 +161,13 @@ std::string ExtractNumbers(std::string_view line, int start) {
 
 // --- helpers ---
 
-std::string toLowerAscii(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = lowerAscii(c);
-    return out;
-}
+std::string toLowerAscii(std::string_view s) { return platform::toLowerAscii(s); }
 
-std::string toUpperAscii(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = upperAscii(c);
-    return out;
-}
+std::string toUpperAscii(std::string_view s) { return platform::toUpperAscii(s); }
 
-bool equalsIgnoreCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (lowerAscii(a[i]) != lowerAscii(b[i])) return false;
-    return true;
-}
+bool equalsIgnoreCase(std::string_view a, std::string_view b) { return platform::equalsIgnoreCase(a, b); }
 
-bool lessIgnoreCase(std::string_view a, std::string_view b) {
-    const size_t n = std::min(a.size(), b.size());
-    for (size_t i = 0; i < n; ++i) {
-        const auto ca = static_cast<unsigned char>(lowerAscii(a[i]));
-        const auto cb = static_cast<unsigned char>(lowerAscii(b[i]));
-        if (ca != cb) return ca < cb;
-    }
-    return a.size() < b.size();
-}
+bool lessIgnoreCase(std::string_view a, std::string_view b) { return platform::lessIgnoreCase(a, b); }
 
 bool contains(std::string_view hay, std::string_view needle) {
     return hay.find(needle) != std::string_view::npos;
