@@ -531,6 +531,10 @@ private:
             note(where + ": no zone definition (left out)");
             return;
         }
+        if (name.empty() || name.find_first_of(" \t;\r\n") != std::string::npos) {
+            note("zone \"" + name + "\": its name cannot stand in a boot file line (left out)");
+            return;
+        }
         std::string type, file;
         bool hasFile = false;
         std::vector<std::string> addrs;

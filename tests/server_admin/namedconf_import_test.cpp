@@ -145,7 +145,8 @@ TEST(NamedConfReading, StatementsToBootLines) {
              "zone \"fwd.test\" {\n\ttype forward;\n\tforwarders {\n\t\t192.0.2.1;\n\t};\n};\n"
              "zone \"stub.test\" {\n\ttype stub;\n\tfile \"stub.db\";\n\tmasters {\n\t\t192.0.2.1;\n\t};\n};\n"
              "zone \"semi.test\" {\n\ttype master;\n\tfile \"odd;name\";\n};\n"
-             "zone \"nofile.test\" {\n\ttype secondary;\n\tprimaries {\n\t\t192.0.2.1;\n\t};\n};\n",
+             "zone \"nofile.test\" {\n\ttype secondary;\n\tprimaries {\n\t\t192.0.2.1;\n\t};\n};\n"
+             "zone \"a;b.test\" {\n\ttype master;\n\tfile \"ab.db\";\n};\n",
          {"primary     dyn.test     dyn.db", "forwarders      192.0.2.53     "},
          {"options: dnssec-validation", "options: allow-transfer uses the ACL \"inner\"",
           "options: allow-transfer none (without it every address may transfer zones)",
@@ -155,7 +156,8 @@ TEST(NamedConfReading, StatementsToBootLines) {
           "zone dyn.test: dnssec-policy (DNSSEC signing)", "zone dyn.test: notify", "zone fwd.test: type forward (left out)",
           "zone stub.test: type stub (left out)",
           "zone semi.test: its file name \"odd;name\" cannot stand in a boot file line (left out)",
-          "zone nofile.test: no file (left out)"}},
+          "zone nofile.test: no file (left out)",
+          "zone \"a;b.test\": its name cannot stand in a boot file line (left out)"}},
         {"root hints in the data directory by a full path",
          dir + "};\nzone \".\" {\n\ttype hint;\n\tfile \"/var/named/named.root\";\n};\n", {"cache       .     named.root "}, {}},
         {"root hints outside the data directory", dir + "};\nzone \".\" {\n\ttype hint;\n\tfile \"/usr/share/dns/root.hints\";\n};\n",
