@@ -901,7 +901,13 @@ std::vector<TestZone> TestZonesOf(const Workspace& ws) {
     return zones;
 }
 
-TestSetup PrepareTestServer(std::vector<TestZone> zones, const fs::path& dataFolder) {
+namespace {
+
+// The configuration of a run, for its zones, folder and port; "" with
+// `error` set when there is none.
+using Composer = std::function<std::string(const TestSetup& s, std::string& error)>;
+
+TestSetup prepare(std::vector<TestZone> zones, const fs::path& dataFolder, const Composer& compose) {
     TestSetup s;
     for (TestZone& z : zones) {
         z.name = absoluteZone(z.name);
@@ -926,10 +932,21 @@ TestSetup PrepareTestServer(std::vector<TestZone> zones, const fs::path& dataFol
         return s;
     }
     s.confFile = s.folder / "named.conf";
-    const std::string conf = composeTestConf(s.zones, dataFolder, s.folder, s.port);
+    std::string error;
+    const std::string conf = compose(s, error);
+    if (conf.empty()) s.error = error;
+    if (conf.empty()) return s;
     const platform::WriteResult w = platform::writeFileAtomic(s.confFile, conf);
     if (!w) s.error = "The test configuration could not be written: " + w.error + ".";
     return s;
+}
+
+}  // namespace
+
+TestSetup PrepareTestServer(std::vector<TestZone> zones, const fs::path& dataFolder) {
+    return prepare(std::move(zones), dataFolder, [](const TestSetup& s, std::string&) {
+        return composeTestConf(s.zones, s.dataFolder, s.folder, s.port);
+    });
 }
 
 TestSetup PrepareTestServer(const Workspace& ws) {
