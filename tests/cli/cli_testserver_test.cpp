@@ -55,11 +55,13 @@ private:
 
 TEST_F(CliTestServer, ExitsZeroWhenEveryZonePassedAndOneWhenAZoneFailed) {
     buildServer(true);
+    const auto zonesBefore = snapshot(work() / "D/ns1/zones");
     CliRun ok = cli({"test"});
     EXPECT_EQ(ok.code, 0) << ok.out << ok.err;
     EXPECT_TRUE(has(ok.out, "example.com.  passed")) << ok.out;
     EXPECT_TRUE(has(ok.out, "2.0.192.in-addr.arpa.  passed")) << ok.out;
     EXPECT_TRUE(has(ok.out, "0 failed.")) << ok.out;
+    EXPECT_EQ(snapshot(work() / "D/ns1/zones"), zonesBefore) << "the test only reads the zone files";
     expectNothingLeft();
 
     // An alias that also owns an address: BIND will not load the zone.
