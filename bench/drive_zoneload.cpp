@@ -24,12 +24,14 @@ int main(int argc, char** argv) {
 
     const long before = bench::peakKiB();
     const bool loaded = LoadZone(ws, argv[2], argv[3]);
+    const long afterLoad = bench::peakKiB() - before;
     RefreshZoneViews(ws);
     const long growth = bench::peakKiB() - before;
     const auto& z = ws.createprimary;
     const size_t records = z.nameservers.size() + z.mailservers.size() + z.hostaddrs.size() + z.aliases.size() +
                            z.responsible.size() + z.textfiles.size();
     if (save && !WriteZoneFile(ws)) bench::fail("the zone was not written");
-    std::printf("loaded=%d records=%zu peak_growth_kib=%ld\n", loaded ? 1 : 0, records, growth);
+    std::printf("loaded=%d records=%zu peak_growth_kib=%ld load_only_kib=%ld\n", loaded ? 1 : 0, records, growth,
+                afterLoad);
     return loaded ? 0 : 1;
 }

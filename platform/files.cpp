@@ -181,11 +181,11 @@ int removeStaleTemporaryFiles(const fs::path& dir) {
     return removed;
 }
 
-AtomicFile::AtomicFile(const fs::path& file) : file_(file) {
+AtomicFile::AtomicFile(const fs::path& file, Sweep sweep) : file_(file) {
     fs::path dir = file.parent_path();
     if (dir.empty()) dir = ".";
     // Leftovers of killed saves go first: they may hold the space this write needs.
-    (void)removeStaleTemporaryFiles(dir);
+    if (sweep == Sweep::Yes) (void)removeStaleTemporaryFiles(dir);
 
     static thread_local std::mt19937_64 rng{std::random_device{}()};
     const std::string target = file.filename().string();
@@ -302,7 +302,11 @@ WriteResult AtomicFile::commit() {
 }
 
 WriteResult writeFileAtomic(const fs::path& file, std::string_view bytes) {
-    AtomicFile f(file);
+    return writeFileAtomic(file, bytes, Sweep::Yes);
+}
+
+WriteResult writeFileAtomic(const fs::path& file, std::string_view bytes, Sweep sweep) {
+    AtomicFile f(file, sweep);
     f.write(bytes);
     return f.commit();
 }

@@ -53,6 +53,12 @@ struct WriteResult {
 // holds is a save in progress and stays).
 WriteResult writeFileAtomic(const fs::path& file, std::string_view bytes);
 
+// Leftovers swept or not: a run that writes many files into one folder
+// sweeps it once itself (removeStaleTemporaryFiles) and then writes each
+// file with `sweep` false.
+enum class Sweep : bool { No = false, Yes = true };
+WriteResult writeFileAtomic(const fs::path& file, std::string_view bytes, Sweep sweep);
+
 // A file written piece by piece into a temporary file beside it and renamed
 // over the old one by commit(). Destroyed without commit(), it leaves the old
 // file untouched and removes the temporary one. Pieces are buffered, so large
@@ -60,7 +66,7 @@ WriteResult writeFileAtomic(const fs::path& file, std::string_view bytes);
 // bits are kept.
 class AtomicFile {
 public:
-    explicit AtomicFile(const fs::path& file);
+    explicit AtomicFile(const fs::path& file, Sweep sweep = Sweep::Yes);
     ~AtomicFile();
     AtomicFile(const AtomicFile&) = delete;
     AtomicFile& operator=(const AtomicFile&) = delete;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/text.h"
+#include "core/workstep.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "server/bootfile.h"
@@ -396,9 +397,14 @@ public:
         std::error_code ec;
         if (!dir || !fs::is_directory(*dir, ec)) return;
         dir_ = *dir;
+        // The leftovers of killed saves are swept once for the whole run.
+        (void)platform::removeStaleTemporaryFiles(dir_);
         for (const auto& e : fs::directory_iterator(dir_, ec)) add(e.path().filename().string());
         listed_ = !ec;
     }
+
+    // Whether `file` lies in the folder swept at the start of the run.
+    bool swept(const fs::path& file) const { return listed_ && file.parent_path() == dir_; }
 
     std::optional<fs::path> target(const std::string& name) {
         if (!listed_ || name.find_first_of("/\\") != std::string::npos || name.empty() || name == "." ||
@@ -761,7 +767,7 @@ struct Run {
         platform::WriteResult r;
         auto target = folder->target(fileName);
         if (!target) r.error = "the data directory cannot be reached";
-        else r = platform::writeFileAtomic(*target, bytes);
+        else r = platform::writeFileAtomic(*target, bytes, folder->swept(*target) ? platform::Sweep::No : platform::Sweep::Yes);
         if (r) return true;
         progress.flush();
         ws.prompter.message("The reverse mapping file " + platform::joinPath(ws.maindata.datapath, fileName) +
@@ -1050,7 +1056,11 @@ bool GenerateReverseMapping(Workspace& ws) {
     p.set(25, kStageGlobal);
     p.refresh();
     const size_t zones = std::min(md.primdns.size(), md.primfiles.size());
-    for (size_t i = 0; i < zones; ++i) run.gatherZone(i);
+    // Stopping while the zones are read writes nothing.
+    for (size_t i = 0; i < zones; ++i) {
+        if (!WorkStep(i, zones, md.primdns[i])) return stop();
+        run.gatherZone(i);
+    }
 
     // Phase 3.
     p.set(40, kStageCheck, "Initializing...");
@@ -1071,7 +1081,7 @@ bool GenerateReverseMapping(Workspace& ws) {
     p.set(95, kStageBoot, "named.boot");
     p.refresh();
     if (!SaveBootFile(ws)) return stop();
-    LoadBootFile(ws, false);
+    LoadBootFile(ws, false, false);
     p.set(100, kStageBoot);
     p.hide();
     ws.prompter.setStatus(ReverseMappingSummary(run.filesWritten, run.ptrsWritten));

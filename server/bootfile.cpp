@@ -386,6 +386,9 @@ struct Loader {
     bool cacheFound = false;
     bool writeBack = false;
     bool aborted = false;
+    // The catalogue differs from what the file names: a line was dropped, a
+    // data directory or cache entry replaced.
+    bool changed = false;
 
     // Mapping of the last directory line (or the settings value before any).
     bool mapped = false;
@@ -430,6 +433,7 @@ struct Loader {
         // A data directory is an absolute path text: an empty or relative one
         // would otherwise resolve to whatever the current directory is.
         while (md.datapath.empty() || !platform::directoryExists(ws.drives, {}, md.datapath)) {
+            changed = true;
             ws.prompter.ask(DialogKind::Information,
                             md.datapath + " could not be found. Please press OK to update your data directory.",
                             {Button::OK});
@@ -475,6 +479,7 @@ struct Loader {
         // Fewer than three fields, also when blanks pad the line to two runs.
         if (CountBlankRuns(code) < 2 || file.empty()) {
             ws.prompter.ask(DialogKind::Information, incorrectLineText(line), {Button::OK});
+            changed = true;
             return;
         }
         if (isReverseZoneLine(code)) {
@@ -497,6 +502,7 @@ struct Loader {
             q += " cannot be found. This entry will be removed from your boot file.";
             q += "Would you like to move to another data directory where this file may be located?";
             Button b = ws.prompter.ask(DialogKind::Information, q, {Button::Yes, Button::No, Button::Abort});
+            changed = true;
             if (b == Button::No) return;
             if (b != Button::Yes) {  // Abort, or the box closed without an answer
                 aborted = true;
@@ -528,6 +534,7 @@ struct Loader {
         // Fewer than four fields, also when blanks pad the line to three runs.
         if (CountBlankRuns(code) < 3 || e.file.empty() || e.masters.empty()) {
             ws.prompter.ask(DialogKind::Information, incorrectLineText(line), {Button::OK});
+            changed = true;
             return;
         }
         std::string entry;
@@ -600,6 +607,7 @@ struct Loader {
     // a file anywhere else. False, after telling the user, for any other name.
     bool plainCacheName(std::string_view name) {
         if (platform::isPlainFileName(name)) return true;
+        changed = true;
         ws.prompter.message("The cache file " + std::string(name) + " named in the boot file is not a plain file name "
                                 "inside the data directory " + ws.maindata.datapath +
                                 ". Vardolin neither creates nor reads a cache file elsewhere; the boot file will "
@@ -665,6 +673,7 @@ struct Loader {
         auto& main = ws.main;
         const std::string& dir = ws.maindata.datapath;
         if (!cacheFound) {
+            changed = true;
             ws.prompter.message("A cache entry could not be found in your boot file. This will be updated for you.",
                                 "Attention!");
             main.commonlist.push_back("cache.dns");
@@ -693,7 +702,7 @@ bool writeBootFile(Workspace& ws, const Ordered& prim, const Ordered& sec, Extra
 
 }  // namespace
 
-bool LoadBootFile(Workspace& ws, bool acceptMissingFiles) {
+bool LoadBootFile(Workspace& ws, bool acceptMissingFiles, bool rewrite) {
     auto& main = ws.main;
     auto& md = ws.maindata;
 
@@ -766,7 +775,9 @@ bool LoadBootFile(Workspace& ws, bool acceptMissingFiles) {
 
     // The catalogue has not changed since the grids were filled: write the
     // lists sorted there.
-    if (ld.writeBack && !writeBootFile(ws, ld.primSorted, ld.secSorted, std::move(ld.extras))) return false;
+    if (ld.writeBack && (rewrite || ld.changed) &&
+        !writeBootFile(ws, ld.primSorted, ld.secSorted, std::move(ld.extras)))
+        return false;
 
     ws.debug.line("--Bootfile Procedure Complete");
     return true;

@@ -9,8 +9,10 @@
 namespace vardolin {
 
 // Loads the active server's boot file (tobeloaded, tobelname) into the
-// catalogue; false when the load was abandoned.
-bool LoadBootFile(Workspace& ws, bool acceptMissingFiles);
+// catalogue; false when the load was abandoned. The file is written back in
+// the layout of the writer; with `rewrite` false only when the load changed
+// what it names (a file just written by SaveBootFile is not written again).
+bool LoadBootFile(Workspace& ws, bool acceptMissingFiles, bool rewrite = true);
 
 // Writes the catalogue as "named.boot" in `path`. The lines of the file it
 // replaces that the catalogue does not describe (comments, directives the

@@ -1,6 +1,7 @@
 #include "zones/masterfile.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace vardolin::masterfile {
 
@@ -120,6 +121,13 @@ void tokens(string_view text, std::vector<string_view>& out, size_t most) {
 
 std::vector<Entry> scan(string_view text) {
     std::vector<Entry> entries;
+    // At most one entry a line: room for them all at once, never a copy of
+    // the list half grown.
+    size_t lines = 1;
+    for (const char* p = text.data(); (p = static_cast<const char*>(std::memchr(p, '\n', size_t(text.data() + text.size() - p))));
+         ++p)
+        ++lines;
+    entries.reserve(lines);
     std::vector<string_view> toks;
     size_t pos = 0;
     uint32_t lineNo = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <deque>
 #include <limits>
 #include <map>
 #include <unordered_map>
@@ -146,7 +147,11 @@ ZoneRead readZone(string_view text, string_view fileName, string_view zoneName, 
     // owner given the owner it inherits.
     std::vector<mf::Meaning> meaning(meanings ? n : 0);
     std::string soaOwner;
-    std::vector<std::string> norm(n);
+    // Each line as the editors see it: a view into the text where it reads
+    // the same, else into a line made for it (tabs turned into blanks, the
+    // inherited owner put first).
+    std::vector<string_view> norm(n);
+    std::deque<std::string> made;
     std::vector<uint8_t> editable(n, 0);
     std::vector<Keys> keys(n);
     std::vector<uint8_t> consumed(n, 0);
@@ -186,13 +191,17 @@ ZoneRead readZone(string_view text, string_view fileName, string_view zoneName, 
         const std::string inherited = e.ownerGiven ? std::string() : m.owner;
         if (meanings) meaning[i] = std::move(m);
         if (isSoa || e.lines != 1 || e.unbalanced) continue;
-        std::string line = mf::tabsToBlanks(e.text);
-        if (!e.ownerGiven) {
-            if (inherited.empty() || inherited[0] == '?') continue;  // nothing known to inherit
-            line.insert(0, mf::relativeTo(inherited, ctx.origin()));
+        string_view line = e.text;
+        if (!e.ownerGiven || line.find('\t') != string_view::npos) {
+            std::string own = mf::tabsToBlanks(e.text);
+            if (!e.ownerGiven) {
+                if (inherited.empty() || inherited[0] == '?') continue;  // nothing known to inherit
+                own.insert(0, mf::relativeTo(inherited, ctx.origin()));
+            }
+            line = made.emplace_back(std::move(own));
         }
         keys[i] = scanKeys(line);
-        norm[i] = std::move(line);
+        norm[i] = line;
         editable[i] = 1;
         if (e.ownerGiven && keys[i].rp) anyRp = true;
     }
@@ -293,26 +302,26 @@ ZoneRead readZone(string_view text, string_view fileName, string_view zoneName, 
         }
         if (!editable[i]) continue;
 
-        const std::string& line = norm[i];
+        const string_view line = norm[i];
         const Keys k = keys[i];
         if (k.ns) {
-            if (CountBlankRuns(line) == 3) take(Kind::Ns, i);
+            if (k.blankRuns == 3) take(Kind::Ns, i);
             else info(concat(line, ", a name server entry, has been entered incorrectly. Ignoring..."));
         }
         if (k.mx) {
-            if (CountBlankRuns(line) == 4) take(Kind::Mx, i);
+            if (k.blankRuns == 4) take(Kind::Mx, i);
             else info(concat(line, ", a mail entry, has been entered incorrectly. Ignoring..."));
         }
         if (k.a) {
-            if (CountBlankRuns(line) == 3) take(Kind::A, i);
+            if (k.blankRuns == 3) take(Kind::A, i);
             else info(concat(line, ", a host address, has been entered incorrectly. Ignoring..."));
         }
         if (k.cname) {
-            if (CountBlankRuns(line) == 3) take(Kind::Cname, i);
+            if (k.blankRuns == 3) take(Kind::Cname, i);
             else info(concat(line, ", an alias, has been entered incorrectly. Ignoring..."));
         }
         if (k.rp && e.ownerGiven) {
-            if (CountBlankRuns(line) != 4) {
+            if (k.blankRuns != 4) {
                 info(concat(line, ", a responsible person entry, has been entered incorrectly. Ignoring..."));
             } else {
                 auto it = txt.find(ownerOf(line));
@@ -365,17 +374,18 @@ ZoneRead readZone(string_view text, string_view fileName, string_view zoneName, 
         }
     }
 
-    // The lists' lines, each moved out at its last use.
-    std::vector<uint8_t> uses(n, 0);
-    for (const auto& t : taken)
-        for (uint32_t i : t) ++uses[i];
+    // The lists' lines, made from their views once the entries are no longer
+    // needed (a plain load lets them go first).
+    if (!meanings) std::vector<mf::Entry>().swap(r.entries);
+    for (auto* v : {&editable, &consumed, &state}) std::vector<uint8_t>().swap(*v);
+    std::vector<Keys>().swap(keys);
+    std::vector<uint32_t>().swap(originOf);
     for (size_t k = 0; k < kKinds; ++k) {
         r.lists[k].reserve(taken[k].size());
         if (meanings) r.listMeanings[k].reserve(taken[k].size());
         for (uint32_t i : taken[k]) {
             if (meanings) r.listMeanings[k].push_back(meaning[i]);
-            if (--uses[i] == 0) r.lists[k].push_back(std::move(norm[i]));
-            else r.lists[k].push_back(norm[i]);
+            r.lists[k].emplace_back(norm[i]);
         }
     }
     return r;
@@ -864,15 +874,12 @@ bool LoadZone(Workspace& ws, std::string_view fileName, std::string_view zoneNam
 
 namespace {
 
-// The text after the first " KW " of a line and the blanks that follow it,
-// up to a comment.
-string_view afterKeyword(string_view line, string_view kw) {
-    std::string key;
-    key.reserve(kw.size() + 2);
-    key.append(" ").append(kw).append(" ");
+// The text after the first occurrence of `key` (" KW ") in a line and the
+// blanks that follow it, up to a comment.
+string_view afterKeyword(string_view line, string_view key) {
     size_t p = line.find(key);
     if (p == string_view::npos) return {};
-    p += kw.size() + 1;
+    p += key.size() - 1;
     while (p < line.size() && line[p] == ' ') ++p;
     return line.substr(p);
 }
@@ -900,26 +907,26 @@ void RefreshZoneViews(Workspace& ws) {
     constexpr string_view b6 = "      ";  // a blank and five blanks
 
     z.nameserversdisplay.reserve(z.nameservers.size());
-    for (const auto& l : z.nameservers) z.nameserversdisplay.emplace_back(afterKeyword(l, "NS"));
+    for (const auto& l : z.nameservers) z.nameserversdisplay.emplace_back(afterKeyword(l, " NS "));
 
     z.mailserversdisplay.reserve(z.mailservers.size());
     for (const auto& l : z.mailservers) {
-        auto [pref, host] = splitFirst(afterKeyword(l, "MX"));
+        auto [pref, host] = splitFirst(afterKeyword(l, " MX "));
         z.mailserversdisplay.push_back(join({host, "    ", pref}));
     }
 
     z.hostaddrsdisplay.reserve(z.hostaddrs.size());
-    for (const auto& l : z.hostaddrs) z.hostaddrsdisplay.push_back(join({ownerOf(l), b6, afterKeyword(l, "A")}));
+    for (const auto& l : z.hostaddrs) z.hostaddrsdisplay.push_back(join({ownerOf(l), b6, afterKeyword(l, " A ")}));
 
     z.aliasesdisplay.reserve(z.aliases.size());
-    for (const auto& l : z.aliases) z.aliasesdisplay.push_back(join({ownerOf(l), b6, afterKeyword(l, "CNAME")}));
+    for (const auto& l : z.aliases) z.aliasesdisplay.push_back(join({ownerOf(l), b6, afterKeyword(l, " CNAME ")}));
 
     z.textfilesdisplay.reserve(z.textfiles.size());
-    for (const auto& l : z.textfiles) z.textfilesdisplay.push_back(join({ownerOf(l), b6, afterKeyword(l, "TXT")}));
+    for (const auto& l : z.textfiles) z.textfilesdisplay.push_back(join({ownerOf(l), b6, afterKeyword(l, " TXT ")}));
 
     z.responsibledisplay.reserve(z.responsible.size());
     for (const auto& l : z.responsible) {
-        auto [mailbox, textName] = splitFirst(afterKeyword(l, "RP"));
+        auto [mailbox, textName] = splitFirst(afterKeyword(l, " RP "));
         z.responsibledisplay.push_back(join({ownerOf(l), b6, mailbox, "     ", textName}));
     }
 }

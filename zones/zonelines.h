@@ -14,15 +14,20 @@ namespace vardolin::zonelines {
 // blank on both sides provides " IN ", " NS " and so on when it is that word.
 struct Keys {
     bool soa = false, ns = false, mx = false, a = false, cname = false, rp = false, txt = false;
+    // The runs of blanks of the line, the final character not counted (the
+    // count the record forms are told apart by).
+    int blankRuns = 0;
 };
 
 inline Keys scanKeys(std::string_view line) {
     bool inTail = false, soaTail = false, inWord = false;
     bool ns = false, mx = false, a = false, cname = false, rp = false, txt = false;
+    int runs = 0;
     const size_t n = line.size();
     size_t i = 0;
     while (i < n) {
         if (line[i] == ' ') {
+            if (i + 1 < n && (i == 0 || line[i - 1] != ' ')) ++runs;
             ++i;
             continue;
         }
@@ -46,6 +51,7 @@ inline Keys scanKeys(std::string_view line) {
         }
     }
     Keys k;
+    k.blankRuns = runs;
     k.soa = inTail && soaTail;
     if (inWord) {
         k.ns = ns;

@@ -214,6 +214,24 @@ TEST_F(RevmapFixture, LeavesTheLoadedZoneAsItWas) {
     EXPECT_EQ(z.otherlines, before.otherlines);
 }
 
+TEST_F(RevmapFixture, WritesTheBootFileOncePerRun) {
+    addZone("zone.com", zoneText("@", {"ns1.zone.com."}, {a("ns1", "192.168.1.1")}));
+    load();
+    auto saves = [&] {
+        const std::string log = dir.read("dns.log");
+        size_t count = 0;
+        for (size_t p = log.find("--Begin Saving Bootfile"); p != std::string::npos;
+             p = log.find("--Begin Saving Bootfile", p + 1))
+            ++count;
+        return count;
+    };
+    ws.debug.setOn(true);
+    const size_t before = saves();
+    ASSERT_TRUE(GenerateReverseMapping(ws));
+    EXPECT_EQ(saves() - before, 1u);
+    EXPECT_EQ(bootReverseLines().size(), 2u);  // the network and the local zone
+}
+
 TEST_F(RevmapFixture, ShowsEveryPhaseOnTheProcessingWindow) {
     addZone("zone.com", zoneText("@", {"ns1.zone.com."}, {a("ns1", "192.168.1.1"), a("www", "192.168.1.10")}));
     load();

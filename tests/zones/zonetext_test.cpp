@@ -5,8 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "core/text.h"
 #include "platform/files.h"
 #include "zones/zonefile.h"
+#include "zones/zonelines.h"
 
 using namespace vardolin;
 
@@ -106,6 +108,16 @@ TEST(ZoneText, MessagesGoToTheSink) {
     // A sink without receivers drops the messages.
     Tcreateprimary z;
     EXPECT_FALSE(ReadZoneText("@ IN SOA x\r\n", "f.DNS", "zone.tld", ZoneSink{}, z));
+}
+
+// The record forms are told apart by their runs of blanks, counted in the
+// same pass that finds the record's kind.
+TEST(ZoneText, OnePassCountsTheBlankRunsOfALine) {
+    for (const char* line : {"", " ", "  ", "a", "a ", "a  ", " a", "  a b", "a IN A 10.0.0.1", "a IN A 10.0.0.1 ",
+                             "a     IN     MX     10     m. ", "x  IN  TXT  \"a b\" ", "a b  ", "ab   c d"}) {
+        SCOPED_TRACE(std::string("\"") + line + "\"");
+        EXPECT_EQ(zonelines::scanKeys(line).blankRuns, CountBlankRuns(line));
+    }
 }
 
 }  // namespace
