@@ -3,6 +3,7 @@
 // server sends nothing anywhere).
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -101,9 +102,17 @@ protected:
 };
 
 TEST_F(NdcTest, EachCommandDrivesTheRealServer) {
+    // A descriptor ndc.exe inherits is not kept open by the server it leaves running.
+    int inherited[2];
+    ASSERT_EQ(::pipe(inherited), 0);
     Ran r = ndc({"START", "\\\\ns1"});
+    ::close(inherited[1]);
     ASSERT_EQ(r.code, 0) << r.output;
     EXPECT_EQ(r.output, "");
+    ::fcntl(inherited[0], F_SETFL, O_NONBLOCK);
+    char byte;
+    EXPECT_EQ(::read(inherited[0], &byte, 1), 0) << "the server holds the pipe";
+    ::close(inherited[0]);
     EXPECT_EQ(digA(dnsPort, "www.example.com"), std::vector<std::string>{"192.0.2.10"});
 
     r = ndc({"start"});

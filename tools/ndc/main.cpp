@@ -2,12 +2,39 @@
 // Vardolin manages. COMMAND is START, STOP, RELOAD, RESTART, DUMPDB or STATS
 // (any case). Nothing is printed on success; a failure prints one line on
 // standard error and exits with a code that says what kind of failure it was.
+#include <dirent.h>
+#include <fcntl.h>
+
+#include <cstdlib>
 #include <iostream>
 #include <string>
 
 #include "tools/ndc/control.h"
 
+namespace {
+
+// named stays running after ndc.exe ends: it must not keep open what ndc.exe
+// was given besides its standard files (a caller's pipes would never see
+// their end while the server runs). Every other descriptor is closed in the
+// programs ndc.exe starts.
+void keepOnlyStandardFiles() {
+    DIR* d = ::opendir("/proc/self/fd");
+    if (!d) return;
+    const int own = ::dirfd(d);
+    while (dirent* e = ::readdir(d)) {
+        char* end = nullptr;
+        const long fd = std::strtol(e->d_name, &end, 10);
+        if (*end != '\0' || end == e->d_name || fd <= 2 || fd == own) continue;
+        const int flags = ::fcntl(int(fd), F_GETFD);
+        if (flags >= 0) ::fcntl(int(fd), F_SETFD, flags | FD_CLOEXEC);
+    }
+    ::closedir(d);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    keepOnlyStandardFiles();
     const std::string usage = "usage: ndc.exe START|STOP|RELOAD|RESTART|DUMPDB|STATS [\\\\MACHINE]";
     try {
         std::optional<ndc::Command> command;
