@@ -5,7 +5,11 @@
 //
 // ndc.exe is launched with an argument list (the command word, then the
 // machine), never through a shell, so a machine name taken from the server
-// list is passed as one literal argument whatever it holds.
+// list is passed as one literal argument whatever it holds. What it acts on
+// comes in its environment, from the server's BIND 9 settings (see
+// ndcEnvironment); before each command the server's named.conf is written.
+// When ndc.exe fails, the line it wrote last is shown instead of the
+// command's closing text.
 #pragma once
 
 #include <functional>
@@ -40,15 +44,28 @@ struct NdcParameters {
     std::string refusal;
 };
 
+// The environment ndc.exe gets for the active server: VARDOLIN_NAMED_CONF
+// (the named.conf beside its boot file), VARDOLIN_RNDC_ADDRESS, _PORT and _KEY
+// (its control channel; the key beside the boot file unless another is set),
+// VARDOLIN_SYSTEM_SERVICE ("yes"/"no"), and VARDOLIN_DUMP_FILE and
+// VARDOLIN_STATS_FILE, the files the viewer reads (namdump.db and named.sts in
+// their DumpFileLocation folders). Without a boot file only the control
+// channel and the viewer's files are given.
+platform::Environment ndcEnvironment(const Workspace& ws);
+
 class ServerControl {
 public:
     // Facilities the commands use; tests replace them.
     struct Env {
         // This computer's network name.
         std::function<std::string()> localComputerName;
-        // Runs ndc.exe with `args` and waits for it, keeping the window alive.
-        // The default finds "ndc.exe" in the program's folder, then on PATH.
-        std::function<platform::ProcessResult(const std::vector<std::string>& args)> runNdc;
+        // Runs ndc.exe with `args` and `environment` added to its own, and
+        // waits for it, keeping the window alive; what it writes goes into
+        // `output`. The default finds "ndc.exe" in the program's folder, then
+        // on PATH; VARDOLIN_NDC, when set, names the program to run instead.
+        std::function<platform::ProcessResult(const std::vector<std::string>& args,
+                                              const platform::Environment& environment, std::string& output)>
+            runNdc;
         // Shows the viewer with the file's lines, modally; returns when closed.
         std::function<void(const std::vector<std::string>& lines)> showViewer;
     };
@@ -81,8 +98,9 @@ public:
 private:
     void control(ServerCommand command);
     void view(ServerCommand command);
-    // Runs ndc.exe; false (after telling the user) when it could not be launched.
-    bool launch(const std::vector<std::string>& args);
+    // Writes named.conf and runs ndc.exe; false (after telling the user) when
+    // it could not be launched or said the command failed.
+    bool launch(ServerCommand command, const std::vector<std::string>& args);
 
     Workspace& ws_;
     Timer& servertimer_;

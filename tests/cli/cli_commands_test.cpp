@@ -271,7 +271,7 @@ TEST_F(CliCommands, ServerCommandsRunNdcWithTheServersArguments) {
     buildServer(true);
     const fs::path log = dir / "calls.log";
     vardolin::testing::writeNdcStandIn(dir / "bin", log);
-    vardolin::testing::PathPrefix path(dir / "bin");
+    vardolin::testing::EnvVar ndc("VARDOLIN_NDC", (dir / "bin" / "ndc.exe").string());
     // The server writes its dump and statistics beside the boot file.
     const fs::path dump = work() / "D/ns1/system32";
     fs::create_directories(dump);
@@ -317,7 +317,7 @@ TEST_F(CliCommands, ServerCommandsRunNdcWithTheServersArguments) {
     }
     expectRefused({"--dry-run", "server", "reload"}, 1, "writes no files; --dry-run does not apply");
     {
-        vardolin::testing::EnvVar noNdc("PATH", (dir / "empty").string());
+        vardolin::testing::EnvVar noNdc("VARDOLIN_NDC", (dir / "empty" / "ndc.exe").string());
         fs::remove(log);
         CliRun r = cli({"server", "reload"});
         EXPECT_EQ(r.code, 3) << r.err;
@@ -332,7 +332,7 @@ TEST_F(CliCommands, ServerCommandsOfAWindows95Server) {
                 "D/ns1/zones", "--os", "Windows 95"});
     const fs::path log = dir / "calls.log";
     vardolin::testing::writeNdcStandIn(dir / "bin", log);
-    vardolin::testing::PathPrefix path(dir / "bin");
+    vardolin::testing::EnvVar ndc("VARDOLIN_NDC", (dir / "bin" / "ndc.exe").string());
     expectRefused({"server", "dump"}, 1, "is running Windows 95, which does not support this feature.");
     EXPECT_FALSE(fs::exists(log));
     // This computer counts as a Windows NT one: the local form, no machine.

@@ -1,8 +1,10 @@
 // Server commands through a stand-in ndc.exe on PATH that records its calls.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "ops/datamod.h"
 #include "ops/servercontrol.h"
+#include "server/namedconf.h"
 #include "tests/ops/ops_support.h"
 #include "tests/support/scripted_prompter.h"
 #include "tests/support/tempdir.h"
@@ -206,6 +208,104 @@ TEST_F(ServerControlTest, ViewDatabaseOnAWindows95ServerDeletesTheOldDumpAndRefu
     ws.main.serverstats = "STOP";
     control.ViewDataBaseBtnClick();
     EXPECT_FALSE(std::filesystem::exists(dump));
+}
+
+// A server with its boot file on drive C:, and ndc.exe replaced (through
+// VARDOLIN_NDC) by a stand-in that records the VARDOLIN_ variables it gets
+// and, when NDC_FAIL is set, fails as ndc.exe does: one line, exit code 5.
+class ServerControlBind9 : public ServerControlTest {
+protected:
+    ServerControlBind9() {
+        std::filesystem::create_directories(t / "c" / "DNS");
+        t.write("c/WINNT/named.boot", "directory C:\\DNS\r\n");
+        ws.main.path = "C:\\WINNT";
+        ws.main.inifile = "named.boot";
+        ws.settingsFile = t / "settings.ini";
+        t.write("bin2/ndc.exe", "#!/bin/sh\n"
+                                "env | grep '^VARDOLIN_' | grep -v '^VARDOLIN_NDC=' | sort > '" + (t / "env.log").string() + "'\n"
+                                "if [ -n \"$NDC_FAIL\" ]; then [ \"$NDC_FAIL\" = quiet ] || "
+                                "echo \"ndc.exe: $NDC_FAIL\" >&2; exit 5; fi\n");
+        ::chmod((t / "bin2" / "ndc.exe").c_str(), 0755);
+    }
+    std::vector<std::string> environment() const {
+        return platform::splitLines(platform::readFile(t / "env.log").value_or(""));
+    }
+    testing::EnvVar ndc{"VARDOLIN_NDC", (t / "bin2" / "ndc.exe").string()};
+};
+
+TEST_F(ServerControlBind9, NdcGetsTheServersSettingsAndAFreshNamedConf) {
+    const std::string c = (t / "c" / "WINNT").string();
+    Bind9Settings b;
+    b.rndcAddress = "127.0.0.2";
+    b.rndcPort = 5398;
+    b.systemService = true;
+    ASSERT_TRUE(SaveBind9Settings(ws, "NS1", b));
+    control.StartServerBtnClick();
+    EXPECT_EQ(environment(), (std::vector<std::string>{
+                                 "VARDOLIN_DUMP_FILE=" + c + "/system32/namdump.db",
+                                 "VARDOLIN_NAMED_CONF=" + c + "/named.conf",
+                                 "VARDOLIN_RNDC_ADDRESS=127.0.0.2",
+                                 "VARDOLIN_RNDC_KEY=" + c + "/rndc.key",
+                                 "VARDOLIN_RNDC_PORT=5398",
+                                 "VARDOLIN_STATS_FILE=" + c + "/system32/named.sts",
+                                 "VARDOLIN_SYSTEM_SERVICE=yes",
+                             }));
+    EXPECT_TRUE(std::filesystem::is_regular_file(t / "c" / "WINNT" / "named.conf"));
+    EXPECT_TRUE(std::filesystem::is_regular_file(t / "c" / "WINNT" / "rndc.key"));
+    EXPECT_EQ(statuses(), (std::vector<std::string>{"Starting Server...", "Server Started."}));
+
+    // A key file of the user's own is passed as it is.
+    b.rndcKeyFile = (t / "own.key").string();
+    ASSERT_TRUE(SaveBind9Settings(ws, "NS1", b));
+    control.StopServerBtnClick();
+    EXPECT_TRUE(platform::readFile(t / "env.log").value_or("").find("VARDOLIN_RNDC_KEY=" + (t / "own.key").string()) !=
+                std::string::npos);
+}
+
+TEST_F(ServerControlBind9, WhatNdcSaysReplacesTheClosingText) {
+    struct Case {
+        ServerCommand command;
+        std::string fail;     // NDC_FAIL
+        std::string shown;    // status and message
+    } cases[] = {
+        {ServerCommand::Start, "named did not start: unable to listen on any configured interfaces",
+         "ndc.exe: named did not start: unable to listen on any configured interfaces"},
+        {ServerCommand::Stop, "rndc stop failed: connection refused", "ndc.exe: rndc stop failed: connection refused"},
+        {ServerCommand::Reload, "rndc reload failed: x", "ndc.exe: rndc reload failed: x"},
+        {ServerCommand::Restart, "quiet", "ndc.exe ended with exit code 5."},
+        {ServerCommand::ViewStatistics, "rndc stats failed: y", "ndc.exe: rndc stats failed: y"},
+    };
+    for (const Case& c : cases) {
+        clear();
+        testing::EnvVar fail("NDC_FAIL", c.fail);
+        control.run(c.command);
+        const auto st = statuses();
+        ASSERT_EQ(st.size(), 2u) << c.shown;
+        EXPECT_EQ(st[1], c.shown);
+        EXPECT_EQ(prompter.transcript, (std::vector<std::string>{"message|Error.|" + c.shown}));
+        EXPECT_EQ(ws.main.serverstats, "serverstats") << c.shown;
+        EXPECT_TRUE(viewed.empty());
+        EXPECT_TRUE(datamod.servertimer.enabled());
+    }
+}
+
+TEST_F(ServerControlBind9, ACommandThatReadsTheConfigurationWaitsForIt) {
+    // named.conf cannot be written: a folder is in its place.
+    std::filesystem::create_directories(t / "c" / "WINNT" / "named.conf");
+    for (ServerCommand c : {ServerCommand::Start, ServerCommand::Reload, ServerCommand::Restart}) {
+        clear();
+        std::filesystem::remove(t / "env.log");
+        control.run(c);
+        EXPECT_FALSE(std::filesystem::exists(t / "env.log"));
+        ASSERT_EQ(prompter.transcript.size(), 1u);
+        EXPECT_EQ(prompter.transcript[0].rfind("message|Error.|named.conf could not be written: ", 0), 0u)
+            << prompter.transcript[0];
+        EXPECT_NE(prompter.transcript[0].find("The command was not sent to the server."), std::string::npos);
+    }
+    clear();
+    control.StopServerBtnClick();
+    EXPECT_TRUE(std::filesystem::exists(t / "env.log"));
+    EXPECT_EQ(ws.main.serverstats, "STOP");
 }
 
 TEST(DumpFileLocation, BootDirectoryPlusSystemFolder) {
