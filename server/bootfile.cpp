@@ -3,10 +3,13 @@
 #include "server/bootfile.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
+
+#include <sys/stat.h>
 
 #include "core/dialogs.h"
 #include "core/settings.h"
@@ -466,6 +469,33 @@ struct Loader {
             if (os == known) ws.maindata.defaultos = known;
     }
 
+    // The data directory as a folder of this computer, made once for each
+    // directory the load works in, and the path of a zone file in it.
+    bool baseMade = false;
+    std::string baseFor;
+    std::optional<std::string> base;
+    std::string probe;
+
+    // As ws.fileExists(file), without making the data directory's path anew
+    // for each zone: a plain file name is looked for in it at once, any other
+    // name (and one not there as written) the long way.
+    bool zoneFileExists(std::string_view file) {
+        if (platform::isPlainFileName(file)) {
+            if (!baseMade || baseFor != ws.cwd) {
+                baseMade = true;
+                baseFor = ws.cwd;
+                auto b = platform::resolve(ws.drives, {}, ws.cwd);
+                base = b ? std::optional<std::string>(b->string()) : std::nullopt;
+            }
+            if (base) {
+                probe.assign(*base).append("/").append(file);
+                struct stat st {};
+                if (::stat(probe.c_str(), &st) == 0) return S_ISREG(st.st_mode);
+            }
+        }
+        return ws.fileExists(file);
+    }
+
     // `line` as it stands in the file (for the message), `code` its directive.
     void primaryLine(std::string_view line, std::string_view code) {
         auto& main = ws.main;
@@ -487,7 +517,7 @@ struct Loader {
             return;
         }
         for (;;) {
-            if (acceptMissingFiles || ws.fileExists(file)) {
+            if (acceptMissingFiles || zoneFileExists(file)) {
                 std::string entry;
                 entry.reserve(zone.size() + kFive.size() + file.size());
                 entry.append(zone).append(kFive).append(file);
