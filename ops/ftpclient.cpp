@@ -7,16 +7,12 @@
 #include <mutex>
 #include <string_view>
 
+#include "platform/curlglobal.h"
 #include "platform/files.h"
 
 namespace vardolin {
 
 namespace {
-
-void globalInit() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 bool validServer(std::string_view s) {
     if (s.empty() || s.size() > 255) return false;
@@ -150,7 +146,7 @@ struct FtpClient::Impl {
 };
 
 FtpClient::FtpClient() : impl_(std::make_unique<Impl>()) {
-    globalInit();
+    platform::ensureCurlGlobalInit();
     impl_->owner = this;
 }
 
@@ -159,7 +155,7 @@ FtpClient::~FtpClient() {
 }
 
 std::string FtpClient::description() {
-    globalInit();
+    platform::ensureCurlGlobalInit();
     const curl_version_info_data* v = curl_version_info(CURLVERSION_NOW);
     return std::string("libcurl/") + (v && v->version ? v->version : "?") + " ";
 }
