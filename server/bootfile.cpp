@@ -17,6 +17,7 @@
 #include "platform/files.h"
 #include "platform/safecopy.h"
 #include "platform/paths.h"
+#include "server/namedconf.h"
 #include "server/paths.h"
 
 namespace vardolin {
@@ -908,6 +909,10 @@ bool writeBootFile(Workspace& ws, const Ordered& prim, const Ordered& sec, Extra
         ws.debug.line("--End Saving Bootfile");
         return false;
     }
+    // The BIND 9 configuration follows the boot file; the boot file stands
+    // even when it cannot be written.
+    std::string confError;
+    if (!WriteNamedConf(ws, &confError)) ws.prompter.setStatus("named.conf was not brought up to date: " + confError + ".");
     ws.debug.line("--End Saving Bootfile");
     return true;
 }

@@ -27,10 +27,26 @@ struct Bind9Settings {
     CatalogSettings catalog;               // catalog zone published or followed
 };
 
-// Reads and writes a server's settings (by its key in the server table).
-// Missing values take the defaults above.
+// Reads and writes a server's settings (by its key in the server table; the
+// key's part before "@", the server's computer name, finds the same settings).
+// Missing or damaged values take the defaults above. Saving tells the user
+// when the settings file could not be written.
 Bind9Settings LoadBind9Settings(const Workspace& ws, std::string_view serverName);
 bool SaveBind9Settings(Workspace& ws, std::string_view serverName, const Bind9Settings& settings);
+
+// The settings by the names the command line gives them: "listen-address",
+// "listen-port", "notify", "rndc-address", "rndc-port", "rndc-key",
+// "system-service".
+const std::vector<std::string>& Bind9FieldNames();
+// A field's value as text ("yes"/"no" for the switches; "" for an empty
+// address or key file). Empty for an unknown field.
+std::string Bind9FieldText(const Bind9Settings& settings, std::string_view field);
+// Sets a field from text: addresses must parse (IPv4 or IPv6; "" or "any" for
+// the listen address clears it), ports are 1 to 65535, switches "yes" or
+// "no", the key file must exist ("" or "default" for the one beside the boot
+// file; a relative name is taken against the current folder). Empty on
+// success, otherwise the reason, and `settings` is left as it was.
+std::string SetBind9Field(Bind9Settings& settings, std::string_view field, std::string_view value);
 
 // How a configuration is composed. The normal form is the one written beside
 // the boot file; the test form serves the zones only, from a throwaway folder.
@@ -45,7 +61,7 @@ struct NamedConfOptions {
 // The named.conf text with the meaning of the boot file `bootPath` of the
 // server `serverName`, zone files resolved through the drive table as
 // everywhere. Lines the configuration cannot express appear as comments that
-// say so.
+// say so. Empty when the boot file cannot be read.
 std::string ComposeNamedConf(const Workspace& ws, std::string_view serverName,
                              const std::filesystem::path& bootPath, const Bind9Settings& settings,
                              const NamedConfOptions& options = {});
@@ -57,9 +73,32 @@ std::filesystem::path NamedConfPath(const std::filesystem::path& bootPath);
 // once per server.
 std::filesystem::path DefaultRndcKeyPath(const std::filesystem::path& bootPath);
 
-// Writes named.conf (and the key when missing) beside the active server's boot
-// file, atomically and only when its text changes. Called after every boot
-// file write. False, with `error` set, when it could not be written.
+// The name of the control key Vardolin makes for a server:
+// "vardolin-" + its computer name.
+std::string RndcKeyName(std::string_view serverName);
+
+// Creates the control key file `keyFile` (HMAC-SHA256, a secret of 32 random
+// bytes, mode 0600) when there is none; an existing file is never replaced.
+// False, with `error` set, when it could not be made.
+bool EnsureRndcKey(const std::filesystem::path& keyFile, std::string_view serverName, std::string* error = nullptr);
+
+// Writes named.conf beside the boot file `bootPath` of the server
+// `serverName` with its stored settings (and the key when the settings name
+// none and it is missing), atomically and only when its text changes. False,
+// with `error` set, when it could not be written.
+bool WriteNamedConfFor(const Workspace& ws, std::string_view serverName, const std::filesystem::path& bootPath,
+                       std::string* error = nullptr);
+
+// Whether `file` is a named.conf Vardolin wrote. Any other file of that name
+// beside a boot file is never replaced: WriteNamedConfFor then fails and says so.
+bool IsGeneratedNamedConf(const std::filesystem::path& file);
+
+// Removes what WriteNamedConfFor made beside the boot file `bootPath` (the
+// named.conf it wrote, the key it made), when a server's files are deleted.
+void RemoveGeneratedNamedConf(const std::filesystem::path& bootPath);
+
+// WriteNamedConfFor the active server's boot file. Called after every boot
+// file write.
 bool WriteNamedConf(Workspace& ws, std::string* error = nullptr);
 
 }  // namespace vardolin

@@ -20,6 +20,7 @@
 #include "platform/paths.h"
 #include "platform/sysinfo.h"
 #include "server/bootfile.h"
+#include "server/namedconf.h"
 #include "server/paths.h"
 
 namespace vardolin {
@@ -532,6 +533,7 @@ bool DeleteServerFiles(Workspace& ws, const std::string& bootPath, const std::st
             if (::unlink(plan.bootFile.c_str()) != 0 && errno != ENOENT)
                 p.message("The boot file " + bootPath + " could not be deleted: " + std::strerror(errno) + ".",
                           "Attention!");
+            RemoveGeneratedNamedConf(plan.bootFile);
             plan.bootFile.clear();
         }
         if (!carryOut(plan)) p.message("Some files in " + plan.shown.folder + " could not be deleted.", "Attention!");

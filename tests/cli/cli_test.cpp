@@ -222,6 +222,14 @@ TEST_F(Cli, WindowStepsAndCommandLineGiveTheSameFiles) {
     EXPECT_EQ(cliSettings, SettingsStore::parse(windowFiles[settings]).serialize());
     cliFiles.erase(settings);
     windowFiles.erase(settings);
+    // The control key is random bytes in each run: the same key statement,
+    // another secret.
+    const std::string key = "D/ns1/rndc.key";
+    auto statement = [](const std::string& k) { return k.substr(0, k.find("secret")); };
+    EXPECT_EQ(statement(cliFiles[key]), statement(windowFiles[key]));
+    EXPECT_NE(statement(windowFiles[key]), "");
+    cliFiles.erase(key);
+    windowFiles.erase(key);
 
     std::vector<std::string> names;
     for (auto& [name, bytes] : windowFiles) names.push_back(name);
