@@ -26,6 +26,7 @@
 #include "reverse/revmap.h"
 #include "server/admin/delserver.h"
 #include "server/admin/newserver.h"
+#include "server/namedconf.h"
 #include "zones/fastsrc.h"
 #include "zones/newprimfile.h"
 #include "zones/soa.h"
@@ -365,6 +366,34 @@ int cmdServerDelete(Session& s, const Args& a) {
     };
     if (!DeleteServer(s.ws, copy.path, copy.key, isActive, confirm)) return failed(s);
     if (isActive) s.activeServer = " ";
+    return 0;
+}
+
+// The BIND 9 settings of a server, by field; without a value the field's
+// value is shown. A saved change writes the server's named.conf again.
+int cmdServerSet(Session& s, const Args& a) {
+    if (a.words.size() < 4) throw UsageError("server set NAME FIELD [VALUE]");
+    const std::string& name = a.words[2];
+    const std::string& field = a.words[3];
+    const auto& fieldNames = Bind9FieldNames();
+    if (std::find(fieldNames.begin(), fieldNames.end(), field) == fieldNames.end())
+        throw UsageError("unknown server field '" + field + "' (fields: " + joined(fieldNames, 0, ", ") + ")");
+    const ServerRow* row = nullptr;
+    for (const ServerRow& r : s.ws.maindata.StringGrid1)
+        if (!r.key.empty() && before(r.key, "@") == name) row = &r;
+    if (!row) return refuse(s, "Server record not found.", "Error");
+    Bind9Settings b = LoadBind9Settings(s.ws, row->key);
+    if (a.words.size() == 4) {
+        std::cout << Bind9FieldText(b, field) << "\n";
+        return 0;
+    }
+    const std::string why = SetBind9Field(b, field, joined(a.words, 4));
+    if (!why.empty()) return refuse(s, why);
+    if (!SaveBind9Settings(s.ws, row->key, b)) return failed(s);
+    std::string error = "its boot file " + row->path + " cannot be found";
+    auto boot = platform::locate(s.ws.drives, {}, row->path);
+    if (!boot || !WriteNamedConfFor(s.ws, row->key, *boot, &error))
+        return refuse(s, "The setting is saved, but named.conf was not written: " + error + ".", "Error!");
     return 0;
 }
 
@@ -789,6 +818,10 @@ const std::vector<Command>& commands() {
          "backup when it is on) and makes it the server of later commands.\n"},
         {"server delete", Kind::Write, false, cmdServerDelete, "server delete NAME --yes",
          "Deletes the server and the files its boot file names (listed first; --yes to go on).\n"},
+        {"server set", Kind::Write, false, cmdServerSet, "server set NAME FIELD [VALUE]",
+         "Shows or sets the BIND 9 settings of the server and writes its named.conf again: listen-address\n"
+         "(an address, or any), listen-port, notify (yes|no), rndc-address, rndc-port, rndc-key (a key\n"
+         "file, or default), system-service (yes|no).\n"},
         {"zones", Kind::Read, true, cmdZones, "zones [--secondary]", "Lists the primary (or secondary) zones.\n"},
         {"zone show", Kind::Read, true, cmdZoneShow, "zone show ZONE [--json]",
          "Shows the zone's SOA and records, one a line: OWNER TYPE VALUE; kept lines as \"; other: ...\".\n"},

@@ -42,7 +42,7 @@ _vardolin_cli() {
     case "${#cmd[@]}" in
         0) COMPREPLY=($(compgen -W "setup servers server zones zone record soa secondary reverse backup restore export test" -- "$cur")) ;;
         1) case "${cmd[0]}" in
-               server) COMPREPLY=($(compgen -W "create show select delete start stop reload restart stats dump" -- "$cur")) ;;
+               server) COMPREPLY=($(compgen -W "create show select delete set start stop reload restart stats dump" -- "$cur")) ;;
                zone) COMPREPLY=($(compgen -W "show create fastadd delete" -- "$cur")) ;;
                record) COMPREPLY=($(compgen -W "add delete" -- "$cur")) ;;
                soa) COMPREPLY=($(compgen -W "set" -- "$cur")) ;;
@@ -52,7 +52,7 @@ _vardolin_cli() {
                setup) COMPREPLY=($(compgen -W "email default-secondary nic-mailto nic-server nic-addr nic-name ns1 ns2 ns3 ns4 ns5 mail1 mail2 mail3 mail4 mail5 host1 host2 host3 host4 host5 alias1 alias2 alias3 alias4 alias5 serial refresh retry expire minimum autoback drive" -- "$cur")) ;;
            esac ;;
         2) case "${cmd[0]} ${cmd[1]}" in
-               "server show"|"server select"|"server delete")
+               "server show"|"server select"|"server delete"|"server set")
                    COMPREPLY=($(compgen -W "$(vardolin-cli servers 2>/dev/null | awk '{print ($1=="*") ? $2 : $1}')" -- "$cur")) ;;
                "zone show"|"zone delete"|"record add"|"record delete"|"soa set")
                    COMPREPLY=($(compgen -W "$(vardolin-cli zones 2>/dev/null | awk '{print $1}')" -- "$cur")) ;;
@@ -61,6 +61,11 @@ _vardolin_cli() {
         3) case "${cmd[0]} ${cmd[1]}" in
                "record add"|"record delete") COMPREPLY=($(compgen -W "A CNAME MX NS RP" -- "$cur")) ;;
                "soa set") COMPREPLY=($(compgen -W "user serial refresh retry expire minimum" -- "$cur")) ;;
+               "server set") COMPREPLY=($(compgen -W "listen-address listen-port notify rndc-address rndc-port rndc-key system-service" -- "$cur")) ;;
+           esac ;;
+        4) case "${cmd[0]} ${cmd[1]}:${cmd[3]}" in
+               "server set:notify"|"server set:system-service") COMPREPLY=($(compgen -W "yes no" -- "$cur")) ;;
+               "server set:rndc-key") COMPREPLY=($(compgen -f -- "$cur")) ;;
            esac ;;
     esac
 }
