@@ -254,4 +254,34 @@ Tadvancedadd addxfnetDialog() { return dialogOf(Tadvancedadd::kXfr); }
 Tadvancedadd addbogusnsDialog() { return dialogOf(Tadvancedadd::kBogus); }
 Tadvancedadd addforwarderDialog() { return dialogOf(Tadvancedadd::kForwarder); }
 
+namespace {
+
+// The active server's key, empty while none is loaded.
+std::string activeServerKey(const Workspace& ws) {
+    if (ws.main.servername == "Not Loaded" || ws.maindata.tobeloaded.empty()) return {};
+    return ws.maindata.tobelname.empty() ? ws.main.servername : ws.maindata.tobelname;
+}
+
+}  // namespace
+
+Bind9Settings ActiveBind9Settings(const Workspace& ws) {
+    const std::string key = activeServerKey(ws);
+    return key.empty() ? Bind9Settings{} : LoadBind9Settings(ws, key);
+}
+
+bool ApplyBind9Field(Workspace& ws, std::string_view field, std::string_view value) {
+    const std::string key = activeServerKey(ws);
+    if (key.empty()) return false;
+    Bind9Settings settings = LoadBind9Settings(ws, key);
+    const std::string why = SetBind9Field(settings, field, value);
+    if (!why.empty()) {
+        ws.prompter.message(why, kReEnter);
+        return false;
+    }
+    if (!SaveBind9Settings(ws, key, settings)) return false;
+    std::string error;
+    if (!WriteNamedConf(ws, &error)) ws.prompter.setStatus("named.conf was not brought up to date: " + error + ".");
+    return true;
+}
+
 }  // namespace vardolin

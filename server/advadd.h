@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/workspace.h"
+#include "server/namedconf.h"
 
 namespace vardolin {
 
@@ -92,5 +93,18 @@ struct Tadvancedadd {
 Tadvancedadd addxfnetDialog();
 Tadvancedadd addbogusnsDialog();
 Tadvancedadd addforwarderDialog();
+
+// The BIND 9 settings of the active server on the same tab: each one is
+// stored as soon as it is changed, and named.conf is written again with it.
+
+// The active server's settings (the defaults while no server is loaded).
+Bind9Settings ActiveBind9Settings(const Workspace& ws);
+
+// Sets one field (by its command-line name, see SetBind9Field) of the active
+// server's settings, stores them and writes named.conf again. A refused value
+// is told to the user (title "Re-Enter.") and nothing is stored; a named.conf
+// that cannot be written is said on the status bar, the setting kept. False
+// when nothing was stored.
+bool ApplyBind9Field(Workspace& ws, std::string_view field, std::string_view value);
 
 }  // namespace vardolin

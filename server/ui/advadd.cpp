@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QCheckBox>
+#include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -10,6 +11,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QSpinBox>
 #include <QVBoxLayout>
 
 #include "core/ui/qtprompter.h"
@@ -211,6 +213,7 @@ void BootOptionsPanel::refresh() {
     FillBootOptions(ws_, state);
     showState();
     showCommands();
+    emit refreshed();
 }
 
 void BootOptionsPanel::showCommands() { saveit->setEnabled(ws_.main.serverCommandsEnabled && !ws_.busy); }
@@ -268,6 +271,94 @@ void BootOptionsPanel::deleteforwarderClick() {
     state.forwardersboxIndex = selectedRow(forwardersbox);
     vardolin::deleteforwarderClick(ws_, state);
     showLists();
+}
+
+// ---------------------------------------------------------------------------
+// Bind9SettingsPanel
+
+namespace {
+
+QSpinBox* portBox(const char* name, QWidget* parent) {
+    auto* b = new QSpinBox(parent);
+    b->setObjectName(name);
+    b->setRange(1, 65535);
+    b->setMaximumWidth(100);
+    return b;
+}
+
+QLineEdit* lineEdit(const char* name, const char* placeholder, QWidget* parent) {
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(name);
+    e->setPlaceholderText(placeholder);
+    return e;
+}
+
+}  // namespace
+
+Bind9SettingsPanel::Bind9SettingsPanel(Workspace& ws, BootOptionsPanel* bootOptions, QWidget* parent)
+    : QGroupBox("BIND 9 Server", parent), ws_(ws) {
+    setObjectName("bind9Group");
+    listenaddress = lineEdit("listenaddress", "all addresses", this);
+    listenport = portBox("listenport", this);
+    notify = checkBox("notify", "Send NOTIFY", this);
+    rndcaddress = lineEdit("rndcaddress", "", this);
+    rndcport = portBox("rndcport", this);
+    rndckey = lineEdit("rndckey", "rndc.key beside the boot file", this);
+    systemservice = checkBox("systemservice", "Run as a System Service", this);
+
+    auto* form = new QFormLayout;
+    form->addRow("Listen Address:", listenaddress);
+    form->addRow("Listen Port:", listenport);
+    form->addRow("rndc Address:", rndcaddress);
+    form->addRow("rndc Port:", rndcport);
+    form->addRow("rndc Key File:", rndckey);
+    auto* boxes = new QHBoxLayout;
+    boxes->addWidget(notify);
+    boxes->addWidget(systemservice);
+    boxes->addStretch(1);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addLayout(boxes);
+
+    auto onLeave = [this](QLineEdit* e, const char* field) {
+        connect(e, &QLineEdit::editingFinished, this, [this, e, field] { apply(field, ss(e->text())); });
+    };
+    onLeave(listenaddress, "listen-address");
+    onLeave(rndcaddress, "rndc-address");
+    onLeave(rndckey, "rndc-key");
+    auto onPort = [this](QSpinBox* b, const char* field) {
+        connect(b, &QSpinBox::editingFinished, this, [this, b, field] { apply(field, std::to_string(b->value())); });
+    };
+    onPort(listenport, "listen-port");
+    onPort(rndcport, "rndc-port");
+    auto onBox = [this](QCheckBox* c, const char* field) {
+        connect(c, &QCheckBox::toggled, this, [this, field](bool on) { apply(field, on ? "yes" : "no"); });
+    };
+    onBox(notify, "notify");
+    onBox(systemservice, "system-service");
+
+    if (bootOptions) connect(bootOptions, &BootOptionsPanel::refreshed, this, &Bind9SettingsPanel::refresh);
+    refresh();
+}
+
+void Bind9SettingsPanel::apply(const char* field, const std::string& value) {
+    // Only a change is stored; leaving a field as it was writes nothing.
+    if (Bind9FieldText(ActiveBind9Settings(ws_), field) != value) ApplyBind9Field(ws_, field, value);
+    refresh();
+}
+
+void Bind9SettingsPanel::refresh() {
+    const Bind9Settings s = ActiveBind9Settings(ws_);
+    const QSignalBlocker b1(listenaddress), b2(listenport), b3(notify), b4(rndcaddress), b5(rndcport), b6(rndckey),
+        b7(systemservice);
+    listenaddress->setText(qs(s.listenAddress));
+    listenport->setValue(s.listenPort);
+    notify->setChecked(s.notify);
+    rndcaddress->setText(qs(s.rndcAddress));
+    rndcport->setValue(s.rndcPort);
+    rndckey->setText(qs(s.rndcKeyFile));
+    systemservice->setChecked(s.systemService);
+    setEnabled(ws_.main.serverCommandsEnabled && ws_.maindata.tobeloaded.size() > 0);
 }
 
 }  // namespace vardolin::ui

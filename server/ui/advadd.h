@@ -13,6 +13,7 @@ class QCheckBox;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
+class QSpinBox;
 
 namespace vardolin::ui {
 
@@ -86,11 +87,41 @@ public slots:
 signals:
     // "Update" wrote the boot file (and it was read back).
     void changed();
+    // The editor was filled afresh from a boot-file load.
+    void refreshed();
 
 private:
     void showState();
     void showLists();
     void openEntryDialog(vardolin::Tadvancedadd kind);
+
+    Workspace& ws_;
+};
+
+// The BIND 9 settings of the active server: where it listens, NOTIFY, its
+// control channel and whether it runs as a system service. A change is stored
+// (and named.conf written again) when a field is left or a box is clicked; a
+// refused value goes back to the stored one. Shown afresh at every boot-file
+// load (through the boot options editor's refresh).
+class Bind9SettingsPanel : public QGroupBox {
+    Q_OBJECT
+public:
+    Bind9SettingsPanel(Workspace& ws, BootOptionsPanel* bootOptions, QWidget* parent = nullptr);
+
+    QLineEdit* listenaddress;
+    QSpinBox* listenport;
+    QCheckBox* notify;
+    QLineEdit* rndcaddress;
+    QSpinBox* rndcport;
+    QLineEdit* rndckey;
+    QCheckBox* systemservice;
+
+public slots:
+    // Shows the active server's stored settings; disabled while none is loaded.
+    void refresh();
+
+private:
+    void apply(const char* field, const std::string& value);
 
     Workspace& ws_;
 };
