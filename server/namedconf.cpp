@@ -315,16 +315,20 @@ private:
             note(code + ": the zones after it name their files with the full path");
     }
 
-    // A zone file as the configuration names it: found in the current folder
-    // without regard to case, and named by its full path when that folder is
-    // not the configuration's directory.
-    std::string zoneFile(const std::string& name, bool mustExist) const {
+    // Where a zone file of the current folder is: found without regard to
+    // case; for a file still to be made, the name it will get.
+    std::optional<fs::path> findFile(const std::string& name, bool mustExist) const {
         const std::string text = undoubleBackslashes(name);
         std::optional<fs::path> p = platform::locate(ws_.drives, currentDir_.string(), text);
         if (!p && !mustExist) p = platform::locateForWrite(ws_.drives, currentDir_.string(), text);
-        if (!p) p = platform::resolve(ws_.drives, currentDir_.string(), text);
-        if (!p) return text;
-        const fs::path file = p->lexically_normal();
+        return p;
+    }
+
+    // A zone file as the configuration names it: by its name alone in the
+    // configuration's directory, otherwise by its full path.
+    std::string fileText(const std::optional<fs::path>& found, const std::string& name) const {
+        if (!found) return undoubleBackslashes(name);
+        const fs::path file = found->lexically_normal();
         if (directory_ && file.parent_path() == *directory_) return file.filename().string();
         return file.string();
     }
@@ -345,11 +349,11 @@ private:
         if (f.size() < 3) return notExpressed(code, "a primary line needs a zone and a file");
         const std::string file = trimBlanks(afterBlankRun(code, 2));
         // A zone whose file is not there would keep named from loading it.
-        if (!platform::locate(ws_.drives, currentDir_.string(), undoubleBackslashes(file)))
-            return notExpressed(code, "the zone file is not there");
+        const auto found = findFile(file, true);
+        if (!found) return notExpressed(code, "the zone file is not there");
         const std::string zone = newZone(code, f[1]);
         if (zone.empty()) return;
-        zones_ += "zone " + confString(zone) + " {\n\ttype primary;\n\tfile " + confString(zoneFile(file, true)) + ";\n};\n";
+        zones_ += "zone " + confString(zone) + " {\n\ttype primary;\n\tfile " + confString(fileText(found, file)) + ";\n};\n";
     }
 
     void secondaryLine(const std::string& code, const std::vector<std::string>& f) {
@@ -371,7 +375,7 @@ private:
         zones_ += "zone " + confString(zone) + " {\n\ttype secondary;\n\tprimaries {";
         for (const auto& m : masters) zones_ += " " + m + ";";
         zones_ += " };\n";
-        if (!file.empty()) zones_ += "\tfile " + confString(zoneFile(file, false)) + ";\n";
+        if (!file.empty()) zones_ += "\tfile " + confString(fileText(findFile(file, false), file)) + ";\n";
         zones_ += "};\n";
     }
 
@@ -383,13 +387,13 @@ private:
         if (f[1] != ".") return notExpressed(code, "hints are given for the root only");
         if (cacheDone_) return notExpressed(code, "the root hints are given above");
         const std::string file = trimBlanks(afterBlankRun(code, 2));
-        auto p = platform::locate(ws_.drives, currentDir_.string(), undoubleBackslashes(file));
+        const auto p = findFile(file, true);
         std::error_code ec;
         if (!p || fs::file_size(*p, ec) == 0 || ec)
             return notExpressed(code, "the cache file is missing or empty; named uses its own root hints");
         if (!newZone(code, ".").empty()) {
             cacheDone_ = true;
-            zones_ += "zone \".\" {\n\ttype hint;\n\tfile " + confString(zoneFile(file, true)) + ";\n};\n";
+            zones_ += "zone \".\" {\n\ttype hint;\n\tfile " + confString(fileText(p, file)) + ";\n};\n";
         }
     }
 
