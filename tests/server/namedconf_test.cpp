@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/settings.h"
 #include "core/settings_store.h"
 #include "platform/files.h"
 #include "platform/process.h"
@@ -417,4 +418,18 @@ TEST_F(NamedConfServer, TheUsersOwnNamedConfIsLeftAlone) {
     dir.write("c/WINNT/rndc.key", "key \"rndc-key\" { algorithm hmac-sha256; secret \"c2VjcmV0\"; };\n");
     RemoveGeneratedNamedConf(boot());
     EXPECT_TRUE(fs::exists(dir / "c/WINNT/rndc.key"));
+}
+
+// A server reached through a mapped drive: the directory line's letter is the
+// server's own, and the mapping letter (a "MAPPING:" line, or the one kept for
+// the server) finds the folder on this computer, as the boot reader finds it.
+TEST_F(NamedConfServer, MappedDriveResolvesAsTheBootReaderResolves) {
+    ws.drives.set('F', (dir / "f").string());
+    fs::create_directories(dir / "f/REMOTE");
+    const std::string text = compose({"directory C:\\\\REMOTE", ";MAPPING: F"});
+    EXPECT_TRUE(has(text, "\tdirectory \"" + (dir / "f/REMOTE").string() + "\";\n")) << text;
+
+    ASSERT_TRUE(SetMappingLetter(ws, "alpha", "F"));
+    const std::string kept = compose({"directory C:\\\\REMOTE"});
+    EXPECT_TRUE(has(kept, "\tdirectory \"" + (dir / "f/REMOTE").string() + "\";\n")) << kept;
 }
