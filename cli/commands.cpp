@@ -748,7 +748,11 @@ int cmdServerControl(Session& s, const Args& a) {
     };
     const size_t shownBefore = s.p.shown.size();
     control.run(command);
-    if (!s.p.lastStatus.empty()) std::cerr << "Status: " << s.p.lastStatus << "\n";
+    // A failure's status line repeats the message just shown: it is said once.
+    const std::string& status = s.p.lastStatus;
+    const bool repeated = s.p.shown.size() > shownBefore && s.p.shown.back().size() >= status.size() &&
+                          s.p.shown.back().compare(s.p.shown.back().size() - status.size(), status.size(), status) == 0;
+    if (!status.empty() && !repeated) std::cerr << "Status: " << status << "\n";
     if (s.p.shown.size() > shownBefore) return failed(s);
     const bool view = command == ServerCommand::ViewDatabase || command == ServerCommand::ViewStatistics;
     return !view || viewed ? 0 : failed(s);

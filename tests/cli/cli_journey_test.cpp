@@ -108,6 +108,7 @@ TEST_F(CliJourney, ServerCreatedStartedReloadedAndStoppedFromTheCommandLine) {
     CliRun r = cli({"server", "reload"});
     EXPECT_NE(r.code, 0) << r.err;
     EXPECT_TRUE(has(r.err, "ndc.exe: rndc reload failed: ")) << r.err;
+    EXPECT_EQ(r.err.find("ndc.exe: "), r.err.rfind("ndc.exe: ")) << "said once\n" << r.err;
     EXPECT_FALSE(has(r.err, "Database Reloaded.")) << r.err;
 
     r = cli({"server", "start"});
