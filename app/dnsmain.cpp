@@ -329,15 +329,20 @@ QWidget* Tdnsmain::buildDomainEdit() {
     connect(Button1, &QPushButton::clicked, primaryZones, &PrimaryZonesPanel::showBackgroundForms);
     zoneCommands = installLifecycleHooks(ws_, this);
     connect(createprimwiz, &QPushButton::clicked, zoneCommands, &PrimaryZoneCommands::createprimwizClick);
-    connect(deleteprim, &QPushButton::clicked, zoneCommands, &PrimaryZoneCommands::deleteprimClick);
-    // The zones Fast Add made show in every view, the Server Info grids too.
+    // After the commands that change the catalogue (and the boot file) every
+    // view shows the files anew, the Server Info grids too.
+    connect(deleteprim, &QPushButton::clicked, this, [this] {
+        zoneCommands->deleteprimClick();
+        serverOps->reloadViews();
+    });
     connect(fastaddbtn, &QPushButton::clicked, this, [this] {
         zoneCommands->fastaddbtnClick();
         serverOps->reloadViews();
     });
     connect(zoneCommands, &PrimaryZoneCommands::changed, this, &Tdnsmain::refresh);
     connect(primaryZones, &PrimaryZonesPanel::changed, this, &Tdnsmain::refresh);
-    connect(secondaryZones, &revui::SecondaryZonesPanel::changed, this, &Tdnsmain::refresh);
+    // A secondary zone made, changed or deleted, or a reverse mapping run.
+    connect(secondaryZones, &revui::SecondaryZonesPanel::changed, this, [this] { serverOps->reloadViews(); });
     connect(secondaryZones, &revui::SecondaryZonesPanel::busyChanged, this, [this](bool) { refresh(); });
 
     auto* buttons = new QHBoxLayout;

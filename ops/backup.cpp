@@ -1,10 +1,17 @@
 #include "ops/backup.h"
 
 #include <algorithm>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <system_error>
+#include <unordered_map>
+#include <unordered_set>
+#include <unistd.h>
 
 #include "core/dialogs.h"
 #include "core/text.h"
+#include "core/workstep.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/safecopy.h"
@@ -38,17 +45,30 @@ std::string bootFileName(const Workspace& ws) {
     return full.substr(platform::directoryPart(full).size());
 }
 
-// The entry of `dir` named `name`, or else the one equal to it ignoring case;
-// nullopt when there is neither.
-std::optional<std::string> entryOf(const Folder& dir, std::string_view name) {
-    std::optional<std::string> loose;
-    const std::string wanted = toLowerAscii(name);
-    for (std::string& entry : dir.names()) {
-        if (entry == name) return entry;
-        if (!loose && toLowerAscii(entry) == wanted) loose = std::move(entry);
+// The entries of a folder, read once, to find names in: the entry of a
+// given name, or else the first one (in directory order) equal to it
+// ignoring case.
+class Entries {
+public:
+    explicit Entries(const Folder& dir) {
+        for (std::string& entry : dir.names()) {
+            loose_.emplace(toLowerAscii(entry), entry);
+            exact_.insert(std::move(entry));
+        }
     }
-    return loose;
-}
+    std::optional<std::string> find(std::string_view name) const {
+        if (exact_.count(std::string(name))) return std::string(name);
+        auto it = loose_.find(toLowerAscii(name));
+        if (it == loose_.end()) return std::nullopt;
+        return it->second;
+    }
+
+private:
+    std::unordered_set<std::string> exact_;
+    std::unordered_map<std::string, std::string> loose_;
+};
+
+std::optional<std::string> entryOf(const Folder& dir, std::string_view name) { return Entries(dir).find(name); }
 
 // One line per name, cut after kListedNames.
 std::string listed(const std::vector<std::string>& names) {
@@ -68,12 +88,114 @@ std::string untrustedBackupFolder(const std::string& folder, const std::string& 
 
 // Copies `file` (an entry of `from`) into `to` under its own name, replacing
 // an entry of the same name ignoring case. Empty on success, else the reason.
-std::string copyInto(const Folder& from, const std::string& file, const Folder& to) {
-    const std::string target = entryOf(to, file).value_or(file);
+std::string copyInto(const Folder& from, const std::string& file, const Folder& to, const Entries& toEntries) {
+    const std::string target = toEntries.find(file).value_or(file);
     CopyOutcome c = platform::copyFileSafely(from, file, to, target);
     if (c) return {};
     if (c.skipped()) return (from.path() / file).string() + " " + c.reason + ", and Vardolin copies regular files only";
     return c.reason;
+}
+
+
+// An open file descriptor, closed at the end of the scope.
+struct Fd {
+    int fd = -1;
+    explicit Fd(int f) : fd(f) {}
+    ~Fd() {
+        if (fd >= 0) ::close(fd);
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+};
+
+bool readFull(int fd, char* buf, size_t n) {
+    while (n > 0) {
+        ssize_t r = ::read(fd, buf, n);
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) return false;
+        buf += r;
+        n -= size_t(r);
+    }
+    return true;
+}
+
+// True when the entry `name` of `to` already is what a copy of the entry
+// `name` of `from` would make: both regular files (no link followed), of the
+// same length and bytes, the copy with the mode a copy gets. Reading both is
+// far cheaper than writing and syncing a copy, and a file that differs in any
+// byte is copied again.
+bool alreadyCopied(const Folder& from, const std::string& name, const Folder& to) {
+    struct stat src {}, dst {};
+    if (::fstatat(from.fd(), name.c_str(), &src, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(src.st_mode)) return false;
+    if (::fstatat(to.fd(), name.c_str(), &dst, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(dst.st_mode)) return false;
+    if (src.st_size != dst.st_size || (dst.st_mode & 07777) != platform::copyModeFor(src.st_mode)) return false;
+    constexpr int flags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    Fd a(::openat(from.fd(), name.c_str(), flags));
+    Fd b(::openat(to.fd(), name.c_str(), flags));
+    if (a.fd < 0 || b.fd < 0) return false;
+    struct stat sa {}, sb {};
+    if (::fstat(a.fd, &sa) != 0 || ::fstat(b.fd, &sb) != 0 || !S_ISREG(sa.st_mode) || !S_ISREG(sb.st_mode) ||
+        sa.st_size != sb.st_size)
+        return false;
+    static thread_local std::vector<char> bufA(65536), bufB(65536);
+    for (off_t left = sa.st_size; left > 0;) {
+        const size_t n = size_t(std::min<off_t>(left, off_t(bufA.size())));
+        if (!readFull(a.fd, bufA.data(), n) || !readFull(b.fd, bufB.data(), n)) return false;
+        if (std::memcmp(bufA.data(), bufB.data(), n) != 0) return false;
+        left -= off_t(n);
+    }
+    // Nothing beyond the length seen (the source grew meanwhile).
+    char extra;
+    return ::read(a.fd, &extra, 1) == 0;
+}
+
+// What copying the data directory's files into the backup did.
+struct DataCopy {
+    int copied = 0;
+    int unchanged = 0;                 // already in the backup as they are
+    std::vector<std::string> skipped;  // "name (reason)": links, FIFOs, devices
+    std::string error;                 // the first failure; the copy stopped there
+    bool stopped = false;              // the user stopped it between two files
+};
+
+// Every file of `from` into `to` under its own name, one after the other:
+// folders and the temporary files of atomic writes stay out, other entries
+// that are not regular files are passed over and listed. A file the backup
+// already holds as it is, is not copied again. Between two files the work
+// may be stopped; every file in the backup is then whole.
+DataCopy copyDataFiles(const Folder& from, const Folder& to) {
+    DataCopy result;
+    (void)platform::removeStaleTemporaryFiles(to.path());
+    std::vector<std::string> names;
+    for (std::string& name : from.names()) {
+        if (platform::isTemporaryFile(name)) continue;
+        struct stat st {};
+        if (::fstatat(from.fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode)) continue;
+        names.push_back(std::move(name));
+    }
+    const size_t n = names.size();
+    for (size_t i = 0; i < n; ++i) {
+        const std::string& name = names[i];
+        if (!WorkStep(i, n, name)) {
+            result.stopped = true;
+            return result;
+        }
+        if (alreadyCopied(from, name, to)) {
+            ++result.unchanged;
+            continue;
+        }
+        CopyOutcome c = platform::copyFileSafely(from, name, to, name);
+        if (c) {
+            ++result.copied;
+        } else if (c.skipped()) {
+            result.skipped.push_back(name + " (" + c.reason + ")");
+        } else {
+            result.error = c.reason;
+            return result;
+        }
+    }
+    (void)WorkStep(n, n);
+    return result;
 }
 
 }  // namespace
@@ -119,10 +241,17 @@ bool BackupServer(Workspace& ws) {
     }
 
     // Every file of the data directory; its folders (dnsbackup among them) stay out.
-    platform::FolderCopyResult copied = platform::copyFolderFiles(*dataDir, "*", *backupDir);
-    if (!copied)
+    DataCopy copied = copyDataFiles(*dataDir, *backupDir);
+    if (!copied.error.empty())
         return fail("The data files could not all be copied into " + folder + " (" + copied.error +
                     "). The backup is incomplete.");
+    if (copied.stopped) {
+        finish();
+        p.message("The backup was stopped. The files copied into " + folder +
+                      " so far are whole, but the backup is incomplete.",
+                  "Attention!");
+        return false;
+    }
     ShowProgress(p, 60);
 
     auto boot = ws.locate(ws.maindata.tobeloaded);
@@ -130,7 +259,7 @@ bool BackupServer(Workspace& ws) {
     if (boot) bootDir = Folder::open(boot->parent_path(), false, nullptr);
     if (!bootDir)
         return fail("The boot file " + ws.maindata.tobeloaded + " could not be found. The backup is incomplete.");
-    if (std::string whyNot = copyInto(*bootDir, boot->filename().string(), *backupDir); !whyNot.empty())
+    if (std::string whyNot = copyInto(*bootDir, boot->filename().string(), *backupDir, Entries(*backupDir)); !whyNot.empty())
         return fail("The boot file could not be copied into " + folder + ": " + whyNot + ". The backup is incomplete.");
 
     ShowProgress(p, 85);
@@ -193,27 +322,42 @@ bool RestoreServer(Workspace& ws) {
 
     // What will be replaced, asked before anything is.
     std::vector<std::string> targets;
-    auto target = [](const Folder& dir, const std::string& dirText, const std::string& name) {
-        const std::string shown = platform::joinPath(dirText, entryOf(dir, name).value_or(name));
-        return dir.holdsRegularFile(entryOf(dir, name).value_or(name)) ? shown : shown + " (new)";
+    const Entries dataEntries(*dataDir);
+    std::optional<Entries> bootEntries;
+    if (bootDir) bootEntries.emplace(*bootDir);
+    auto target = [](const Folder& dir, const Entries& entries, const std::string& dirText, const std::string& name) {
+        const std::string entry = entries.find(name).value_or(name);
+        const std::string shown = platform::joinPath(dirText, entry);
+        return dir.holdsRegularFile(entry) ? shown : shown + " (new)";
     };
-    for (const std::string& name : zoneFiles) targets.push_back(target(*dataDir, data, name));
-    if (savedBoot && bootDir) targets.push_back(target(*bootDir, bootDirText, bootName));
+    for (const std::string& name : zoneFiles) targets.push_back(target(*dataDir, dataEntries, data, name));
+    if (savedBoot && bootDir) targets.push_back(target(*bootDir, *bootEntries, bootDirText, bootName));
     Button b = p.ask(DialogKind::Confirmation,
                      "Restore Server replaces these files with their copies in " + folder + ":" + listed(targets) +
                          "\n\nThe files you have now are lost. Restore them?",
                      {Button::Yes, Button::No});
     if (b != Button::Yes) return false;
 
-    for (const std::string& name : zoneFiles)
-        if (std::string whyNot = copyInto(*backupDir, name, *dataDir); !whyNot.empty())
+    // Between two files the user may stop the restore; every file is whole
+    // then, some of them restored and the boot file not yet.
+    for (size_t i = 0; i < zoneFiles.size(); ++i) {
+        if (!WorkStep(i, zoneFiles.size() + 1, zoneFiles[i])) {
+            p.message("The restore was stopped after " + std::to_string(i) + " of " +
+                          std::to_string(zoneFiles.size()) + " zone files; the boot file was not restored. "
+                          "Every file is whole. Restore again to bring back the rest.",
+                      "Attention!");
+            return false;
+        }
+        if (std::string whyNot = copyInto(*backupDir, zoneFiles[i], *dataDir, dataEntries); !whyNot.empty())
             return fail("The zone files could not all be copied back into " + data + " (" + whyNot +
                         "). The restore is incomplete.");
+    }
+    (void)WorkStep(zoneFiles.size(), zoneFiles.size() + 1, bootName);
 
     if (!savedBoot) return fail("The backup holds no boot file " + bootName + ". The restore is incomplete.");
     if (!bootDir)
         return fail("The boot file's directory " + bootDirText + " cannot be opened. The restore is incomplete.");
-    if (std::string whyNot = copyInto(*backupDir, *savedBoot, *bootDir); !whyNot.empty())
+    if (std::string whyNot = copyInto(*backupDir, *savedBoot, *bootDir, *bootEntries); !whyNot.empty())
         return fail("The boot file could not be copied back: " + whyNot + ". The restore is incomplete.");
 
     p.message("Restore completed successfully.", "Attention!");

@@ -34,17 +34,14 @@ void SelectServer(Workspace& ws) {
     LoadServer(ws);
 }
 
-void LoadServer(Workspace& ws) {
+namespace {
+
+// The active server's boot file read into the catalogue and the trees filled
+// from it; then the automatic backup when `backup` and it is on.
+void loadActiveServer(Workspace& ws, bool backup) {
     auto& md = ws.maindata;
-    ws.debug.line("--Begin LoadServer Main");
     ws.prompter.setBusy(true);
     ws.cwd = ws.main.exepath;
-
-    if (md.tobelname.empty() || md.tobelname == " ") {
-        ws.prompter.message("You must first select a server.", "Error");
-        ws.prompter.setBusy(false);
-        return;
-    }
 
     ws.prompter.setProgressCaption("Loading Data Files...");
     ShowProgress(ws.prompter, 20);
@@ -59,7 +56,7 @@ void LoadServer(Workspace& ws) {
     if (ws.hooks.fillSecondaryTree) ws.hooks.fillSecondaryTree();
     ShowProgress(ws.prompter, 90);
 
-    if (ws.main.autoback) {
+    if (backup && ws.main.autoback) {
         ws.prompter.setStatus("Data files have been saved.");
         if (ws.hooks.backupServer) ws.hooks.backupServer();
     }
@@ -71,7 +68,30 @@ void LoadServer(Workspace& ws) {
     ws.main.servercomboboxText = before(md.tobelname, "@");
 
     ws.prompter.setBusy(false);
+}
+
+}  // namespace
+
+void LoadServer(Workspace& ws) {
+    auto& md = ws.maindata;
+    ws.debug.line("--Begin LoadServer Main");
+    if (md.tobelname.empty() || md.tobelname == " ") {
+        ws.prompter.setBusy(true);
+        ws.cwd = ws.main.exepath;
+        ws.prompter.message("You must first select a server.", "Error");
+        ws.prompter.setBusy(false);
+        return;
+    }
+    loadActiveServer(ws, true);
     ws.debug.line("--End LoadServer Main");
+}
+
+void ReloadServer(Workspace& ws) {
+    const auto& md = ws.maindata;
+    if (md.tobelname.empty() || md.tobelname == " " || md.tobeloaded.empty()) return;
+    ws.debug.line("--Begin ReloadServer");
+    loadActiveServer(ws, false);
+    ws.debug.line("--End ReloadServer");
 }
 
 }  // namespace vardolin

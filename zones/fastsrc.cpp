@@ -8,6 +8,7 @@
 
 #include "core/dialogs.h"
 #include "core/text.h"
+#include "core/workstep.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "server/bootfile.h"
@@ -234,6 +235,7 @@ bool GOClick(Workspace& ws, Tfastadd& form) {
     };
 
     for (size_t i = 0; i < n; ++i) {
+        if (!WorkStep(i, n, form.addthem[i])) return stop();
         form.Label1 = "Adding Server " + std::to_string(i + 1);
         if (form.onLabel1) form.onLabel1(form);
         ws.prompter.pump();

@@ -1,5 +1,7 @@
 #include "core/ui/qtprompter.h"
 
+#include "core/ui/longwork.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -315,7 +317,6 @@ Tdbrequireform::Tdbrequireform(QWidget* parent) : QDialog(parent, kNoButtons | Q
     layout->addLayout(row);
     layout->addWidget(note);
     connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
-    connect(serverdomain, &QLineEdit::returnPressed, this, &QDialog::accept);
 }
 
 QString Tdbrequireform::askFor(const QString& computerName) {
@@ -492,25 +493,30 @@ Button QtPrompter::box(int icon, const QString& title, std::string_view text, co
 }
 
 void QtPrompter::message(std::string_view text, std::string_view title) {
+    if (!onWindowThread()) return callOnWindowThread([&] { return message(text, title); });
     box(iconForTitle(title), qs(title), text, {Button::OK});
 }
 
 Button QtPrompter::ask(DialogKind kind, std::string_view text, const std::vector<Button>& buttons) {
+    if (!onWindowThread()) return callOnWindowThread([&] { return ask(kind, text, buttons); });
     return box(iconForKind(kind), qs(dialogTitle(kind)), text, buttons);
 }
 
 Button QtPrompter::messageButtons(std::string_view text, std::string_view title,
                                   const std::vector<Button>& buttons) {
+    if (!onWindowThread()) return callOnWindowThread([&] { return messageButtons(text, title, buttons); });
     return box(iconForTitle(title), qs(title), text, buttons);
 }
 
 Prompter::QuestionAnswer QtPrompter::question(std::string_view text, bool offerSuppress) {
+    if (!onWindowThread()) return callOnWindowThread([&] { return question(text, offerSuppress); });
     QuestionScope scope(parent_, dialog_);
     dialog_->ask(qs(text), offerSuppress);
     return {dialog_->result, offerSuppress && dialog_->displayagain->isChecked()};
 }
 
 std::optional<std::string> QtPrompter::browseFolder(std::string_view title) {
+    if (!onWindowThread()) return callOnWindowThread([&] { return browseFolder(title); });
     QString dir;
     {
         QuestionScope scope(parent_);
@@ -523,6 +529,7 @@ std::optional<std::string> QtPrompter::browseFolder(std::string_view title) {
 }
 
 std::optional<std::string> QtPrompter::askAdminEmail() {
+    if (!onWindowThread()) return callOnWindowThread([&] { return askAdminEmail(); });
     QuestionScope scope(parent_, email_);
     centerOnScreen(email_);
     email_->email->setFocus();
@@ -531,42 +538,69 @@ std::optional<std::string> QtPrompter::askAdminEmail() {
 }
 
 std::string QtPrompter::askServerDomain(std::string_view computerName) {
+    if (!onWindowThread()) return callOnWindowThread([&] { return askServerDomain(computerName); });
     QuestionScope scope(parent_, dbrequire_);
     return ss(dbrequire_->askFor(qs(computerName)));
 }
 
 Prompter::ListPick QtPrompter::pickFromList(std::string_view caption, std::string_view label,
                                             const std::vector<std::string>& items) {
+    if (!onWindowThread()) return callOnWindowThread([&] { return pickFromList(caption, label, items); });
     QuestionScope scope(parent_, pick_);
     return pick_->pick(qs(caption), qs(label), items);
 }
 
 void QtPrompter::showProgress(int position) {
+    // During long work the progress shows in its own window.
+    if (LongWork* run = LongWork::active()) return run->setPercent(position);
+    if (!onWindowThread()) return callOnWindowThread([&] { return showProgress(position); });
     progbar_->showAt(position);
     // Let the window appear and repaint; the user's input waits.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
-void QtPrompter::setProgressCaption(std::string_view caption) { progbar_->setWindowTitle(qs(caption)); }
+void QtPrompter::setProgressCaption(std::string_view caption) {
+    if (LongWork* run = LongWork::active()) return run->setCaption(caption);
+    if (!onWindowThread()) return callOnWindowThread([&] { return setProgressCaption(caption); });
+    progbar_->setWindowTitle(qs(caption));
+}
 
-void QtPrompter::hideProgress() { progbar_->hide(); }
+void QtPrompter::hideProgress() {
+    if (LongWork::active()) return;
+    if (!onWindowThread()) return callOnWindowThread([&] { return hideProgress(); });
+    progbar_->hide();
+}
 
-bool QtPrompter::progressVisible() const { return progbar_->isVisible(); }
+bool QtPrompter::progressVisible() const {
+    if (LongWork::active()) return true;
+    if (!onWindowThread()) return callOnWindowThread([&] { return progressVisible(); });
+    return progbar_->isVisible();
+}
 
 void QtPrompter::showMapProcess(const MapProcess& state) {
+    if (LongWork* run = LongWork::active()) {
+        run->setCaption(state.label1);
+        run->setStep(state.processing.empty() ? state.stage : state.stage + " " + state.processing);
+        return run->setPercent(state.position);
+    }
+    if (!onWindowThread()) return callOnWindowThread([&] { return showMapProcess(state); });
     if (mapProcess_) mapProcess_->showState(state);
 }
 
 void QtPrompter::hideMapProcess() {
+    if (LongWork::active()) return;
+    if (!onWindowThread()) return callOnWindowThread([&] { return hideMapProcess(); });
     if (mapProcess_) mapProcess_->hideWindow();
 }
 
 std::optional<int> QtPrompter::askReverseHostname(std::string_view address, const std::vector<std::string>& names) {
+    if (!onWindowThread()) return callOnWindowThread([&] { return askReverseHostname(address, names); });
     QuestionScope scope(parent_, reverse_);
     return reverse_->askFor(address, names);
 }
 
 std::optional<std::string> QtPrompter::askDriveMapping(std::string_view localLetter) {
+    if (!onWindowThread()) return callOnWindowThread([&] { return askDriveMapping(localLetter); });
     QuestionScope scope(parent_);
     if (driveMapping_) return driveMapping_(localLetter);
     QStringList letters;
@@ -581,6 +615,7 @@ std::optional<std::string> QtPrompter::askDriveMapping(std::string_view localLet
 }
 
 std::optional<std::string> QtPrompter::askWindowsDirectory(std::string_view text) {
+    if (!onWindowThread()) return callOnWindowThread([&] { return askWindowsDirectory(text); });
     QuestionScope scope(parent_);
     if (windowsDirectory_) return windowsDirectory_(text);
     bool ok = false;
@@ -591,6 +626,7 @@ std::optional<std::string> QtPrompter::askWindowsDirectory(std::string_view text
 
 std::optional<std::string> QtPrompter::inputBox(std::string_view title, std::string_view prompt,
                                                 std::string_view initial) {
+    if (!onWindowThread()) return callOnWindowThread([&] { return inputBox(title, prompt, initial); });
     QuestionScope scope(parent_);
     bool ok = false;
     QString answer = QInputDialog::getText(scope.owner(), qs(title), qs(prompt), QLineEdit::Normal, qs(initial), &ok);
@@ -599,10 +635,12 @@ std::optional<std::string> QtPrompter::inputBox(std::string_view title, std::str
 }
 
 void QtPrompter::setStatus(std::string_view text) {
+    if (!onWindowThread()) return callOnWindowThread([&] { return setStatus(text); });
     if (status_) status_(text);
 }
 
 void QtPrompter::setBusy(bool busy) {
+    if (!onWindowThread()) return callOnWindowThread([&] { return setBusy(busy); });
     if (busy == busy_) return;
     busy_ = busy;
     if (busy)
@@ -611,6 +649,10 @@ void QtPrompter::setBusy(bool busy) {
         QApplication::restoreOverrideCursor();
 }
 
-void QtPrompter::pump() { QCoreApplication::processEvents(); }
+void QtPrompter::pump() {
+    // Work off the windows' thread leaves them running by themselves.
+    if (!onWindowThread()) return;
+    QCoreApplication::processEvents();
+}
 
 }  // namespace vardolin::ui

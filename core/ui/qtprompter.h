@@ -1,6 +1,9 @@
 // The dialog port on real windows: message boxes, the Question dialog, the
 // progress window, the e-mail and server-domain questions, the folder browser,
 // the host pickers, busy cursor, event pumping and the status bar text.
+// Called from a worker thread (core/ui/longwork.h), every call runs on the
+// windows' thread while the worker waits; during long work the progress
+// calls show in the long work's own window.
 #pragma once
 
 #include <QDialog>

@@ -4,14 +4,26 @@
 #include <QLineEdit>
 #include <QTimer>
 
+#include "core/ui/longwork.h"
 #include "core/ui/qtprompter.h"
 #include "ops/backup.h"
+#include "server/servers.h"
 #include "ops/ui/ftpclient.h"
 #include "ops/ui/viewform.h"
 
 namespace vardolin::ui {
 
 namespace {
+
+// A timer's work waits while long work runs: the Workspace is the long
+// work's until it ends.
+void fireWhenIdle(Timer& logical, QObject* context) {
+    if (LongWork::active()) {
+        QTimer::singleShot(100, context, [&logical, context] { fireWhenIdle(logical, context); });
+        return;
+    }
+    logical.fire();
+}
 
 QTimer* makeTimer(Timer& logical, QObject* parent, const char* name) {
     auto* t = new QTimer(parent);
@@ -22,7 +34,7 @@ QTimer* makeTimer(Timer& logical, QObject* parent, const char* name) {
         if (on) t->start();
         else t->stop();
     };
-    QObject::connect(t, &QTimer::timeout, parent, [&logical] { logical.fire(); });
+    QObject::connect(t, &QTimer::timeout, parent, [&logical, parent] { fireWhenIdle(logical, parent); });
     return t;
 }
 
@@ -44,7 +56,11 @@ ServerOperations::ServerOperations(Workspace& ws, QWidget* mainWindow)
 
     control.env.showViewer = [this](const std::vector<std::string>& lines) { showViewer(lines); };
 
-    ws_.hooks.backupServer = [&ws] { BackupServer(ws); };
+    // The automatic backup after a load: off the window's thread (inside the
+    // load's own long work when the load runs as one).
+    ws_.hooks.backupServer = [&ws, mainWindow] {
+        LongWork::run(ws, mainWindow, "Backing up data files...", [&ws] { BackupServer(ws); });
+    };
 }
 
 ServerOperations::~ServerOperations() {
@@ -83,8 +99,24 @@ void ServerOperations::ViewStatsBtnClick() { control.ViewStatsBtnClick(); }
 
 void ServerOperations::retrieveClick() { rootcache.retrieveClick(); }
 void ServerOperations::GetCacheFile1Click() { rootcache.GetCacheFile1Click(); }
-void ServerOperations::BackupServer1Click() { BackupServer(ws_); }
-void ServerOperations::RestoreServer1Click() { RestoreServer(ws_); }
+void ServerOperations::BackupServer1Click() {
+    LongWork::run(ws_, mainWindow_, "Backing up data files...", [this] { BackupServer(ws_); });
+}
+
+void ServerOperations::RestoreServer1Click() {
+    // Whatever the restore brought back (all, part, or nothing), every view
+    // shows the files as they now are.
+    LongWork::run(ws_, mainWindow_, "Restoring data files...", [this] {
+        RestoreServer(ws_);
+        ReloadServer(ws_);
+    });
+    emit viewsReloaded();
+}
+
+void ServerOperations::reloadViews() {
+    LongWork::run(ws_, mainWindow_, "Loading Data Files...", [this] { ReloadServer(ws_); });
+    emit viewsReloaded();
+}
 
 ServerOperations* installServerOperations(Workspace& ws, QWidget* mainWindow) {
     return new ServerOperations(ws, mainWindow);

@@ -8,7 +8,7 @@
 // ws.hooks.backupServer at the backup (giving it back empty when destroyed).
 // The main window connects its buttons and menu entries to the slots, and
 // `cacheChanged` to a refresh of the cache view (ws.main.richedit1) and its
-// caption (ws.main.whatis).
+// caption (ws.main.whatis), `viewsReloaded` to a refresh of every view.
 #pragma once
 
 #include <QObject>
@@ -63,11 +63,18 @@ public slots:
     void retrieveClick();       // "Get Latest Cache File"
     void GetCacheFile1Click();  // "Utilities" > "Get Cache File"
     void BackupServer1Click();
-    void RestoreServer1Click();
+    void RestoreServer1Click();  // then every view shows the files restored
+
+    // The active server shown anew from its files (boot file, catalogue,
+    // trees) after a command that changed them; then viewsReloaded().
+    void reloadViews();
 
 signals:
     // ws.main.richedit1 or ws.main.whatis changed.
     void cacheChanged();
+    // The working state was read anew from the files: every view is to
+    // show it.
+    void viewsReloaded();
     // The viewer has been made and filled, just before it is shown modally.
     void viewerShowing(Tviewform* viewer);
 

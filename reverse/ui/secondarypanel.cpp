@@ -18,6 +18,7 @@
 #include <algorithm>
 
 #include "core/text.h"
+#include "core/ui/longwork.h"
 #include "core/ui/qtprompter.h"
 #include "reverse/revmap.h"
 #include "reverse/ui/creasec.h"
@@ -328,7 +329,8 @@ void SecondaryZonesPanel::revmapClick() {
     ws_.busy = true;
     emit busyChanged(true);
     ws_.busy = false;
-    GenerateReverseMapping(ws_);
+    // Off the window's thread, with its progress and Cancel.
+    ui::LongWork::run(ws_, this, "Reverse Mapping", [this] { GenerateReverseMapping(ws_); });
     refresh();
     emit busyChanged(false);
     emit changed();

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/ui/longwork.h"
 #include "core/ui/qtprompter.h"
 
 namespace vardolin::ui {
@@ -41,7 +42,10 @@ Tdeleteserverfrm::Tdeleteserverfrm(Workspace& ws, QWidget* parent)
     connect(deleteserver, &QPushButton::clicked, this, &Tdeleteserverfrm::deleteserverClick);
     connect(cancel, &QPushButton::clicked, this, &Tdeleteserverfrm::cancelClick);
     connect(serverlist, &QListWidget::itemDoubleClicked, this, [this] { deleteserverClick(); });
-    del_.confirm = [this](const vardolin::DeletionPlan& plan) { return confirmFiles(plan); };
+    // The deletion runs as long work; the question is the window's.
+    del_.confirm = [this](const vardolin::DeletionPlan& plan) {
+        return callOnWindowThread([&] { return confirmFiles(plan); });
+    };
 }
 
 bool Tdeleteserverfrm::confirmFiles(const vardolin::DeletionPlan& plan) {
@@ -91,7 +95,8 @@ void Tdeleteserverfrm::showState() {
 void Tdeleteserverfrm::deleteserverClick() {
     const auto items = serverlist->selectedItems();
     del_.selected = items.isEmpty() ? -1 : serverlist->row(items.front());
-    const bool done = vardolin::deleteserverClick(ws_, del_);
+    bool done = false;
+    LongWork::run(ws_, this, "Deleting the server...", [&] { done = vardolin::deleteserverClick(ws_, del_); });
     showState();
     if (done) {
         deletedOne_ = true;

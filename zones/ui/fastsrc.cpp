@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/ui/longwork.h"
 #include "core/ui/qtprompter.h"
 
 namespace vardolin::ui {
@@ -77,7 +78,7 @@ Tfastadd::Tfastadd(Workspace& ws, vardolin::Tfastadd& form, QWidget* parent)
 
     // The running number appears at once: the logic lets window events run
     // right after it changes the label.
-    form_.onLabel1 = [this](const vardolin::Tfastadd&) { showLabel(); };
+    form_.onLabel1 = [this](const vardolin::Tfastadd&) { runOnWindowThread([this] { showLabel(); }); };
     showState();
 }
 
@@ -119,7 +120,9 @@ void Tfastadd::GOClick() {
     for (QWidget* w : {static_cast<QWidget*>(newname), static_cast<QWidget*>(Add), static_cast<QWidget*>(GO),
                        static_cast<QWidget*>(BitBtn1)})
         w->setEnabled(false);
-    vardolin::GOClick(ws_, form_);
+    // The zones are made off the window's thread, with the count and Cancel;
+    // a cancelled run keeps the zones made so far.
+    LongWork::run(ws_, this, "Adding zones...", [this] { vardolin::GOClick(ws_, form_); });
     for (QWidget* w : {static_cast<QWidget*>(newname), static_cast<QWidget*>(Add), static_cast<QWidget*>(GO),
                        static_cast<QWidget*>(BitBtn1)})
         w->setEnabled(true);
