@@ -25,6 +25,7 @@
 #include "platform/sysinfo.h"
 #include "server/admin/namedconfimport.h"
 #include "server/bootfile.h"
+#include "server/namedconf.h"
 #include "server/paths.h"
 #include "server/servers.h"
 #include "zones/zonefile.h"
@@ -684,10 +685,10 @@ struct Import {
         return true;
     }
 
-    // A named.conf in the folder `dir` that is not Vardolin's: the one read,
-    // or one without a boot file beside it. Vardolin writes its own named.conf
-    // beside the server's boot file, so it must not go there. True when none
-    // is in the way; false after telling the user.
+    // A named.conf in the folder `dir` that Vardolin did not write (or the
+    // one being read). Vardolin writes its own named.conf beside the server's
+    // boot file, so the boot file must not go there. True when none is in
+    // the way; false after telling the user.
     bool confNotInTheWay(const std::string& dir) {
         const std::string named = platform::joinPath(dir, kConfName);
         if (!platform::fileExists(ws.drives, {}, named)) return true;
@@ -695,7 +696,7 @@ struct Import {
         auto b = sourceConf.empty() ? std::nullopt : platform::locate(ws.drives, {}, sourceConf);
         std::error_code ec;
         const bool same = a && b && fs::equivalent(*a, *b, ec);
-        if (!same && platform::fileExists(ws.drives, {}, platform::joinPath(dir, kBootName))) return true;
+        if (!same && a && IsGeneratedNamedConf(*a)) return true;
         return stop("The folder " + dir + " holds a named.conf of its own. Vardolin writes the server's BIND 9 "
                         "configuration as named.conf beside its boot file and never replaces yours; choose another "
                         "folder. Nothing has been written.",

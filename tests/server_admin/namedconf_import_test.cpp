@@ -17,6 +17,7 @@
 #include "server/admin/import.h"
 #include "server/admin/namedconfimport.h"
 #include "server/bootfile.h"
+#include "server/namedconf.h"
 #include "tests/ndc/named_peer.h"
 #include "tests/support/checkzone.h"
 #include "tests/support/peer_process.h"
@@ -341,10 +342,15 @@ TEST_F(ConfTakeOver, TakeControlThenEditAZone) {
     auto checked = vardolin::testing::checkZone("example.test", data + "/example.test.db");
     EXPECT_TRUE(checked.ok()) << checked.output;
 
-    // The server's own named reads its configuration with the edited zone.
-    std::string out;
-    EXPECT_EQ(checkconf({"-z", etc + "/named.conf"}, out), 0) << out;
-    EXPECT_NE(out.find("zone example.test/IN: loaded"), std::string::npos) << out;
+    // The server's own named reads its configuration with the edited zone,
+    // and so does the one Vardolin wrote beside the boot file.
+    for (const std::string& conf : {etc + "/named.conf", ours() + "/named.conf"}) {
+        std::string out;
+        EXPECT_EQ(checkconf({"-z", conf}, out), 0) << conf << "\n" << out;
+        for (const char* zone : {"example.test", "other.test"})
+            EXPECT_NE(out.find("zone " + std::string(zone) + "/IN: loaded"), std::string::npos) << conf << "\n" << out;
+    }
+    EXPECT_TRUE(IsGeneratedNamedConf(ours() + "/named.conf"));
     expectUserFilesUnchanged();
 }
 
@@ -570,15 +576,32 @@ TEST_F(ConfTakeOver, UnreadableConfigurationWritesNothing) {
 // written there.
 TEST_F(ConfTakeOver, NeverWritesBesideTheUsersNamedConf) {
     if (!haveCheckconf()) GTEST_SKIP() << "named-checkconf is not installed (Debian package bind9-utils)";
+    auto inTheWay = [](const std::string& folder) {
+        return "message|Attention!|The folder " + folder +
+               " holds a named.conf of its own. Vardolin writes the server's BIND 9 configuration as named.conf "
+               "beside its boot file and never replaces yours; choose another folder. Nothing has been written.";
+    };
     p.folder(etc).folder(etc);
     EXPECT_FALSE(copyimportClick(ws, f));
-    EXPECT_EQ(p.transcript,
-              (Lines{kSourceTitle, kPlaceTitle,
-                     "message|Attention!|The folder " + etc +
-                         " holds a named.conf of its own. Vardolin writes the server's BIND 9 configuration as "
-                         "named.conf beside its boot file and never replaces yours; choose another folder. Nothing "
-                         "has been written."}));
+    EXPECT_EQ(p.transcript, (Lines{kSourceTitle, kPlaceTitle, inTheWay(etc)}));
     EXPECT_FALSE(fs::exists(dir / "etc/named.boot"));
     EXPECT_FALSE(fs::exists(dir / "etc/vardolin"));
     expectUserFilesUnchanged();
+
+    // Nor into a folder where a boot file stands beside a named.conf that is
+    // not one Vardolin wrote.
+    const std::string both = (dir / "both").string();
+    const std::string theirs = "options { directory \"/var/named\"; };\n";
+    dir.write("both/named.boot", "directory /var/named\r\n");
+    dir.write("both/named.conf", theirs);
+    p.transcript.clear();
+    f.visible = true;
+    p.folder(etc).folder(both).button(Button::Yes);
+    EXPECT_FALSE(copyimportClick(ws, f));
+    EXPECT_EQ(p.transcript, (Lines{kSourceTitle, kPlaceTitle,
+                                   "ask|Information|A named.boot already exists in that location. Would you like to "
+                                   "overwrite this server/file?|Yes,No",
+                                   inTheWay(both)}));
+    EXPECT_EQ(dir.read("both/named.conf"), theirs);
+    EXPECT_EQ(dir.read("both/named.boot"), "directory /var/named\r\n");
 }
