@@ -119,15 +119,21 @@ void tokens(string_view text, std::vector<string_view>& out, size_t most) {
     }
 }
 
-std::vector<Entry> scan(string_view text) {
-    std::vector<Entry> entries;
-    // At most one entry a line: room for them all at once, never a copy of
-    // the list half grown.
+namespace {
+
+// At most one entry a line: room for them all at once, never a copy of the
+// list half grown.
+size_t mostEntries(string_view text) {
     size_t lines = 1;
-    for (const char* p = text.data(); (p = static_cast<const char*>(std::memchr(p, '\n', size_t(text.data() + text.size() - p))));
-         ++p)
+    for (const char* p = text.data();
+         (p = static_cast<const char*>(std::memchr(p, '\n', size_t(text.data() + text.size() - p)))); ++p)
         ++lines;
-    entries.reserve(lines);
+    return lines;
+}
+
+// Calls `each` with every entry of the text in order.
+template <class F>
+void scanEach(string_view text, F&& each) {
     std::vector<string_view> toks;
     size_t pos = 0;
     uint32_t lineNo = 0;
@@ -181,9 +187,65 @@ std::vector<Entry> scan(string_view text) {
             // A blank line inside parentheses alone is still nothing.
             if (toks.empty()) e.kind = EntryKind::Blank;
         }
-        entries.push_back(e);
+        each(e);
     }
+}
+
+}  // namespace
+
+std::vector<Entry> scan(string_view text) {
+    std::vector<Entry> entries;
+    entries.reserve(mostEntries(text));
+    scanEach(text, [&](const Entry& e) { entries.push_back(e); });
     return entries;
+}
+
+Entries::Entries(string_view text) : text_(text) {
+    packed_.reserve(mostEntries(text));
+    scanEach(text, [&](const Entry& e) {
+        Packed p;
+        p.off = uint32_t(e.text.data() - text.data());
+        p.len = uint32_t(e.text.size());
+        p.line = e.line;
+        p.lines = e.lines;
+        p.kind = e.kind;
+        p.ownerGiven = e.ownerGiven;
+        p.hasComment = e.hasComment;
+        p.unbalanced = e.unbalanced;
+        bool fits = true;
+        auto field = [&](string_view f, Field& out) {
+            if (f.empty()) return;
+            const size_t off = size_t(f.data() - e.text.data());
+            if (off > UINT16_MAX || f.size() > UINT16_MAX) fits = false;
+            else out = {uint16_t(off), uint16_t(f.size())};
+        };
+        field(e.owner, p.owner);
+        field(e.ttl, p.ttl);
+        field(e.cls, p.cls);
+        field(e.type, p.type);
+        if (!fits) wide_.emplace(uint32_t(packed_.size()), e);
+        packed_.push_back(p);
+    });
+}
+
+Entry Entries::operator[](size_t i) const {
+    if (!wide_.empty())
+        if (auto it = wide_.find(uint32_t(i)); it != wide_.end()) return it->second;
+    const Packed& p = packed_[i];
+    Entry e;
+    e.text = text_.substr(p.off, p.len);
+    e.line = p.line;
+    e.lines = p.lines;
+    e.kind = p.kind;
+    e.ownerGiven = p.ownerGiven;
+    e.hasComment = p.hasComment;
+    e.unbalanced = p.unbalanced;
+    auto field = [&](const Field& f) { return f.len ? e.text.substr(f.off, f.len) : string_view(); };
+    e.owner = field(p.owner);
+    e.ttl = field(p.ttl);
+    e.cls = field(p.cls);
+    e.type = field(p.type);
+    return e;
 }
 
 std::vector<string_view> physicalLines(string_view text) {

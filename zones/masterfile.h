@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace vardolin::masterfile {
@@ -35,6 +36,33 @@ struct Entry {
 // Splits a text into entries. Lines end in LF or CR LF; a final line without
 // a break counts.
 std::vector<Entry> scan(std::string_view text);
+
+// The entries of a text as scan() finds them, held in a few bytes each (the
+// text itself is not copied and must outlive them); each one is made whole
+// when asked for.
+class Entries {
+public:
+    explicit Entries(std::string_view text);
+    size_t size() const { return packed_.size(); }
+    Entry operator[](size_t i) const;
+    EntryKind kind(size_t i) const { return packed_[i].kind; }
+    bool ownerGiven(size_t i) const { return packed_[i].ownerGiven; }
+    bool hasComment(size_t i) const { return packed_[i].hasComment; }
+
+private:
+    struct Field {
+        uint16_t off = 0, len = 0;  // within the entry's text; len 0: absent
+    };
+    struct Packed {
+        uint32_t off = 0, len = 0, line = 0, lines = 0;
+        Field owner, ttl, cls, type;
+        EntryKind kind = EntryKind::Blank;
+        bool ownerGiven = false, hasComment = false, unbalanced = false;
+    };
+    std::string_view text_;
+    std::vector<Packed> packed_;
+    std::unordered_map<uint32_t, Entry> wide_;  // the rare entries a Field cannot describe
+};
 
 // The physical lines of an entry's text, each without its line break.
 std::vector<std::string_view> physicalLines(std::string_view entryText);

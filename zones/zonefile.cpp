@@ -138,9 +138,12 @@ ZoneRead readZone(string_view text, string_view fileName, string_view zoneName, 
         if (sink.attention) sink.attention(t);
     };
     ZoneRead r;
-    r.entries = mf::scan(text);
-    const auto& entries = r.entries;
+    mf::Entries entries(text);
     const size_t n = entries.size();
+    if (meanings) {
+        r.entries.reserve(n);
+        for (size_t i = 0; i < n; ++i) r.entries.push_back(entries[i]);
+    }
 
     // The context every record is read in, and the line each single-line
     // record would be edited as: tabs read as blanks, and a line without an
@@ -168,7 +171,7 @@ ZoneRead readZone(string_view text, string_view fileName, string_view zoneName, 
     uint32_t originNo = 0;
     std::string lastOrigin = ctx.origin();
     for (size_t i = 0; i < n; ++i) {
-        const mf::Entry& e = entries[i];
+        const mf::Entry e = entries[i];
         if (e.kind == mf::EntryKind::Directive) {
             mf::Meaning d = ctx.directive(e);
             if (meanings) meaning[i] = std::move(d);
@@ -215,11 +218,11 @@ ZoneRead readZone(string_view text, string_view fileName, string_view zoneName, 
     std::unordered_map<string_view, TxtEntry> txt;
     if (anyRp) {
         for (size_t i = 0; i < n; ++i) {
-            if (!editable[i] || !entries[i].ownerGiven || !keys[i].txt) continue;
+            if (!editable[i] || !entries.ownerGiven(i) || !keys[i].txt) continue;
             TxtEntry& t = txt[ownerOf(norm[i])];
             if (t.good != SIZE_MAX) continue;
             if (txtBlankRuns(norm[i]) == 3) {
-                if (!entries[i].hasComment) t.good = i;
+                if (!entries.hasComment(i)) t.good = i;
             } else {
                 t.bad.push_back(i);
             }
@@ -232,13 +235,13 @@ ZoneRead readZone(string_view text, string_view fileName, string_view zoneName, 
     // the editors would not keep its comment.
     std::vector<uint32_t> taken[kKinds];
     auto take = [&](Kind k, size_t i) {
-        if (entries[i].hasComment) return;
+        if (entries.hasComment(i)) return;
         taken[size_t(k)].push_back(uint32_t(i));
         state[i] = 1;
     };
 
     for (size_t i = 0; i < n && r.complete; ++i) {
-        const mf::Entry& e = entries[i];
+        const mf::Entry e = entries[i];
         if (consumed[i]) continue;
         if (e.kind == mf::EntryKind::Blank) {
             state[i] = 2;
@@ -274,7 +277,7 @@ ZoneRead readZone(string_view text, string_view fileName, string_view zoneName, 
             // Numbers missing from the record itself: the lines that follow,
             // past lines without numbers, as long as they hold numbers only.
             for (size_t j = i + 1; j < n && numbers.size() < 5; ++j) {
-                const mf::Entry& f = entries[j];
+                const mf::Entry f = entries[j];
                 if (f.kind == mf::EntryKind::Blank || f.kind == mf::EntryKind::Comment) continue;
                 mf::tokens(f.text, toks);
                 if (f.kind == mf::EntryKind::Record && allTimes(toks)) {
@@ -328,7 +331,7 @@ ZoneRead readZone(string_view text, string_view fileName, string_view zoneName, 
                 if (it != txt.end())
                     for (size_t b : it->second.bad)
                         info(concat(norm[b], ", a text file entry, has been entered incorrectly. Ignoring..."));
-                if (it != txt.end() && it->second.good != SIZE_MAX && !entries[i].hasComment) {
+                if (it != txt.end() && it->second.good != SIZE_MAX && !entries.hasComment(i)) {
                     take(Kind::Rp, i);
                     take(Kind::Txt, it->second.good);
                 } else {
@@ -344,7 +347,7 @@ ZoneRead readZone(string_view text, string_view fileName, string_view zoneName, 
         std::unordered_map<string_view, std::vector<uint32_t>> paired;  // text -> origins
         for (uint32_t t : taken[size_t(Kind::Txt)]) paired[norm[t]].push_back(originOf[t]);
         for (size_t i = 0; i < n; ++i) {
-            if (state[i] != 0 || !editable[i] || entries[i].hasComment) continue;
+            if (state[i] != 0 || !editable[i] || entries.hasComment(i)) continue;
             auto it = paired.find(norm[i]);
             if (it != paired.end() && std::find(it->second.begin(), it->second.end(), originOf[i]) != it->second.end())
                 state[i] = 2;
@@ -355,7 +358,7 @@ ZoneRead readZone(string_view text, string_view fileName, string_view zoneName, 
     for (size_t i = 0; i < n; ++i) {
         if (state[i] != 0 || consumed[i]) continue;
         if (!r.complete && i >= soaIndex) break;
-        const mf::Entry& e = entries[i];
+        const mf::Entry e = entries[i];
         r.other.push_back({joinedLines(e.text), e.line, e.kind == mf::EntryKind::Record,
                            meanings ? std::move(meaning[i]) : mf::Meaning{}});
         if (i < soaIndex) r.otherBefore = r.other.size();
@@ -376,7 +379,7 @@ ZoneRead readZone(string_view text, string_view fileName, string_view zoneName, 
 
     // The lists' lines, made from their views once the entries are no longer
     // needed (a plain load lets them go first).
-    if (!meanings) std::vector<mf::Entry>().swap(r.entries);
+    entries = mf::Entries(string_view());
     for (auto* v : {&editable, &consumed, &state}) std::vector<uint8_t>().swap(*v);
     std::vector<Keys>().swap(keys);
     std::vector<uint32_t>().swap(originOf);
