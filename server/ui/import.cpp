@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include "core/ui/longwork.h"
 #include "core/ui/qtprompter.h"
 #include "core/workspace.h"
 #include "server/admin/import.h"
@@ -34,7 +35,14 @@ void connectWindowsDirectoryQuestion(QtPrompter& prompter, Tdirectoryquest& dial
 }
 
 void installServerImport(Workspace& ws, Tnewservfrm& wizard, Tdirectoryquest& dialog) {
-    wizard.setImportHandler(&vardolin::ImportServer);
+    // An import reads (and copies) a whole server: it runs off the window's
+    // thread, its questions on the window's.
+    QWidget* window = &wizard;
+    wizard.setImportHandler([window](Workspace& w, vardolin::Tnewservfrm& wiz, bool copy) {
+        bool imported = false;
+        LongWork::run(w, window, "Importing Server...", [&] { imported = vardolin::ImportServer(w, wiz, copy); });
+        return imported;
+    });
     if (auto* qt = dynamic_cast<QtPrompter*>(&ws.prompter)) connectWindowsDirectoryQuestion(*qt, dialog);
 }
 
