@@ -30,6 +30,7 @@
 #include "platform/paths.h"
 #include "platform/process.h"
 #include "server/bootfile.h"
+#include "server/namedconf.h"
 #include "zones/masterfile.h"
 
 namespace vardolin {
@@ -755,6 +756,18 @@ std::string composeTestConf(const std::vector<TestZone>& zones, const fs::path& 
     return c;
 }
 
+// A test configuration that holds the port for itself alone (another server
+// sharing it would answer part of the questions) and opens no control
+// channel (named would otherwise open its default one).
+std::string exclusiveAndSilent(std::string conf) {
+    if (conf.find("reuseport") == std::string::npos) {
+        const size_t o = conf.find("options {\n");
+        if (o != std::string::npos) conf.insert(o + 10, "\treuseport no;\n");
+    }
+    if (conf.find("\ncontrols") == std::string::npos && !conf.starts_with("controls")) conf += "controls { };\n";
+    return conf;
+}
+
 // The lines of the server's output, each without its time stamp.
 std::vector<std::string> outputLines(string_view out) {
     std::vector<std::string> lines;
@@ -777,7 +790,7 @@ bool hasLine(const std::vector<std::string>& lines, string_view text) {
 }
 
 // Which zones the server loaded, and its words about those it did not.
-void readLoadResults(const std::vector<std::string>& lines, std::vector<ZoneTestResult>& zones) {
+void readLoadResults(const std::vector<std::string>& lines, std::string_view conf, std::vector<ZoneTestResult>& zones) {
     std::unordered_map<std::string, size_t> byName;
     for (size_t i = 0; i < zones.size(); ++i) {
         std::string n = zones[i].zone;
@@ -818,6 +831,21 @@ void readLoadResults(const std::vector<std::string>& lines, std::vector<ZoneTest
         std::sort(mine.begin(), mine.end());
         mine.erase(std::unique(mine.begin(), mine.end()), mine.end());
         for (size_t k : mine) zones[i].serverWords.push_back(lines[k]);
+        if (zones[i].serverWords.empty()) {
+            // A zone the configuration could not hold: its comment there says why.
+            std::string name = zones[i].zone;
+            if (name.size() > 1 && name.back() == '.') name.pop_back();
+            for (const std::string& c : outputLines(conf)) {
+                if (!c.starts_with("// ")) continue;
+                const std::string l = lowered(c);
+                const size_t at = l.find(name);
+                if (at == std::string::npos) continue;
+                const size_t end = at + name.size();
+                const bool whole = (at == 0 || l[at - 1] == ' ' || l[at - 1] == '\t') &&
+                                   (end == l.size() || l[end] == ' ' || l[end] == '\t' || l[end] == '.');
+                if (whole) zones[i].serverWords.push_back("The test configuration: " + c.substr(3));
+            }
+        }
         if (zones[i].serverWords.empty()) zones[i].serverWords.push_back("The server did not load this zone.");
     }
 }
@@ -958,7 +986,27 @@ TestSetup PrepareTestServer(const Workspace& ws) {
     fs::path data;
     if (auto p = platform::locate(ws.drives, {}, ws.maindata.datapath)) data = *p;
     else if (auto r = platform::resolve(ws.drives, {}, ws.maindata.datapath)) data = *r;
-    return PrepareTestServer(TestZonesOf(ws), data);
+    std::optional<fs::path> boot = platform::locate(ws.drives, {}, ws.maindata.tobeloaded);
+    if (!boot) {
+        TestSetup s;
+        s.error = "The boot file " + ws.maindata.tobeloaded + " cannot be found.";
+        return s;
+    }
+    // The server's own configuration in its test form.
+    const std::string server = ws.maindata.tobelname;
+    return prepare(TestZonesOf(ws), data, [&](const TestSetup& s, std::string& error) {
+        NamedConfOptions o;
+        o.test = true;
+        o.listenAddress = "127.0.0.1";
+        o.listenPort = s.port;
+        o.workFolder = s.folder;
+        std::string conf = ComposeNamedConf(ws, server, *boot, LoadBind9Settings(ws, server), o);
+        if (conf.empty()) {
+            error = "The boot file " + boot->string() + " could not be read.";
+            return conf;
+        }
+        return exclusiveAndSilent(std::move(conf));
+    });
 }
 
 TestReport RunTestServer(TestSetup& setup, const TestProgressFn& progress) {
@@ -1032,7 +1080,7 @@ TestReport RunTestServer(TestSetup& setup, const TestProgressFn& progress) {
             report.error = "Another program uses port " + std::to_string(setup.port) + " on 127.0.0.1.";
             return report;
         }
-    readLoadResults(lines, report.zones);
+    readLoadResults(lines, platform::readFile(setup.confFile).value_or(""), report.zones);
     if (!go(TestStage::Started)) return report;
 
     // What the zone files say.
@@ -1101,6 +1149,11 @@ TestReport RunTestServer(TestSetup& setup, const TestProgressFn& progress) {
     }
     if (!error.empty()) {
         report.error = error;
+        return report;
+    }
+    if (!qs.empty() && std::none_of(qs.begin(), qs.end(), [](const Question& q) { return q.answer.got; })) {
+        report.error = "The test server did not answer on 127.0.0.1 port " + std::to_string(setup.port) + ".";
+        report.serverOutput = tail(server.output(), 8000);
         return report;
     }
 

@@ -145,6 +145,21 @@ TEST_F(TestServerTest, AZoneTheServerRefusesIsReportedInItsOwnWords) {
     expectCleanedUp(r);
 }
 
+TEST_F(TestServerTest, AZoneWhoseFileIsGoneFailsAndSaysWhy) {
+    load();
+    fs::remove(server.dir / "c/dns/other.tld.dns");
+    TestReport r = TestActiveServer(server.ws);
+    ASSERT_TRUE(r.error.empty()) << r.error << "\n" << r.serverOutput;
+    const ZoneTestResult* other = zoneOf(r, "other.tld.");
+    ASSERT_TRUE(other);
+    EXPECT_TRUE(other->refused);
+    ASSERT_FALSE(other->serverWords.empty());
+    EXPECT_NE(other->serverWords.front().find("other.tld"), std::string::npos) << other->serverWords.front();
+    EXPECT_NE(other->serverWords.front().find("not there"), std::string::npos) << other->serverWords.front();
+    EXPECT_TRUE(zoneOf(r, "example.tld.")->passed());
+    expectCleanedUp(r);
+}
+
 TEST_F(TestServerTest, ServedDataThatDifferFromTheFileAreReportedQuestionByQuestion) {
     load();
     // Once the server has loaded the zone, the file changes under it.
@@ -207,17 +222,32 @@ TEST_F(TestServerTest, ACancelledRunLeavesNoServerAndNoFolder) {
     }
 }
 
-TEST_F(TestServerTest, AServerThatCannotStartIsAnErrorWithItsOutput) {
-    TestSetup setup = PrepareTestServer({{"example.tld.", server.dir / "none.dns", false}}, server.dir.path());
-    ASSERT_TRUE(setup.error.empty());
-    // A configuration named rejects: it stops at once.
-    ASSERT_TRUE(platform::writeFileAtomic(setup.confFile, "options { no-such-option yes; };\n"));
-    TestReport r = RunTestServer(setup);
-    EXPECT_FALSE(r.completed);
-    EXPECT_FALSE(r.allPassed());
-    EXPECT_EQ(r.error, "The test server stopped before it answered.");
-    EXPECT_NE(r.serverOutput.find("no-such-option"), std::string::npos) << r.serverOutput;
-    expectCleanedUp(r);
+TEST_F(TestServerTest, AServerThatDoesNotStartOrAnswerIsAnErrorWithItsOutput) {
+    server.dir.write("zone.dns", "@ IN SOA ns. host. 1 2 3 4 5\n@ IN NS ns.example.\n");
+    struct Case {
+        std::string conf;  // after the folder's own options
+        std::string error, output;
+    } cases[] = {
+        {"no-such-option yes; };\n", "The test server stopped before it answered.", "no-such-option"},
+        {"listen-on { none; }; listen-on-v6 { none; }; };\nzone \"example.tld\" { type primary; file \"" +
+             (server.dir / "zone.dns").string() + "\"; };\n",
+         "The test server did not answer on 127.0.0.1 port", "running"},
+    };
+    for (const Case& c : cases) {
+        TestSetup setup = PrepareTestServer({{"example.tld.", server.dir / "zone.dns", false}}, server.dir.path());
+        ASSERT_TRUE(setup.error.empty());
+        // Written by hand in place of the one made.
+        const std::string own = "options { pid-file \"" + (setup.folder / "pid").string() + "\"; session-keyfile \"" +
+                                (setup.folder / "key").string() + "\"; managed-keys-directory \"" +
+                                setup.folder.string() + "\"; ";
+        ASSERT_TRUE(platform::writeFileAtomic(setup.confFile, own + c.conf));
+        TestReport r = RunTestServer(setup);
+        EXPECT_FALSE(r.completed);
+        EXPECT_FALSE(r.allPassed());
+        EXPECT_TRUE(r.error.starts_with(c.error)) << r.error;
+        EXPECT_NE(r.serverOutput.find(c.output), std::string::npos) << r.serverOutput;
+        expectCleanedUp(r);
+    }
 }
 
 TEST(TestServerPlan, NoServerOrNoZonesIsAnErrorBeforeAnythingStarts) {
