@@ -4,6 +4,7 @@
 
 #include <arpa/inet.h>
 
+#include <algorithm>
 #include <fstream>
 #include <optional>
 #include <set>
@@ -232,7 +233,8 @@ public:
     Composer(const Workspace& ws, std::string_view serverName, const fs::path& bootPath, const Bind9Settings& settings,
              const NamedConfOptions& options)
         : ws_(ws), server_(serverName), bootPath_(bootPath), settings_(settings), test_(options.test),
-          options_(options) {}
+          options_(options),
+          catalog_(options.test ? CatalogConf{} : CatalogConfText(settings.catalog, serverName, "\t")) {}
 
     std::optional<std::string> compose() {
         platform::FileRead read = platform::readRegularFile(bootPath_);
@@ -255,6 +257,7 @@ private:
     const Bind9Settings& settings_;
     bool test_;
     const NamedConfOptions& options_;
+    const CatalogConf catalog_;  // what publishing or following a catalog zone adds
 
     fs::path bootDir_;
     fs::path currentDir_;                 // where the lines read so far find their files
@@ -353,7 +356,8 @@ private:
         if (!found) return notExpressed(code, "the zone file is not there");
         const std::string zone = newZone(code, f[1]);
         if (zone.empty()) return;
-        zones_ += "zone " + confString(zone) + " {\n\ttype primary;\n\tfile " + confString(fileText(found, file)) + ";\n};\n";
+        zones_ += "zone " + confString(zone) + " {\n\ttype primary;\n\tfile " + confString(fileText(found, file)) + ";\n" +
+                  catalog_.memberZone + "};\n";
     }
 
     void secondaryLine(const std::string& code, const std::vector<std::string>& f) {
@@ -408,7 +412,13 @@ private:
         addresses(code, f, forwarders_);
     }
 
-    void bogusLine(const std::string& code, const std::vector<std::string>& f) { addresses(code, f, bogus_); }
+    // One server statement per address: BIND refuses a second one.
+    void bogusLine(const std::string& code, const std::vector<std::string>& f) {
+        std::vector<std::string> found;
+        addresses(code, f, found);
+        for (auto& a : found)
+            if (std::find(bogus_.begin(), bogus_.end(), a) == bogus_.end()) bogus_.push_back(std::move(a));
+    }
 
     void optionsLine(const std::string& code, const std::vector<std::string>& f) {
         for (size_t i = 1; i < f.size(); ++i) {
@@ -495,6 +505,8 @@ private:
             if (!allowTransfer_.empty()) options += "\tallow-transfer " + list(allowTransfer_) + ";\n";
             for (const auto& b : bogus_) servers += "server " + b + " {\n\tbogus yes;\n};\n";
             head = controlsText();
+            options += catalog_.options;
+            zones += catalog_.zones;
         }
 
         std::string out = std::string(kGeneratedMark) + before(server_, "@") + ", written by Vardolin from " +
@@ -575,6 +587,7 @@ bool EnsureRndcKey(const fs::path& keyFile, std::string_view serverName, std::st
 bool WriteNamedConfFor(const Workspace& ws, std::string_view serverName, const fs::path& bootPath,
                        std::string* error) {
     const Bind9Settings settings = LoadBind9Settings(ws, serverName);
+    if (!WriteCatalogFiles(ws, serverName, bootPath, settings.catalog, error)) return false;
     if (settings.rndcKeyFile.empty() && !EnsureRndcKey(DefaultRndcKeyPath(bootPath), serverName, error)) return false;
     const std::string text = ComposeNamedConf(ws, serverName, bootPath, settings);
     if (text.empty()) {

@@ -196,6 +196,7 @@ TEST_F(NamedConfServer, TheWrittenLayoutBecomesAConfigurationBindLoads) {
         "limit datasize 64M",
         "xfrnets      10.0.0.0&255.0.0.0 192.168.1.0",
         "bogusns      10.9.9.9 10.9.9.8     ",
+        "bogusns 10.9.9.9",
         ";",
     });
     const std::string data = (dir / "c/DNS").string();
