@@ -388,15 +388,15 @@ TEST_F(ConfTakeOver, EditedZoneIsServedAfterAReload) {
     } stopNamed{conf};
     auto named = vardolin::testing::bindProgram("named");
     ASSERT_TRUE(platform::runProcess(*named, {"-g", "-4", "-c", conf.string()}, false).started);
-    auto answer = [&](const std::string& name) {
+    auto answer = [](int at, const std::string& name) {
         std::vector<std::string> got;
         for (int i = 0; i < 100 && got.empty(); ++i) {
-            got = vardolin::testing::digA(port, name);
+            got = vardolin::testing::digA(at, name);
             if (got.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
         return got;
     };
-    ASSERT_EQ(answer("mail.example.test"), Lines{"192.0.2.25"});
+    ASSERT_EQ(answer(port, "mail.example.test"), Lines{"192.0.2.25"});
 
     // What the boot file cannot hold is asked about; the take-over goes on.
     p.folder(etc).button(Button::Yes);
@@ -415,8 +415,29 @@ TEST_F(ConfTakeOver, EditedZoneIsServedAfterAReload) {
     const auto pids = vardolin::testing::processesWithArgument(conf.string());
     ASSERT_EQ(pids.size(), 1u);
     ::kill(pids.front(), SIGHUP);
-    EXPECT_EQ(answer("new.example.test"), Lines{"192.0.2.99"});
-    EXPECT_EQ(answer("mail.example.test"), Lines{"192.0.2.25"});
+    EXPECT_EQ(answer(port, "new.example.test"), Lines{"192.0.2.99"});
+    EXPECT_EQ(answer(port, "mail.example.test"), Lines{"192.0.2.25"});
+    expectUserFilesUnchanged();
+
+    // Vardolin's own configuration of the server, in the form that serves
+    // its zones only, on another port: the edited zone from where it lies.
+    int port2 = vardolin::testing::freeLoopbackPort();
+    while (port2 == port) port2 = vardolin::testing::freeLoopbackPort();
+    NamedConfOptions form;
+    form.test = true;
+    form.listenAddress = "127.0.0.1";
+    form.listenPort = port2;
+    form.workFolder = dir / "run2";
+    fs::create_directories(form.workFolder);
+    const std::string server = ws.maindata.tobelname;
+    const std::string text = ComposeNamedConf(ws, server, fs::path(ours()) / "named.boot",
+                                              LoadBind9Settings(ws, server), form);
+    const fs::path conf2 = form.workFolder / "named.conf";
+    ASSERT_TRUE(platform::writeFileAtomic(conf2, text));
+    Stop stopOurs{conf2};
+    ASSERT_TRUE(platform::runProcess(*named, {"-g", "-4", "-c", conf2.string()}, false).started);
+    EXPECT_EQ(answer(port2, "new.example.test"), Lines{"192.0.2.99"}) << text;
+    EXPECT_EQ(answer(port2, "mail.example.test"), Lines{"192.0.2.25"});
     expectUserFilesUnchanged();
 }
 
