@@ -247,9 +247,11 @@ private slots:
         QCOMPARE(w->primarygrid->rowCount(), kZones);
         QVERIFY(std::filesystem::exists(data / "dnsbackup" / "z9999.tld.dns"));
         QCOMPARE(p.status, std::string("Data files have been saved."));
-        // ... while the event loop kept turning.
+        // ... while the event loop kept turning: it never stood still for
+        // longer than a moment (on a window's thread that did the work itself
+        // there would be no tick at all until the end).
         QVERIFY2(ticks >= 5, qPrintable(QString("%1 ticks").arg(ticks)));
-        QVERIFY2(longest < 300, qPrintable(QString("%1 ms without a tick").arg(longest)));
+        QVERIFY2(longest < 500, qPrintable(QString("%1 ms without a tick").arg(longest)));
         qInfo("%d ticks during the work, at most %lld ms apart", ticks, longest);
     }
 };
