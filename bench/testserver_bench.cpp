@@ -50,11 +50,14 @@ std::string forwardZone(int z) {
     const int hosts = kPerZone - 3;
     for (int h = 0; h < hosts; ++h) {
         if (h % 5 == 4) {
-            t += "alias" + std::to_string(h) + "     IN     CNAME     host" + std::to_string(h - 1) + "." + zone + "\r\n";
+            t += "alias" + std::to_string(h) + "     IN     CNAME     host" + std::to_string(h - 1) + "." + zone +
+                 "\r\n";
             continue;
         }
         const int n = z * hosts + h;
-        t += (h == 0 ? std::string("ns1") : h == 1 ? std::string("mail") : "host" + std::to_string(h)) +
+        t += (h == 0   ? std::string("ns1")
+              : h == 1 ? std::string("mail")
+                       : "host" + std::to_string(h)) +
              "     IN     A     10." + std::to_string(n / 65536 % 256) + "." + std::to_string(n / 256 % 256) + "." +
              std::to_string(n % 256) + "\r\n";
     }
@@ -65,7 +68,8 @@ std::string reverseZone(int r) {
     std::string t = "@     IN     SOA     ns1.zone0.com. hostmaster.zone0.com. 1 10800 3600 604800 86400\r\n";
     t += "@     IN     NS     ns1.zone0.com.\r\n";
     for (int h = 1; h <= kPerZone - 2; ++h)
-        t += std::to_string(h) + "     IN     PTR     host" + std::to_string(h) + ".zone" + std::to_string(r) + ".com.\r\n";
+        t += std::to_string(h) + "     IN     PTR     host" + std::to_string(h) + ".zone" + std::to_string(r) +
+             ".com.\r\n";
     return t;
 }
 

@@ -11,8 +11,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -20,7 +20,6 @@
 #include <deque>
 #include <mutex>
 #include <optional>
-#include <set>
 #include <thread>
 #include <unordered_map>
 #include <unordered_set>
@@ -155,14 +154,11 @@ std::string addressText(string_view a, int family) {
 std::string recordData(uint16_t type, const std::vector<string_view>& d, const std::string& origin) {
     auto name = [&](string_view n) { return masterfile::absolute(n, origin); };
     switch (type) {
-        case kA:
-            return d.size() == 1 ? addressText(d[0], AF_INET) : std::string();
-        case kAaaa:
-            return d.size() == 1 ? addressText(d[0], AF_INET6) : std::string();
+        case kA: return d.size() == 1 ? addressText(d[0], AF_INET) : std::string();
+        case kAaaa: return d.size() == 1 ? addressText(d[0], AF_INET6) : std::string();
         case kNs:
         case kCname:
-        case kPtr:
-            return d.size() == 1 ? name(d[0]) : std::string();
+        case kPtr: return d.size() == 1 ? name(d[0]) : std::string();
         case kMx: {
             if (d.size() != 2) return {};
             auto pref = seconds(d[0]);
@@ -197,7 +193,8 @@ void readRecords(string_view text, masterfile::Context& ctx, const std::string& 
             if (include && depth < 8 && iequals(e.type, "$INCLUDE") && !e.owner.empty()) {
                 masterfile::tokens(e.text, toks);
                 std::string file(toks.size() > 1 ? toks[1] : e.owner);
-                if (file.size() >= 2 && file.front() == '"' && file.back() == '"') file = file.substr(1, file.size() - 2);
+                if (file.size() >= 2 && file.front() == '"' && file.back() == '"')
+                    file = file.substr(1, file.size() - 2);
                 if (auto included = include(file)) {
                     const std::string origin =
                         toks.size() > 2 ? masterfile::absolute(toks[2], originBefore) : originBefore;
@@ -659,8 +656,7 @@ public:
             if (!reaped_) {
                 ::kill(pid_, SIGKILL);
                 int status = 0;
-                while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
-                }
+                while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {}
                 reaped_ = true;
             }
         }
@@ -790,7 +786,7 @@ bool hasLine(const std::vector<std::string>& lines, string_view text) {
 }
 
 // Which zones the server loaded, and its words about those it did not.
-void readLoadResults(const std::vector<std::string>& lines, std::string_view conf, std::vector<ZoneTestResult>& zones) {
+void readLoadResults(const std::vector<std::string>& lines, string_view conf, std::vector<ZoneTestResult>& zones) {
     std::unordered_map<std::string, size_t> byName;
     for (size_t i = 0; i < zones.size(); ++i) {
         std::string n = zones[i].zone;
@@ -850,9 +846,7 @@ void readLoadResults(const std::vector<std::string>& lines, std::string_view con
     }
 }
 
-std::string tail(const std::string& s, size_t most) {
-    return s.size() <= most ? s : s.substr(s.size() - most);
-}
+std::string tail(const std::string& s, size_t most) { return s.size() <= most ? s : s.substr(s.size() - most); }
 
 }  // namespace
 

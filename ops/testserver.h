@@ -25,9 +25,9 @@ namespace vardolin {
 
 // One zone to test: its name and the file it is read from.
 struct TestZone {
-    std::string name;             // absolute, lower case ("example.com.")
-    std::filesystem::path file;   // the zone file
-    bool reverse = false;         // an in-addr.arpa zone
+    std::string name;            // absolute, lower case ("example.com.")
+    std::filesystem::path file;  // the zone file
+    bool reverse = false;        // an in-addr.arpa zone
 };
 
 // A question whose answer differs from the zone file.
@@ -41,7 +41,7 @@ struct TestFailure {
 struct ZoneTestResult {
     std::string zone;
     bool reverse = false;
-    bool refused = false;                // the server did not load the zone
+    bool refused = false;                  // the server did not load the zone
     std::vector<std::string> serverWords;  // the server's own lines about a refused zone
     size_t questions = 0;
     std::vector<TestFailure> failures;
@@ -66,11 +66,11 @@ struct TestProgress {
 using TestProgressFn = std::function<bool(const TestProgress&)>;
 
 struct TestReport {
-    bool completed = false;   // every zone was asked about
+    bool completed = false;  // every zone was asked about
     bool cancelled = false;
-    bool portInUse = false;   // another program held the port: try again with another
-    std::string error;        // why the test could not be run
-    std::string serverOutput; // the server's output, when it could not be started
+    bool portInUse = false;    // another program held the port: try again with another
+    std::string error;         // why the test could not be run
+    std::string serverOutput;  // the server's output, when it could not be started
     std::vector<ZoneTestResult> zones;
     size_t questions = 0;
 
@@ -94,11 +94,11 @@ struct TestSetup {
     TestSetup& operator=(const TestSetup&) = delete;
     ~TestSetup();
 
-    std::string error;                  // why nothing can be tested
+    std::string error;  // why nothing can be tested
     std::vector<TestZone> zones;
-    std::filesystem::path folder;       // private throwaway folder
-    std::filesystem::path confFile;     // the test configuration, inside `folder`
-    std::filesystem::path dataFolder;   // the server's folder: relative file names are read against it
+    std::filesystem::path folder;      // private throwaway folder
+    std::filesystem::path confFile;    // the test configuration, inside `folder`
+    std::filesystem::path dataFolder;  // the server's folder: relative file names are read against it
     int port = 0;
 
     // Removes the folder (when there is one).

@@ -129,7 +129,8 @@ void TestResultWindow::run(int attempt) {
     worker_ = std::thread([this, cancelled, attempt, setup = std::move(setup)]() mutable {
         TestReport r = RunTestServer(setup, [&](const TestProgress& p) {
             if (*cancelled) return false;
-            QMetaObject::invokeMethod(this, [this, p] { onProgress(p); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this, p] { onProgress(p); }, Qt::QueuedConnection);
             return true;
         });
         if (*cancelled) r.cancelled = true;
@@ -202,8 +203,7 @@ void TestResultWindow::showReport() {
     const size_t failed = r.failedZones();
     if (failed == 0)
         status->setText(QString("Every zone passed: %1 zones, %2 questions.").arg(r.zones.size()).arg(r.questions));
-    else
-        status->setText(QString("%1 of %2 zones failed.").arg(failed).arg(r.zones.size()));
+    else status->setText(QString("%1 of %2 zones failed.").arg(failed).arg(r.zones.size()));
     // The first failed zone is shown at once.
     int first = 0;
     for (int i = 0; i < int(r.zones.size()); ++i)

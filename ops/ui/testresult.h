@@ -39,11 +39,11 @@ public:
 
     QLabel* status;
     QProgressBar* progress;
-    QTreeWidget* zonelist;        // Zone, Result, Questions, Failures
-    QPlainTextEdit* details;      // the selected zone's account
-    QPushButton* cancelbtn;       // "Cancel", while a test runs
-    QPushButton* againbtn;        // "Test Again"
-    QPushButton* closebtn;        // "Close"
+    QTreeWidget* zonelist;    // Zone, Result, Questions, Failures
+    QPlainTextEdit* details;  // the selected zone's account
+    QPushButton* cancelbtn;   // "Cancel", while a test runs
+    QPushButton* againbtn;    // "Test Again"
+    QPushButton* closebtn;    // "Close"
 
 public slots:
     void cancel();

@@ -286,7 +286,7 @@ TEST(ExpectedRecordsTest, RecordsAsTheServerReadsThem) {
     };
     std::vector<std::string> got;
     for (const auto& r : ExpectedRecords(text, "Example.TLD", include)) {
-        static const std::map<uint16_t, std::string> names = {{1, "A"},  {2, "NS"},  {5, "CNAME"}, {6, "SOA"},
+        static const std::map<uint16_t, std::string> names = {{1, "A"},    {2, "NS"},  {5, "CNAME"}, {6, "SOA"},
                                                               {12, "PTR"}, {15, "MX"}, {28, "AAAA"}};
         got.push_back(r.owner + " " + names.at(r.type) + " " + r.data);
     }

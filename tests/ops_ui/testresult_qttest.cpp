@@ -51,7 +51,8 @@ struct Fixture {
         server.dir.write("c/dns/192.168.1.rev",
                          testing::crlf({"@ IN SOA ns1.example.tld. hostmaster.example.tld. 1 10800 3600 604800 86400",
                                         "@ IN NS ns1.example.tld.", "10 IN PTR www.example.tld."}));
-        loaded = server.loadServer({"primary example.tld example.tld.dns", "primary 1.168.192.in-addr.arpa 192.168.1.rev"});
+        loaded =
+            server.loadServer({"primary example.tld example.tld.dns", "primary 1.168.192.in-addr.arpa 192.168.1.rev"});
         server.ws.main.servername = "alpha";
         window = new TestResultWindow(server.ws, &mainWindow);
     }
