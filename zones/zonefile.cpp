@@ -260,7 +260,11 @@ ZoneRead readZone(string_view text, string_view fileName, string_view zoneName, 
             size_t k = e.ownerGiven ? 1 : 0;
             while (k < toks.size() && !iequals(toks[k], "SOA")) ++k;
             // ... or, in parentheses that close, the lines after it.
-            if (k + 2 >= toks.size() && e.lines > 1 && !e.unbalanced) mf::tokens(e.text, toks);
+            if (k + 2 >= toks.size() && e.lines > 1 && !e.unbalanced) {
+                mf::tokens(e.text, toks);
+                k = e.ownerGiven ? 1 : 0;
+                while (k < toks.size() && !iequals(toks[k], "SOA")) ++k;
+            }
             if (k + 2 >= toks.size()) {
                 info(join({"Start of authority in ", fileName, " is entered incorrectly. ", "Please re-enter."}));
                 r.complete = false;

@@ -110,6 +110,30 @@ TEST(ZoneText, MessagesGoToTheSink) {
     EXPECT_FALSE(ReadZoneText("@ IN SOA x\r\n", "f.DNS", "zone.tld", ZoneSink{}, z));
 }
 
+// The SOA read wherever its fields stand: its type on a line of its own in
+// the parentheses, or far into a long line.
+TEST(ZoneText, TheSoaIsFoundWhereverItsFieldsStand) {
+    const std::string rest = "IN SOA ns1.zone.tld. h.zone.tld. 1 2 3 4 5 )\r\n@ IN NS ns1.zone.tld.\r\n";
+    const struct {
+        const char* what;
+        std::string text;
+    } cases[] = {
+        {"type on the next line", "@ 3600 (\r\n   " + rest},
+        {"type far into the line", "@ 3600" + std::string(70000, ' ') +
+                                       "IN SOA ns1.zone.tld. h.zone.tld. 1 2 3 4 5\r\n@ IN NS ns1.zone.tld.\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Heard h;
+        Tcreateprimary z;
+        ASSERT_TRUE(ReadZoneText(c.text, "f.DNS", "zone.tld", h.sink(), z));
+        EXPECT_EQ(h.said, Lines{});
+        EXPECT_EQ(z.sourceofauth, (Lines{"@", "ns1.zone.tld.", "h.zone.tld.", "1", "2", "3", "4", "5"}));
+        EXPECT_EQ(z.soattl, "3600");
+        EXPECT_EQ(z.nameservers, Lines{"@ IN NS ns1.zone.tld."});
+    }
+}
+
 // The record forms are told apart by their runs of blanks, counted in the
 // same pass that finds the record's kind.
 TEST(ZoneText, OnePassCountsTheBlankRunsOfALine) {
