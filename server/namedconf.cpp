@@ -523,7 +523,11 @@ private:
         const fs::path keyFile =
             settings_.rndcKeyFile.empty() ? DefaultRndcKeyPath(bootPath_) : fs::path(settings_.rndcKeyFile);
         std::string name = keyNameIn(keyFile);
-        if (name.empty()) name = RndcKeyName(server_);
+        if (name.empty()) {
+            name = RndcKeyName(server_);
+            if (!settings_.rndcKeyFile.empty())
+                note("no key name could be read from " + keyFile.string() + ": the control channel names " + name);
+        }
         std::string address = settings_.rndcAddress;
         if (!isAddress(address)) {
             if (!address.empty()) note("the control address " + address + " is not an address: 127.0.0.1 is used");
