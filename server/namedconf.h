@@ -61,7 +61,12 @@ struct NamedConfOptions {
 // The named.conf text with the meaning of the boot file `bootPath` of the
 // server `serverName`, zone files resolved through the drive table as
 // everywhere. Lines the configuration cannot express appear as comments that
-// say so. Empty when the boot file cannot be read.
+// say so, among them a primary zone whose file is not there (named would not
+// load it) and a root cache that is missing or empty (named then uses its own
+// root hints). The files named keeps for itself lie beside the boot file (in
+// the test form: in `workFolder`): named.pid, session.key, the managed keys,
+// the dump "named_dump.db" and the statistics "named.stats". Empty when the
+// boot file cannot be read.
 std::string ComposeNamedConf(const Workspace& ws, std::string_view serverName,
                              const std::filesystem::path& bootPath, const Bind9Settings& settings,
                              const NamedConfOptions& options = {});
