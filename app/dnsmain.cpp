@@ -44,6 +44,7 @@
 #include "app/about.h"
 #include "app/help.h"
 #include "core/settings.h"
+#include "app/keyboard.h"
 #include "core/settings_store.h"
 #include "core/ui/longwork.h"
 #include "core/ui/qtprompter.h"
@@ -162,6 +163,8 @@ Tdnsmain::Tdnsmain(Prompter& prompter, QWidget* parent)
     qApp->installEventFilter(help_.get());
 
     PageControl1 = new QTabWidget(this);
+    keyboard_ = std::make_unique<KeyboardAccess>();
+    qApp->installEventFilter(keyboard_.get());
     PageControl1->setObjectName("PageControl1");
     PageControl1->addTab(buildServerInfo(), "Server Info");
     PageControl1->addTab(buildDomainEdit(), "Domain Edit");
@@ -187,10 +190,20 @@ Tdnsmain::Tdnsmain(Prompter& prompter, QWidget* parent)
     connectServerAdministration();
 
     refresh();
-    resize(QSize(980, 700).expandedTo(sizeHint()));
+    // The first size, never more than the screen has room for (at a large
+    // scale the title bar would otherwise lie off the screen).
+    QSize first = QSize(980, 700).expandedTo(sizeHint());
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen) first = first.boundedTo(screen->availableSize());
+    resize(first);
     centerOnScreen(this);
     restorePlacement();
 }
+    // A window larger than the screen keeps its title bar and menu on it.
+    if (screen) {
+        const QRect area = screen->availableGeometry();
+        move(std::max(x(), area.left()), std::max(y(), area.top()));
+    }
 
 // The size and place the window had when it last closed, when that place is
 // still on a screen; otherwise the window stays centred at its first size.
@@ -217,6 +230,7 @@ Tdnsmain::~Tdnsmain() {
     qApp->removeEventFilter(help_.get());
     // The panels unhook themselves from the working state when destroyed, so
     // they go before the working state does.
+    qApp->removeEventFilter(keyboard_.get());
     delete takeCentralWidget();
 }
 
@@ -318,7 +332,7 @@ QWidget* Tdnsmain::buildDomainEdit() {
 
     createprimwiz = button("createprimwiz", "New Primary", page);
     fastaddbtn = button("fastaddbtn", "Fast Add", page);
-    deleteprim = button("deleteprim", "Delete Primary", page);
+    deleteprim = button("deleteprim", "Delete Pri&mary", page);
     revmap = button("revmap", "Reverse Mapping", page);
     createsecwiz = button("createsecwiz", "New Secondary", page);
     deletesecondarybtn = button("deletesecondarybtn", "Del Secondary", page);
@@ -484,6 +498,9 @@ QWidget* Tdnsmain::buildSetup() {
 
     // Record updating defaults: checked when the field is left.
     auto* soa = new QGroupBox("Record Updating Defaults:", page);
+        // Twenty numbered fields are more than one page has letters for:
+        // the box's mnemonic leads to its five fields.
+        box->setProperty("labelsFields", true);
     setHelpTopic(soa, kHelpSoaDefaults);
     auto* sg = new QGridLayout(soa);
     struct Soa {
@@ -638,7 +655,8 @@ void Tdnsmain::buildMenu() {
         return a;
     };
     QMenu* file = menuBar()->addMenu("File");
-    Exit1 = action(file, "Exit1", "Exit");
+    Exit1 = action(file, "Exit1", "E&xit");
+    Exit1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
 
     QMenu* server = menuBar()->addMenu("Server");
     AddServer1 = action(server, "AddServer1", "Add Server");

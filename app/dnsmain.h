@@ -40,6 +40,7 @@ class UtilitiesPanel;
 namespace vardolin::ui {
 
 class HelpSystem;
+class KeyboardAccess;
 class PrimaryZonesPanel;
 class PrimaryZoneCommands;
 class ServerOperations;
@@ -189,6 +190,7 @@ private:
     Workspace ws_;
     std::vector<SetupField> setupFields_;
     std::unique_ptr<HelpSystem> help_;
+    std::unique_ptr<KeyboardAccess> keyboard_;
     std::unique_ptr<Tmapdialog> mapdialog_;
     std::unique_ptr<Tmapprocess> mapprocess_;
     std::unique_ptr<Tdirectoryquest> directoryquest_;

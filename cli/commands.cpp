@@ -2,6 +2,7 @@
 // the order the windows call it; every message and question goes through the
 // command line's dialog port.
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -761,10 +762,28 @@ int cmdServerControl(Session& s, const Args& a) {
 int cmdBackup(Session& s, const Args&) { return BackupServer(s.ws) ? 0 : failed(s); }
 int cmdRestore(Session& s, const Args&) { return RestoreServer(s.ws) ? 0 : failed(s); }
 
+volatile std::sig_atomic_t testInterrupted = 0;
+void interruptTest(int) { testInterrupted = 1; }
+
 // Test Server: every zone served by a throwaway named and compared with its
-// file. 0 when every zone passed, 1 when one failed, 3 when no test could run.
+// file. 0 when every zone passed, 1 when one failed or the test was
+// interrupted, 3 when no test could run.
 int cmdTest(Session& s, const Args&) {
-    const TestReport r = TestActiveServer(s.ws);
+    // Ctrl-C or SIGTERM stops the test the way Cancel does: the throwaway
+    // server is stopped and its folder removed before the command ends.
+    struct sigaction on {}, oldInt{}, oldTerm{};
+    on.sa_handler = interruptTest;
+    sigemptyset(&on.sa_mask);
+    testInterrupted = 0;
+    sigaction(SIGINT, &on, &oldInt);
+    sigaction(SIGTERM, &on, &oldTerm);
+    const TestReport r = TestActiveServer(s.ws, [](const TestProgress&) { return testInterrupted == 0; });
+    sigaction(SIGINT, &oldInt, nullptr);
+    sigaction(SIGTERM, &oldTerm, nullptr);
+    if (r.cancelled) {
+        std::cerr << "The test was interrupted; its server has been stopped.\n";
+        return 1;
+    }
     if (!r.error.empty()) {
         std::cerr << "Error: " << TestReportText(r);
         return 3;

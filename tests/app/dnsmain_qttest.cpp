@@ -418,7 +418,8 @@ private slots:
             ScriptedPrompter p;
             auto w = window(p);
             QVERIFY2(screen.contains(w->geometry().center()), value.c_str());
-            QVERIFY2(w->width() >= 980, value.c_str());
+            QVERIFY2(w->width() >= std::min(980, screen.width()), value.c_str());
+            QVERIFY2(screen.contains(w->geometry().topLeft()), value.c_str());
         }
     }
 

@@ -3,7 +3,11 @@
 // left behind.
 #include "tests/cli/cli_fixture.h"
 
-#include <dirent.h>
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <thread>
 
 #include "core/text.h"
 #include "platform/process.h"
@@ -77,6 +81,37 @@ TEST_F(CliTestServer, ExitsZeroWhenEveryZonePassedAndOneWhenAZoneFailed) {
     EXPECT_TRUE(has(bad.out, "example.com.  FAILED")) << bad.out;
     EXPECT_TRUE(has(bad.out, "ftp.example.com: CNAME and other data")) << bad.out;
     EXPECT_TRUE(has(bad.out, "2.0.192.in-addr.arpa.  passed")) << bad.out;
+    expectNothingLeft();
+}
+
+TEST_F(CliTestServer, AnInterruptedTestStopsItsServerAndRemovesItsFolder) {
+    buildServer(true);
+    std::vector<std::string> all{VARDOLIN_CLI, "test"};
+    std::vector<char*> argv;
+    for (auto& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, 1);
+        ::dup2(null, 2);
+        if (::chdir(work().c_str()) != 0) ::_exit(126);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    // Interrupted once its throwaway server runs.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    bool running = false;
+    while (!running && std::chrono::steady_clock::now() < until) {
+        running = !namedProcessesWith(tmp().string()).empty();
+        if (!running) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(running) << "no throwaway named was seen";
+    ::kill(pid, SIGINT);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by a signal";
+    EXPECT_EQ(WEXITSTATUS(status), 1);
     expectNothingLeft();
 }
 

@@ -70,8 +70,9 @@ Ttldform::Ttldform(Workspace& ws, QWidget* parent)
     // The label wraps to the width of the list and the buttons below it.
     Label1->setFixedWidth(row->sizeHint().width());
 
+    // Enter presses "Add TLD / Extension", the default button.
+    add->setDefault(true);
     connect(add, &QPushButton::clicked, this, &Ttldform::addClick);
-    connect(toadd, &QLineEdit::returnPressed, this, &Ttldform::addClick);
     connect(BitBtn1, &QPushButton::clicked, this, &Ttldform::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &Ttldform::BitBtn2Click);
 }

@@ -246,6 +246,12 @@ Tprimarywiz::Tprimarywiz(Workspace& ws, vardolin::Tprimarywiz& wiz, Tcreatenewpr
     auto* layout = new QVBoxLayout(this);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     layout->addWidget(Notebook1);
+    // Enter presses the shown page's forward button (a dialog has one
+    // default button, and a hidden one takes no Enter).
+    connect(Notebook1, &QStackedWidget::currentChanged, this, [this](int index) {
+        QPushButton* forward[] = {BitBtn10, BitBtn5, BitBtn3, BitBtn7, BitBtn9};
+        for (int k = 0; k < 5; ++k) forward[k]->setDefault(k == index);
+    });
 
     connect(BitBtn10, &QPushButton::clicked, this, &Tprimarywiz::BitBtn10Click);
     connect(BitBtn5, &QPushButton::clicked, this, &Tprimarywiz::BitBtn5Click);
