@@ -1,7 +1,10 @@
 // Every window driven from the keyboard: for each window of the program (the
 // main window with each of its pages, and every window it creates) the Tab key
 // visits every enabled field in reading order, and the mnemonics shown
-// together are all there and never two on one letter.
+// together are all there and never two on one letter (unless a page holds
+// more captions than there are letters), Enter presses the default button and
+// Escape does what Cancel does. KEYBOARD_TEST_LIST=1 lists the Tab walks and
+// the letters of every page.
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
@@ -79,8 +82,6 @@ struct View {
     QString name;
     std::function<void()> show;
 };
-
-bool shownTogether(QWidget* w) { return w->isVisible(); }
 
 }  // namespace
 
@@ -209,7 +210,7 @@ class KeyboardTest : public QObject {
             }
         }
         for (QWidget* w : window->findChildren<QWidget*>()) {
-            if (w->window() != window || !shownTogether(w)) continue;
+            if (w->window() != window || !w->isVisible()) continue;
             if (auto* t = qobject_cast<QTabBar*>(w)) {
                 for (int i = 0; i < t->count(); ++i) own(t->tabText(i), "tab");
             } else if (auto* b = qobject_cast<QAbstractButton*>(w)) {
@@ -352,14 +353,6 @@ private slots:
     // The main window, each of its pages.
     void mainWindow() {
         faults.clear();
-        if (qEnvironmentVariableIsSet("KEYBOARD_TEST_LIST")) {
-            main->show();
-            for (QTabWidget* t : main->findChildren<QTabWidget*>()) {
-                QStringList tt;
-                for (int i = 0; i < t->count(); ++i) tt << t->tabText(i);
-                qInfo() << t->objectName() << tt << t->parentWidget();
-            }
-        }
         check(main.get(), "main window");
         for (const QString& f : faults) qInfo().noquote() << f;
         QVERIFY2(faults.isEmpty(), qPrintable(QString::number(faults.size()) + " faults"));
