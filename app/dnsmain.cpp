@@ -4,6 +4,7 @@
 #include "reverse/ui/secrevpanel.h"
 #include "zones/ui/newprimfile.h"
 #include "zones/ui/primtree.h"
+#include "zones/ui/wizprimzone.h"
 
 #include <QAction>
 #include <QApplication>
@@ -354,6 +355,11 @@ QWidget* Tdnsmain::buildDomainEdit() {
         serverOps->reloadViews();
     });
     connect(zoneCommands, &PrimaryZoneCommands::changed, this, &Tdnsmain::refresh);
+    // A zone the wizard made shows in every view once the wizard is left
+    // (not while it, or the new-zone dialog before it, is still open).
+    connect(zoneCommands->primarywiz, &Tprimarywiz::left, this, [this] {
+        if (!zoneCommands->createState.visible && !zoneCommands->wizState.visible) serverOps->reloadViews();
+    });
     connect(primaryZones, &PrimaryZonesPanel::changed, this, &Tdnsmain::refresh);
     // A secondary zone made, changed or deleted, or a reverse mapping run.
     connect(secondaryZones, &revui::SecondaryZonesPanel::changed, this, [this] { serverOps->reloadViews(); });

@@ -1,5 +1,5 @@
 // Every view shows what the files hold after the commands that change them
-// (Fast Add, Restore Server, Delete Server), and the window keeps turning
+// (Fast Add, the zone wizard, Restore Server, Delete Server), and the window keeps turning
 // while a large server is loaded and backed up.
 #include <QApplication>
 #include <QComboBox>
@@ -25,7 +25,9 @@
 #include "tests/support/scripted_prompter.h"
 #include "tests/support/tempdir.h"
 #include "zones/ui/fastsrc.h"
+#include "zones/ui/newprimfile.h"
 #include "zones/ui/primtree.h"
+#include "zones/ui/wizprimzone.h"
 
 using namespace vardolin;
 using vardolin::testing::ScriptedPrompter;
@@ -142,6 +144,21 @@ private slots:
         QVERIFY2(p.allAnswersUsed(), p.transcript.empty() ? "" : p.transcript.back().c_str());
         QCOMPARE(column0(w->primarygrid), (QStringList{"alpha.tld", "new1.com", "new2.com"}));
         QCOMPARE(w->primaryZones->model()->rowCount(), 3);
+    }
+
+    void zoneOfTheWizardShowsInTheServerInfoGridOnceTheWizardIsLeft() {
+        writeServers({"alpha"});
+        ScriptedPrompter p;
+        auto w = window(p);
+        w->servercombobox->setCurrentIndex(0);
+        // What the wizard leaves on disk for a zone it made.
+        files->write("c/alpha/zones/made.tld.dns", zoneText("made.tld", {"ns1"}));
+        files->write("c/alpha/named.boot", "directory C:\\alpha\\zones\r\ncache . cache.dns\r\n"
+                                           "primary     alpha.tld     alpha.tld.dns\r\n"
+                                           "primary     made.tld     made.tld.dns\r\n");
+        emit w->zoneCommands->primarywiz->left();
+        QCOMPARE(column0(w->primarygrid), (QStringList{"alpha.tld", "made.tld"}));
+        QCOMPARE(w->primaryZones->model()->rowCount(), 2);
     }
 
     void restoreShowsTheRestoredFilesInTheZoneTree() {
