@@ -368,6 +368,25 @@ private slots:
         }
     }
 
+    // The mail server's port and the STARTTLS requirement sit with the mail
+    // settings of the Setup tab and reach the mail sender at once.
+    void mailPortAndStartTlsAreSetOnTheSetupTab() {
+        platform::writeFileAtomic(settings, "[Initialization]\r\nE-Mail Address=a@b.c\r\nSMTP Port=2525\r\n");
+        ScriptedPrompter p;
+        auto w = window(p);
+        w->FormShow();
+        QCOMPARE(w->nicport->text(), QString("2525"));
+        QVERIFY(!w->nictls->isChecked());
+        w->nicport->clear();
+        QTest::keyClicks(w->nicport, "587");
+        QTest::mouseClick(w->nictls, Qt::LeftButton);
+        QCOMPARE(w->workspace().mail.port, 587);
+        QVERIFY(w->workspace().mail.requireTls);
+        QTest::mouseClick(w->savedefaultserver, Qt::LeftButton);
+        QVERIFY(settingsText().find("SMTP Port=587") != std::string::npos);
+        QVERIFY(settingsText().find("SMTP Require STARTTLS=true") != std::string::npos);
+    }
+
     // The window can be resized and maximised; its size and place come back at
     // the next start, however the program ended.
     void sizeAndPlaceComeBackAtTheNextStart() {

@@ -10,12 +10,14 @@
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include "netutil/ui/utilitiespanel.h"
+#include "server/namedconf.h"
 #include "tests/netutil/peers.h"
 #include "tests/support/scripted_prompter.h"
 #include "tests/support/tempdir.h"
@@ -64,6 +66,74 @@ private slots:
         ws.reset();
         p.reset();
         tmp.reset();
+    }
+
+    // Where the pages connect: typed into the fields, kept in the working
+    // state's settings, handed to the pages; NS LookUp follows the active
+    // server when that server listens on an address of its own.
+    void connectionSettingsFollowTheFieldsAndTheActiveServer() {
+        ws->settingsFile = tmp->path() / "settings.ini";
+        QCOMPARE(panel->whoisserver->text(), QString("whois.internic.net"));
+        QCOMPARE(panel->whoisport->text(), QString("43"));
+        QCOMPARE(panel->fingerport->text(), QString("79"));
+        QCOMPARE(panel->nslookport->text(), QString("53"));
+
+        struct Field {
+            QLineEdit* edit;
+            const char* typed;
+            std::function<int()> page, stored;
+        } fields[] = {
+            {panel->fingerport, "7979", [&] { return panel->fingerPage().port; }, [&] { return ws->network.fingerPort; }},
+            {panel->whoisport, "4343", [&] { return panel->whoisPage().port; }, [&] { return ws->network.whoisPort; }},
+            {panel->nslookport, "5353", [&] { return panel->nslookPage().nslookport; },
+             [&] { return ws->network.nsLookupPort; }},
+        };
+        for (const Field& f : fields) {
+            f.edit->clear();
+            QTest::keyClicks(f.edit, f.typed);
+            QCOMPARE(f.page(), QString(f.typed).toInt());
+            QCOMPARE(f.stored(), QString(f.typed).toInt());
+            // Not a port: refused by the field, the last port stays.
+            f.edit->clear();
+            QTest::keyClicks(f.edit, "0");
+            QCOMPARE(f.page(), QString(f.typed).toInt());
+        }
+        panel->whoisserver->clear();
+        QTest::keyClicks(panel->whoisserver, "whois.example.net");
+        QCOMPARE(panel->whoisPage().server, std::string("whois.example.net"));
+        panel->whoisserver->clear();
+        QTest::keyClicks(panel->whoisserver, " ");
+        QCOMPARE(panel->whoisPage().server, std::string("whois.internic.net"));  // emptied: the registry's again
+
+        struct Server {
+            const char* key;
+            std::string address;
+            int port;
+            QString shown;
+            QString shownPort;
+        } servers[] = {
+            {"alpha@alpha.zone.tld.", "127.0.0.2", 5300, "127.0.0.2", "5300"},
+            // Listening everywhere names no one address: the field stays.
+            {"beta@beta.zone.tld.", "0.0.0.0", 5400, "127.0.0.2", "5300"},
+            {"gamma@gamma.zone.tld.", "", 53, "127.0.0.2", "5300"},
+        };
+        for (const Server& s : servers) {
+            Bind9Settings own;
+            own.listenAddress = s.address;
+            own.listenPort = s.port;
+            QVERIFY(SaveBind9Settings(*ws, s.key, own));
+            ws->maindata.tobelname = s.key;
+            panel->showSettings();
+            QCOMPARE(panel->nslooknameserver->text(), s.shown);
+            QCOMPARE(panel->nslookport->text(), s.shownPort);
+            QCOMPARE(panel->nslookPage().nslookport, s.shownPort.toInt());
+        }
+        // What the user types afterwards stays while the server stays.
+        panel->nslooknameserver->clear();
+        QTest::keyClicks(panel->nslooknameserver, "10.9.9.9");
+        panel->showSettings();
+        QCOMPARE(panel->nslooknameserver->text(), QString("10.9.9.9"));
+        QCOMPARE(ws->network.nsLookupServer, std::string("10.9.9.9"));
     }
 
     void pagesAndControls() {
