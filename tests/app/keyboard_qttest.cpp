@@ -395,12 +395,38 @@ private slots:
         qInfo() << "windows:" << names.join(", ");
     }
 
+    // A caption the program sets anew ("Find" becomes "Again") gets its
+    // letter back, and a label its field's.
+    void captionsSetAgainKeepTheirLetter() {
+        main->show();
+        QVERIFY(QTest::qWaitForWindowExposed(main.get()));
+        main->PageControl1->setCurrentIndex(1);
+        QPushButton* find = main->gotoprim;
+        QTRY_VERIFY(find->isVisible());
+        const QChar letter = ui::MnemonicOf(find->text());
+        QVERIFY(!letter.isNull());
+        for (const char* caption : {"Again", "Find"}) {
+            find->setText(caption);
+            find->repaint();
+            QCOMPARE(find->text().remove('&'), QString(caption));
+            QVERIFY2(!ui::MnemonicOf(find->text()).isNull(), caption);
+        }
+        QCOMPARE(ui::MnemonicOf(find->text()), letter);
+    }
+
     // Ctrl+Q ends the program as "Exit" does; Alt + a menu's letter opens it.
     void standardKeys() {
         main->show();
         QVERIFY(QTest::qWaitForWindowExposed(main.get()));
         QCOMPARE(main->Exit1->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
         QCOMPARE(main->Exit1->text(), QString("E&xit"));
+        main->activateWindow();
+        QTest::keyClick(main.get(), Qt::Key_F, Qt::AltModifier);
+        QTRY_VERIFY(QApplication::activePopupWidget());
+        auto* file = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QVERIFY(file);
+        QVERIFY(file->actions().contains(main->Exit1));
+        file->close();
         QSignalSpy exits(main->Exit1, &QAction::triggered);
         QSignalSpy closed(main.get(), &ui::Tdnsmain::closed);
         QTest::keyClick(main.get(), Qt::Key_Q, Qt::ControlModifier);
