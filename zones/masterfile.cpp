@@ -125,6 +125,7 @@ namespace {
 // list half grown.
 size_t mostEntries(string_view text) {
     size_t lines = 1;
+    if (text.empty()) return lines;  // no memchr on an empty view's null data()
     for (const char* p = text.data();
          (p = static_cast<const char*>(std::memchr(p, '\n', size_t(text.data() + text.size() - p)))); ++p)
         ++lines;
@@ -156,6 +157,7 @@ void scanEach(string_view text, F&& each) {
             pos = next;
         }
         if (depth != 0 || negative) e.unbalanced = true;
+        if (depth > 0) e.unclosed = true;
         size_t stop = end;
         if (stop > start && text[stop - 1] == '\r') --stop;
         e.text = text.substr(start, stop - start);
@@ -212,6 +214,7 @@ Entries::Entries(string_view text) : text_(text) {
         p.ownerGiven = e.ownerGiven;
         p.hasComment = e.hasComment;
         p.unbalanced = e.unbalanced;
+        p.unclosed = e.unclosed;
         bool fits = true;
         auto field = [&](string_view f, Field& out) {
             if (f.empty()) return;
@@ -240,6 +243,7 @@ Entry Entries::operator[](size_t i) const {
     e.ownerGiven = p.ownerGiven;
     e.hasComment = p.hasComment;
     e.unbalanced = p.unbalanced;
+    e.unclosed = p.unclosed;
     auto field = [&](const Field& f) { return f.len ? e.text.substr(f.off, f.len) : string_view(); };
     e.owner = field(p.owner);
     e.ttl = field(p.ttl);

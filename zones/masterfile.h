@@ -28,6 +28,7 @@ struct Entry {
     bool ownerGiven = false;  // the entry does not begin with a blank or a tab
     bool hasComment = false;  // a ";" outside quotes
     bool unbalanced = false;  // a "(" never closed, or a ")" without its "("
+    bool unclosed = false;    // a "(" still open at the end of the text
     // A record's fields as written ("" where absent). A directive's name is
     // in `type` ("$ORIGIN"), its first argument in `owner`.
     std::string_view owner, ttl, cls, type;
@@ -57,7 +58,7 @@ private:
         uint32_t off = 0, len = 0, line = 0, lines = 0;
         Field owner, ttl, cls, type;
         EntryKind kind = EntryKind::Blank;
-        bool ownerGiven = false, hasComment = false, unbalanced = false;
+        bool ownerGiven = false, hasComment = false, unbalanced = false, unclosed = false;
     };
     std::string_view text_;
     std::vector<Packed> packed_;

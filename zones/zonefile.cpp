@@ -172,6 +172,11 @@ ZoneRead readZone(string_view text, string_view fileName, string_view zoneName, 
     std::string lastOrigin = ctx.origin();
     for (size_t i = 0; i < n; ++i) {
         const mf::Entry e = entries[i];
+        // Written back anywhere but at the very end, such an entry would take
+        // every line after it into its record.
+        if (e.unclosed && r.saveblock.empty())
+            r.saveblock = "Line " + std::to_string(e.line) + " of " + std::string(fileName) +
+                          " opens a parenthesis that is never closed.";
         if (e.kind == mf::EntryKind::Directive) {
             mf::Meaning d = ctx.directive(e);
             if (meanings) meaning[i] = std::move(d);

@@ -2,6 +2,7 @@
 // messages of a read land in the caller's sink.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -145,3 +146,21 @@ TEST(ZoneText, OnePassCountsTheBlankRunsOfALine) {
 }
 
 }  // namespace
+
+// A "(" still open at the end of the file takes the rest of the file into its
+// record. Written back with sections after it, it would take those too, and
+// each save would grow the file: such a zone is read, but not saved.
+TEST(ZoneText, AParenthesisNeverClosedBlocksTheSave) {
+    const std::string written = ZoneText(sampleZone(), "zone.tld");
+    const std::string text = written + "late  IN  TXT  ( \"never closed\"\r\n";
+    const std::string lineNo = std::to_string(std::count(written.begin(), written.end(), '\n') + 1);
+    Heard h;
+    Tcreateprimary back;
+    ASSERT_TRUE(ReadZoneText(text, "zone.tld.DNS", "zone.tld", h.sink(), back));
+    EXPECT_EQ(back.hostaddrs, sampleZone().hostaddrs);
+    EXPECT_EQ(back.saveblock, "Line " + lineNo + " of zone.tld.DNS opens a parenthesis that is never closed.");
+
+    Tcreateprimary closed;
+    ASSERT_TRUE(ReadZoneText(text + ")\r\n", "zone.tld.DNS", "zone.tld", h.sink(), closed));
+    EXPECT_EQ(closed.saveblock, "");
+}
