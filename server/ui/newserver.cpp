@@ -118,6 +118,10 @@ QLabel* wrapped(const char* text, QWidget* parent) {
     auto* l = new QLabel(text, parent);
     l->setWordWrap(true);
     l->setFixedWidth(kTextWidth);
+    // The window's layout does not ask a wrapping label how tall it gets at
+    // its width; without this the page may be made too short for its text
+    // and the controls under it squeezed (as at a large scale).
+    l->setMinimumHeight(l->heightForWidth(kTextWidth));
     return l;
 }
 

@@ -76,6 +76,11 @@ class HiDpiTest : public QObject {
                                                                                  : QStyle::SE_PushButtonContents;
                 const int has = b->style()->subElementRect(room, &opt, b).width();
                 const int needs = QFontMetrics(b->font()).horizontalAdvance(plain(b->text()));
+                // Nor squeezed below the height of its text.
+                const int tall = QFontMetrics(b->font()).height();
+                if (b->height() + 1 < std::min(tall, b->minimumSizeHint().height()))
+                    faults << where + ": button " + describe(b, plain(b->text())) + " is " +
+                                  QString::number(b->height()) + " high for a text of " + QString::number(tall);
                 if (has + 1 < needs)
                     faults << where + ": button " + describe(b, plain(b->text())) + " needs " + QString::number(needs) +
                                   " but has " + QString::number(has);
