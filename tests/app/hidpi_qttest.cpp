@@ -61,6 +61,11 @@ class HiDpiTest : public QObject {
                 const QFontMetrics fm(l->font());
                 int widest = 0;
                 for (const QString& line : plain(l->text()).split('\n')) widest = std::max(widest, fm.horizontalAdvance(line));
+                const int lines = int(plain(l->text()).split('\n').size());
+                if (l->contentsRect().height() + 1 < lines * fm.height())
+                    faults << where + ": label " + describe(l, plain(l->text())) + " is " +
+                                  QString::number(l->contentsRect().height()) + " high for " + QString::number(lines) +
+                                  " line(s) of " + QString::number(fm.height());
                 if (widest > l->contentsRect().width() + 1)
                     faults << where + ": label " + describe(l, plain(l->text())) + " needs " + QString::number(widest) +
                                   " but has " + QString::number(l->contentsRect().width());
