@@ -903,6 +903,11 @@ void Tdnsmain::FormShow() {
 }
 
 void Tdnsmain::closeEvent(QCloseEvent* e) {
+    // Long work owns the working state until it ends: the window waits.
+    if (LongWork::active()) {
+        e->ignore();
+        return;
+    }
     if (!exiting_) SaveSettings(ws_);
     // The window's place is kept however the program ends.
     storePlacement();
