@@ -250,6 +250,23 @@ TEST_F(TestServerTest, AServerThatDoesNotStartOrAnswerIsAnErrorWithItsOutput) {
     }
 }
 
+TEST_F(TestServerTest, AnAnswerTooLargeForADatagramIsAskedAgainOverTcp) {
+    std::string zone =
+        "@ IN SOA ns1.big.tld. hostmaster.big.tld. 1 3600 600 86400 3600\n@ IN NS ns1\nns1 IN A 10.0.0.1\n";
+    // 90 mail servers with long names: more than 4,096 bytes of answer.
+    for (int i = 1; i <= 90; ++i)
+        zone += "@ IN MX " + std::to_string(i) + " mail-" + std::to_string(i) + "-" + std::string(50, 'x') + "\n";
+    server.dir.write("big.tld.dns", zone);
+    TestSetup setup = PrepareTestServer({{"big.tld", "big.tld.dns", false}}, server.dir.path());
+    ASSERT_TRUE(setup.error.empty()) << setup.error;
+    TestReport r = RunTestServer(setup);
+    ASSERT_TRUE(r.completed) << r.error << r.serverOutput;
+    ASSERT_EQ(r.zones.size(), 1u);
+    EXPECT_EQ(r.zones[0].questions, 4u);  // SOA, NS, MX, ns1's address
+    EXPECT_TRUE(r.allPassed()) << TestReportText(r);
+    expectCleanedUp(r);
+}
+
 TEST(TestServerPlan, NoServerOrNoZonesIsAnErrorBeforeAnythingStarts) {
     testing::ScriptedPrompter p;
     Workspace ws(p);
