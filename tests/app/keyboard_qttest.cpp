@@ -36,6 +36,7 @@
 #include "app/about.h"
 #include "app/dnsmain.h"
 #include "app/keyboard.h"
+#include "core/ui/longwork.h"
 #include "core/ui/qtprompter.h"
 #include "ops/ui/testresult.h"
 #include "server/ui/advadd.h"
@@ -279,15 +280,18 @@ class KeyboardTest : public QObject {
     void checkEscape(QWidget* window, const QString& where) {
         auto* dialog = qobject_cast<QDialog*>(window);
         if (!dialog || !dialog->isVisible()) return;
-        bool cancels = false;
+        QPushButton* cancel = nullptr;
         for (QPushButton* b : window->findChildren<QPushButton*>()) {
             const QString t = b->text().remove('&');
-            if (b->isVisible() && b->isEnabled() && (t == "Cancel" || t == "Close")) cancels = true;
+            if (b->isVisible() && b->isEnabled() && (t == "Cancel" || t == "Close")) cancel = b;
         }
-        if (!cancels) return;
+        if (!cancel) return;
+        const QString before = cancel->text();
         QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window, Qt::Key_Escape);
         QCoreApplication::processEvents();
-        if (dialog->isVisible()) fault(where, "Escape does not close it as Cancel does");
+        // Closed, or (long work) its Cancel taken: stopping, no longer to press.
+        if (dialog->isVisible() && cancel->isEnabled() && cancel->text() == before)
+            fault(where, "Escape does not do what " + describe(cancel) + " does");
     }
 
     // Enter in a one-line field presses the default button.
@@ -390,6 +394,8 @@ private slots:
         check(&entry, "Add FORWARDER", true);
         ui::TestResultWindow testResult(main->workspace(), main.get());
         check(&testResult, "Test Server", true);
+        ui::LongWorkDialog longWork(main.get());
+        check(&longWork, "Long work", true);
         for (const QString& f : faults) qInfo().noquote() << f;
         QVERIFY2(faults.isEmpty(), qPrintable(QString::number(faults.size()) + " faults"));
         qInfo() << "windows:" << names.join(", ");
