@@ -180,7 +180,8 @@ void LongWork::setStep(std::string_view text) {
     state_->step = std::string(text);
 }
 
-bool LongWork::run(Workspace& ws, QWidget* parent, std::string_view caption, const std::function<void()>& work) {
+bool LongWork::run(Workspace& ws, QWidget* parent, std::string_view caption, const std::function<void()>& work,
+                   bool canStop) {
     if (!QCoreApplication::instance() || !onWindowThread() || current.load() || CurrentWorkMonitor()) {
         work();
         return !WorkStopRequested();
@@ -223,7 +224,10 @@ bool LongWork::run(Workspace& ws, QWidget* parent, std::string_view caption, con
     if (!finished) {
         LongWorkDialog dialog(parent ? parent->window() : nullptr);
         self.dialog_ = &dialog;
-        QObject::connect(&dialog, &LongWorkDialog::stopClicked, &relay, [&state] { state.stop = true; });
+        QObject::connect(&dialog, &LongWorkDialog::stopClicked, &relay, [&state, canStop] {
+            if (canStop) state.stop = true;
+        });
+        dialog.cancel->setVisible(canStop);
         auto show = [&] {
             std::lock_guard lock(state.m);
             dialog.setWindowTitle(qs(state.caption));

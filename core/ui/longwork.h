@@ -86,8 +86,11 @@ private:
 class LongWork {
 public:
     // Runs `work` as described at the top. False when the user pressed Cancel
-    // while it ran (the work itself decided how far it went).
-    static bool run(Workspace& ws, QWidget* parent, std::string_view caption, const std::function<void()>& work);
+    // while it ran (the work itself decided how far it went). Work that has no
+    // point where it could stop with every file whole is run with `canStop`
+    // false: its window offers no Cancel.
+    static bool run(Workspace& ws, QWidget* parent, std::string_view caption, const std::function<void()>& work,
+                    bool canStop = true);
 
     // The run in progress, null when none. Its progress window while shown.
     static LongWork* active();

@@ -114,7 +114,7 @@ void ServerOperations::RestoreServer1Click() {
 }
 
 void ServerOperations::reloadViews() {
-    LongWork::run(ws_, mainWindow_, "Loading Data Files...", [this] { ReloadServer(ws_); });
+    LongWork::run(ws_, mainWindow_, "Loading Data Files...", [this] { ReloadServer(ws_); }, false);
     emit viewsReloaded();
 }
 

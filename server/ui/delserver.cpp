@@ -96,7 +96,9 @@ void Tdeleteserverfrm::deleteserverClick() {
     const auto items = serverlist->selectedItems();
     del_.selected = items.isEmpty() ? -1 : serverlist->row(items.front());
     bool done = false;
-    LongWork::run(ws_, this, "Deleting the server...", [&] { done = vardolin::deleteserverClick(ws_, del_); });
+    // Stopping half way would leave a server half deleted: no Cancel.
+    LongWork::run(
+        ws_, this, "Deleting the server...", [&] { done = vardolin::deleteserverClick(ws_, del_); }, false);
     showState();
     if (done) {
         deletedOne_ = true;

@@ -40,7 +40,9 @@ void installServerImport(Workspace& ws, Tnewservfrm& wizard, Tdirectoryquest& di
     QWidget* window = &wizard;
     wizard.setImportHandler([window](Workspace& w, vardolin::Tnewservfrm& wiz, bool copy) {
         bool imported = false;
-        LongWork::run(w, window, "Importing Server...", [&] { imported = vardolin::ImportServer(w, wiz, copy); });
+        // The import undoes itself only through its own questions: no Cancel.
+        LongWork::run(
+            w, window, "Importing Server...", [&] { imported = vardolin::ImportServer(w, wiz, copy); }, false);
         return imported;
     });
     if (auto* qt = dynamic_cast<QtPrompter*>(&ws.prompter)) connectWindowsDirectoryQuestion(*qt, dialog);

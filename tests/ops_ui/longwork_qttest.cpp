@@ -123,6 +123,31 @@ private slots:
         QVERIFY(reached > 0 && reached < kSteps);
     }
 
+    void workWithoutAStopPointOffersNoCancel() {
+        ScriptedPrompter p;
+        Workspace ws(p);
+        bool cancelShown = true;
+        whenModalIs([](QWidget* w) { return w->objectName() == "longwork"; },
+                    [&](QWidget* w) {
+                        auto* dialog = static_cast<ui::LongWorkDialog*>(w);
+                        cancelShown = dialog->cancel->isVisible();
+                        QTest::keyClick(dialog, Qt::Key_Escape);  // asks nothing of the work
+                    });
+        bool stopSeen = false;
+        const bool ended = ui::LongWork::run(
+            ws, nullptr, "Deleting...",
+            [&] {
+                for (int i = 0; i < 100; ++i) {
+                    stopSeen = stopSeen || !WorkStep(size_t(i), 100);
+                    std::this_thread::sleep_for(std::chrono::milliseconds(8));
+                }
+            },
+            false);
+        QVERIFY(ended);
+        QVERIFY(!stopSeen);
+        QVERIFY(!cancelShown);
+    }
+
     void backupStopsBetweenFilesAndCopiesNoFileTwice() {
         TempDir dir;
         ScriptedPrompter p;
