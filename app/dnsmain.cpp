@@ -58,6 +58,7 @@
 #include "server/ui/delserver.h"
 #include "server/ui/import.h"
 #include "server/ui/newserver.h"
+#include "server/ui/replicationview.h"
 #include "ops/ui/serverops.h"
 #include "ops/ui/testresult.h"
 #include "server/ui/dirquest.h"
@@ -289,6 +290,12 @@ QWidget* Tdnsmain::buildServerInfo() {
     testServer->setMinimumWidth(140);
     testServer->setToolTip("Test the zones of the selected DNS Server on a throwaway server before deploying");
     fg->addWidget(testServer, 4, 0);
+    // Which serial of each zone the server and its secondaries serve.
+    QPushButton* replication = button("ReplicationBtn", "Replication", functions);
+    replication->setMinimumWidth(140);
+    replication->setToolTip("Show which serial of each zone the selected DNS Server and its secondaries serve");
+    fg->addWidget(replication, 4, 1);
+    connect(replication, &QPushButton::clicked, this, [this] { ReplicationView(ws_, this).exec(); });
 
     primarygrid = readOnlyGrid("primarygrid", {"Serving Primary for", "Forward Mapping File"}, page);
     secondarygriddisplay = readOnlyGrid("secondarygriddisplay",
@@ -831,6 +838,7 @@ void Tdnsmain::refreshCommands() {
                        ViewStatistics1, GetCacheFile1, BackupServer1, RestoreServer1})
         a->setEnabled(on);
     findChild<QPushButton*>("TestServerBtn")->setEnabled(on);
+    findChild<QPushButton*>("ReplicationBtn")->setEnabled(on);
     findChild<QAction*>("TestServer1")->setEnabled(on);
     deleteprim->setEnabled(ws_.main.deleteprimEnabled && idle);
     Button1->setVisible(ws_.main.Button1Visible);

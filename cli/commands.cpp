@@ -377,18 +377,23 @@ int cmdServerSet(Session& s, const Args& a) {
     const std::string& name = a.words[2];
     const std::string& field = a.words[3];
     const auto& fieldNames = Bind9FieldNames();
-    if (std::find(fieldNames.begin(), fieldNames.end(), field) == fieldNames.end())
-        throw UsageError("unknown server field '" + field + "' (fields: " + joined(fieldNames, 0, ", ") + ")");
+    const auto& catalogFields = CatalogFieldNames();
+    const bool catalog = std::find(catalogFields.begin(), catalogFields.end(), field) != catalogFields.end();
+    if (!catalog && std::find(fieldNames.begin(), fieldNames.end(), field) == fieldNames.end())
+        throw UsageError("unknown server field '" + field + "' (fields: " + joined(fieldNames, 0, ", ") + ", " +
+                         joined(catalogFields, 0, ", ") + ")");
     const ServerRow* row = nullptr;
     for (const ServerRow& r : s.ws.maindata.StringGrid1)
         if (!r.key.empty() && before(r.key, "@") == name) row = &r;
     if (!row) return refuse(s, "Server record not found.", "Error");
     Bind9Settings b = LoadBind9Settings(s.ws, row->key);
     if (a.words.size() == 4) {
-        std::cout << Bind9FieldText(b, field) << "\n";
+        std::cout << (catalog ? CatalogFieldText(b.catalog, field) : Bind9FieldText(b, field)) << "\n";
         return 0;
     }
-    const std::string why = SetBind9Field(b, field, joined(a.words, 4));
+    std::string why = catalog ? SetCatalogField(b.catalog, field, joined(a.words, 4))
+                              : SetBind9Field(b, field, joined(a.words, 4));
+    if (why.empty() && catalog) why = CheckCatalogSettings(b.catalog);
     if (!why.empty()) return refuse(s, why);
     if (!SaveBind9Settings(s.ws, row->key, b)) return failed(s);
     std::string error = "its boot file " + row->path + " cannot be found";
@@ -844,7 +849,9 @@ const std::vector<Command>& commands() {
         {"server set", Kind::Write, false, cmdServerSet, "server set NAME FIELD [VALUE]",
          "Shows or sets the BIND 9 settings of the server and writes its named.conf again: listen-address\n"
          "(an address, or any), listen-port, notify (yes|no), rndc-address, rndc-port, rndc-key (a key\n"
-         "file, or default), system-service (yes|no).\n"},
+         "file, or default), system-service (yes|no); catalog zones: catalog-publish (yes|no), catalog-zone\n"
+         "(a name, or default), catalog-secondaries (ADDR[,ADDR...] or none; ADDR is 192.0.2.7 or\n"
+         "\"192.0.2.7 port 5301\"), catalog-follow (the primary's address, or no), catalog-follow-zone.\n"},
         {"zones", Kind::Read, true, cmdZones, "zones [--secondary]", "Lists the primary (or secondary) zones.\n"},
         {"zone show", Kind::Read, true, cmdZoneShow, "zone show ZONE [--json]",
          "Shows the zone's SOA and records, one a line: OWNER TYPE VALUE; kept lines as \"; other: ...\".\n"},

@@ -7,11 +7,14 @@
 #include <charconv>
 #include <system_error>
 
+#include "core/settings.h"
 #include "core/text.h"
 #include "core/workspace.h"
 #include "platform/files.h"
+#include "platform/paths.h"
 #include "server/bootfile.h"
 #include "server/namedconf.h"
+#include "server/paths.h"
 
 namespace vardolin {
 
@@ -277,33 +280,47 @@ bool WriteCatalogZoneFile(const fs::path& dataFolder, std::string_view catalogNa
     return bool(r);
 }
 
-std::vector<std::string> CatalogPrimaryZones(const Workspace& ws) {
-    std::vector<std::string> zones = ws.maindata.primdns;
-    for (const auto& line : ws.main.revprimlines) {
-        std::string_view zone = fieldAt(BootDirective(line), 2);
-        if (!zone.empty()) zones.emplace_back(zone);
+BootPrimaries ReadBootPrimaries(const Workspace& ws, std::string_view serverKey, const fs::path& bootPath) {
+    BootPrimaries out;
+    auto bytes = platform::readFile(bootPath);
+    if (!bytes) return out;
+    const std::vector<std::string> lines = platform::splitLines(*bytes);
+    const std::string bootDir = bootPath.parent_path().string();
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const std::string code = BootDirective(lines[i]);
+        const std::string word = toLowerAscii(fieldAt(code, 1));
+        if (word == "primary" && !fieldAt(code, 2).empty()) {
+            out.zones.emplace_back(fieldAt(code, 2));
+        } else if (word == "directory" && !out.dataFolder) {
+            std::string p = trimBlanks(undoubleBackslashes(afterBlankRun(code, 1)));
+            std::string letter;
+            if (i + 1 < lines.size() && contains(lines[i + 1], "MAPPING:")) letter = after(lines[i + 1], " ");
+            else letter = MappingLetterFor(ws, before(serverKey, "@"));
+            letter = trimBlanks(letter);
+            if (!letter.empty() && platform::isDrivePath(p)) p[0] = letter[0];
+            out.dataFolder = platform::locate(ws.drives, bootDir, p);
+            if (!out.dataFolder) out.dataFolder = platform::resolve(ws.drives, bootDir, p);
+        }
     }
-    return zones;
+    if (!out.dataFolder) out.dataFolder = bootPath.parent_path();
+    return out;
 }
 
-bool WriteCatalogFiles(Workspace& ws, const CatalogSettings& settings, std::string* error) {
+bool WriteCatalogFiles(const Workspace& ws, std::string_view serverKey, const fs::path& bootPath,
+                       const CatalogSettings& settings, std::string* error) {
     if (!settings.publish && !settings.follow) return true;
-    auto dir = platform::resolve(ws.drives, {}, ws.maindata.datapath);
-    if (ws.maindata.datapath.empty() || !dir) {
-        if (error) *error = "the data directory \"" + ws.maindata.datapath + "\" cannot be found";
-        return false;
-    }
+    const BootPrimaries boot = ReadBootPrimaries(ws, serverKey, bootPath);
+    const fs::path dir = *boot.dataFolder;
     if (settings.follow) {
         std::error_code ec;
-        fs::create_directories(*dir / kCatalogZoneDirectory, ec);
+        fs::create_directories(dir / kCatalogZoneDirectory, ec);
         if (ec) {
-            if (error) *error = (*dir / kCatalogZoneDirectory).string() + ": " + ec.message();
+            if (error) *error = (dir / kCatalogZoneDirectory).string() + ": " + ec.message();
             return false;
         }
     }
     if (!settings.publish) return true;
-    return WriteCatalogZoneFile(*dir, PublishedCatalogName(settings, ws.maindata.tobelname), CatalogPrimaryZones(ws),
-                                std::time(nullptr), error);
+    return WriteCatalogZoneFile(dir, PublishedCatalogName(settings, serverKey), boot.zones, std::time(nullptr), error);
 }
 
 bool StoreCatalogSettings(Workspace& ws, std::string_view serverKey, const CatalogSettings& settings) {
@@ -327,14 +344,87 @@ bool StoreCatalogSettings(Workspace& ws, std::string_view serverKey, const Catal
     Bind9Settings all = LoadBind9Settings(ws, serverKey);
     all.catalog = clean;
     if (!SaveBind9Settings(ws, serverKey, all)) return false;
-    if (equalsIgnoreCase(before(serverKey, "@"), before(ws.maindata.tobelname, "@")) && !ws.maindata.tobelname.empty()) {
-        std::string error;
-        if (!WriteNamedConf(ws, &error)) {
-            ws.prompter.message("The settings were stored, but named.conf could not be written: " + error + ".",
-                                "Error!");
-        }
+    // named.conf (and the catalog zone file) follow at once.
+    const auto sameServer = [&](std::string_view key) {
+        return !key.empty() && equalsIgnoreCase(before(key, "@"), before(serverKey, "@"));
+    };
+    std::string error;
+    bool written = true;
+    const ServerRow* row = nullptr;
+    for (const ServerRow& r : ws.maindata.StringGrid1)
+        if (sameServer(r.key)) row = &r;
+    if (row) {
+        auto boot = platform::locate(ws.drives, {}, row->path);
+        error = "its boot file " + row->path + " cannot be found";
+        written = boot && WriteNamedConfFor(ws, row->key, *boot, &error);
+    } else if (sameServer(ws.maindata.tobelname)) {
+        written = WriteNamedConf(ws, &error);
     }
+    if (!written)
+        ws.prompter.message("The settings were stored, but named.conf could not be written: " + error + ".", "Error!");
     return true;
+}
+
+const std::vector<std::string>& CatalogFieldNames() {
+    static const std::vector<std::string> k = {"catalog-publish", "catalog-zone", "catalog-secondaries",
+                                               "catalog-follow", "catalog-follow-zone"};
+    return k;
+}
+
+std::string CatalogFieldText(const CatalogSettings& c, std::string_view field) {
+    if (field == "catalog-publish") return c.publish ? "yes" : "no";
+    if (field == "catalog-zone") return c.zoneName.empty() ? "default" : c.zoneName;
+    if (field == "catalog-secondaries") {
+        std::string list;
+        for (const auto& a : c.secondaries) list += (list.empty() ? "" : ",") + a;
+        return list.empty() ? "none" : list;
+    }
+    if (field == "catalog-follow") return c.follow ? c.primaryAddress : "no";
+    if (field == "catalog-follow-zone") return c.followZoneName.empty() ? "default" : c.followZoneName;
+    return {};
+}
+
+std::string SetCatalogField(CatalogSettings& settings, std::string_view field, std::string_view valueText) {
+    CatalogSettings c = settings;
+    const std::string value = trimBlanks(valueText);
+    const std::string lower = toLowerAscii(value);
+    if (field == "catalog-publish") {
+        if (lower != "yes" && lower != "no") return "catalog-publish takes yes or no.";
+        c.publish = lower == "yes";
+    } else if (field == "catalog-zone" || field == "catalog-follow-zone") {
+        if (value.empty()) return std::string(field) + " takes a zone name, or default.";
+        std::string& name = field == "catalog-zone" ? c.zoneName : c.followZoneName;
+        name = lower == "default" ? std::string() : value;
+        if (!name.empty() && !isZoneName(name)) return "\"" + value + "\" is not a valid name for the catalog zone.";
+    } else if (field == "catalog-secondaries") {
+        c.secondaries.clear();
+        if (lower != "none") {
+            size_t start = 0;
+            while (start <= value.size()) {
+                size_t comma = value.find(',', start);
+                if (comma == std::string::npos) comma = value.size();
+                const std::string item = trimBlanks(std::string_view(value).substr(start, comma - start));
+                start = comma + 1;
+                if (item.empty()) continue;
+                auto p = ParseCatalogPeer(item);
+                if (!p) return "The secondary \"" + item + "\" is not an address" + std::string(kAddressForms);
+                c.secondaries.push_back(CatalogPeerText(*p));
+            }
+        }
+    } else if (field == "catalog-follow") {
+        if (lower == "no") {
+            c.follow = false;
+        } else {
+            auto p = ParseCatalogPeer(value);
+            if (!p) return "The primary \"" + value + "\" is not an address" + std::string(kAddressForms);
+            c.follow = true;
+            c.primaryAddress = CatalogPeerText(*p);
+        }
+    } else {
+        return "unknown catalog field '" + std::string(field) + "'";
+    }
+    settings = c;
+    return {};
 }
 
 }  // namespace vardolin

@@ -110,13 +110,33 @@ CatalogConf CatalogConfText(const CatalogSettings& settings, std::string_view se
 bool WriteCatalogZoneFile(const std::filesystem::path& dataFolder, std::string_view catalogName,
                           const std::vector<std::string>& zones, std::time_t now, std::string* error = nullptr);
 
-// The primary zones of the loaded boot file: the forward zones of the
-// catalogue and the reverse primary zones.
-std::vector<std::string> CatalogPrimaryZones(const Workspace& ws);
+// What a boot file serves as primary: its first directory line's folder
+// (resolved through the drive table and the server's mapping letter) and
+// the zones of its primary lines, forward and reverse.
+struct BootPrimaries {
+    std::optional<std::filesystem::path> dataFolder;
+    std::vector<std::string> zones;
+};
+BootPrimaries ReadBootPrimaries(const Workspace& ws, std::string_view serverKey, const std::filesystem::path& bootPath);
 
-// For the active server with `settings`: a publisher's catalog zone file
-// rewritten when its zones changed; a follower's zone folder created. True
-// when there was nothing to do or it worked.
-bool WriteCatalogFiles(Workspace& ws, const CatalogSettings& settings, std::string* error = nullptr);
+// Written with the named.conf of the server `serverKey` (boot file
+// `bootPath`): a publisher's catalog zone file, rewritten when its zones
+// changed; a follower's folder for the zones it learns. True when there was
+// nothing to do or it worked; otherwise `error` says why.
+bool WriteCatalogFiles(const Workspace& ws, std::string_view serverKey, const std::filesystem::path& bootPath,
+                       const CatalogSettings& settings, std::string* error = nullptr);
+
+// The catalog fields as the command line names them: catalog-publish
+// (yes|no), catalog-zone (a name, or default), catalog-secondaries
+// (ADDR[,ADDR...], or none), catalog-follow (the primary's address, or no),
+// catalog-follow-zone (a name, or default).
+const std::vector<std::string>& CatalogFieldNames();
+
+// A field's value as the command line shows it.
+std::string CatalogFieldText(const CatalogSettings& settings, std::string_view field);
+
+// Sets a field from its text. Empty when set; otherwise why it was refused
+// (the settings are then as they were).
+std::string SetCatalogField(CatalogSettings& settings, std::string_view field, std::string_view value);
 
 }  // namespace vardolin

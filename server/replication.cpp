@@ -343,4 +343,19 @@ std::string ReplicationCellText(const ReplicationRow& row, const SoaAnswer& answ
     return answer.detail.empty() ? "no answer" : answer.detail;
 }
 
+std::string ReplicationSummary(const ReplicationReport& report) {
+    if (report.peers.size() < 2)
+        return "No secondaries are listed for this server (\"Publish a catalog zone\" on the \"Addl Properties\" tab).";
+    size_t current = 0;
+    for (const auto& row : report.rows) {
+        bool all = true;
+        for (size_t s = 1; s < row.served.size(); ++s) all = all && ServesCurrentSerial(row, row.served[s]);
+        if (all) ++current;
+    }
+    const size_t secondaries = report.peers.size() - 1;
+    return std::to_string(current) + " of " + std::to_string(report.rows.size()) + (report.rows.size() == 1 ? " zone" : " zones") +
+           (report.rows.size() == 1 ? " is" : " are") + " current on " +
+           (secondaries == 1 ? std::string("the secondary.") : "all " + std::to_string(secondaries) + " secondaries.");
+}
+
 }  // namespace vardolin

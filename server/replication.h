@@ -67,4 +67,8 @@ ReplicationReport CheckReplication(const Workspace& ws, std::chrono::millisecond
 // "no answer".
 std::string ReplicationCellText(const ReplicationRow& row, const SoaAnswer& answer);
 
+// One line on the whole report: how many zones every secondary serves at the
+// file's serial, or that no secondary is listed.
+std::string ReplicationSummary(const ReplicationReport& report);
+
 }  // namespace vardolin

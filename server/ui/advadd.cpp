@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "core/ui/qtprompter.h"
+#include "server/ui/catalogpanel.h"
 
 namespace vardolin::ui {
 
@@ -319,6 +320,7 @@ Bind9SettingsPanel::Bind9SettingsPanel(Workspace& ws, BootOptionsPanel* bootOpti
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addLayout(boxes);
+    layout->addWidget(new CatalogPanel(ws_, bootOptions, this));
 
     auto onLeave = [this](QLineEdit* e, const char* field) {
         connect(e, &QLineEdit::editingFinished, this, [this, e, field] { apply(field, ss(e->text())); });

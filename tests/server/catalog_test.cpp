@@ -7,12 +7,16 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "core/workspace.h"
 #include "server/catalog.h"
+#include "server/namedconf.h"
 #include "tests/support/checkzone.h"
+#include "tests/support/scripted_prompter.h"
 #include "tests/support/tempdir.h"
 
 namespace fs = std::filesystem;
 using namespace vardolin;
+using vardolin::testing::ScriptedPrompter;
 using vardolin::testing::TempDir;
 
 namespace {
@@ -241,4 +245,95 @@ TEST(CatalogConfig, ChecksNameTheFirstUnusableValue) {
         k.change(c);
         EXPECT_EQ(CheckCatalogSettings(c), k.problem);
     }
+}
+
+TEST(CatalogConfig, CommandLineFieldsSetAndShowTheirValues) {
+    struct Case {
+        const char* field;
+        const char* value;
+        const char* shown;    // the field's text afterwards
+        const char* refused;  // nullptr: accepted
+    };
+    const Case cases[] = {
+        {"catalog-publish", "YES", "yes", nullptr},
+        {"catalog-publish", "maybe", "no", "catalog-publish takes yes or no."},
+        {"catalog-zone", "Cat.Zone.TLD.", "Cat.Zone.TLD.", nullptr},
+        {"catalog-zone", "default", "default", nullptr},
+        {"catalog-zone", "bad name", "default", "\"bad name\" is not a valid name for the catalog zone."},
+        {"catalog-secondaries", "127.0.0.1#5301, 192.0.2.9 port 53", "127.0.0.1 port 5301,192.0.2.9 port 53", nullptr},
+        {"catalog-secondaries", "none", "none", nullptr},
+        {"catalog-secondaries", "127.0.0.1,ns2", "none",
+         "The secondary \"ns2\" is not an address (write it as 192.0.2.7, or 192.0.2.7 port 5301 for another port)."},
+        {"catalog-follow", "10.0.0.1 port 5300", "10.0.0.1 port 5300", nullptr},
+        {"catalog-follow", "no", "no", nullptr},
+        {"catalog-follow", "primary", "no",
+         "The primary \"primary\" is not an address (write it as 192.0.2.7, or 192.0.2.7 port 5301 for another port)."},
+        {"catalog-follow-zone", "catalog.zone.tld", "catalog.zone.tld", nullptr},
+    };
+    for (const auto& c : cases) {
+        CatalogSettings s;
+        EXPECT_EQ(SetCatalogField(s, c.field, c.value), c.refused ? c.refused : "") << c.field << " " << c.value;
+        EXPECT_EQ(CatalogFieldText(s, c.field), c.shown) << c.field << " " << c.value;
+    }
+    for (const auto& f : CatalogFieldNames()) EXPECT_NE(CatalogFieldText(CatalogSettings{}, f), "") << f;
+}
+
+TEST(CatalogFiles, BootFilePrimariesAndTheirFolderThroughTheDriveTable) {
+    TempDir dir;
+    ScriptedPrompter p;
+    Workspace ws{p};
+    ws.settingsFile = dir / "settings.ini";
+    ws.drives.set('C', (dir / "c").string());
+    fs::create_directories(dir / "c/DNS");
+    const fs::path boot = dir.write("c/WINNT/named.boot",
+                                    "directory C:\\\\dns\r\n"
+                                    "cache . cache.dns\r\n"
+                                    "primary Zone.TLD zone.tld.dns ; comment\r\n"
+                                    "secondary sec.tld 10.0.0.1 sec.tld.sec\r\n"
+                                    "primary 1.168.192.IN-ADDR.ARPA 192.168.1.rev\r\n");
+    const BootPrimaries b = ReadBootPrimaries(ws, "alpha@alpha.zone.tld.", boot);
+    ASSERT_TRUE(b.dataFolder);
+    EXPECT_EQ(*b.dataFolder, dir / "c/DNS");  // found without regard to case
+    EXPECT_EQ(b.zones, (Lines{"Zone.TLD", "1.168.192.IN-ADDR.ARPA"}));
+
+    // A publisher gets its catalog of both; a follower its zone folder.
+    CatalogSettings s;
+    s.publish = true;
+    s.follow = true;
+    s.primaryAddress = "10.0.0.1";
+    std::string error;
+    ASSERT_TRUE(WriteCatalogFiles(ws, "alpha@alpha.zone.tld.", boot, s, &error)) << error;
+    EXPECT_EQ(ptrLines(dir.read("c/DNS/catalog.zone.tld.cat")).size(), 2u);
+    EXPECT_TRUE(fs::is_directory(dir / "c/DNS/catalog-zones"));
+}
+
+TEST(CatalogFiles, StoredSettingsAreCheckedCleanedAndKeepTheOtherBind9Settings) {
+    TempDir dir;
+    ScriptedPrompter p;
+    Workspace ws{p};
+    ws.settingsFile = dir / "settings.ini";
+    Bind9Settings b;
+    b.listenPort = 5300;
+    ASSERT_TRUE(SaveBind9Settings(ws, "alpha@alpha.zone.tld.", b));
+
+    CatalogSettings bad;
+    bad.publish = true;
+    bad.secondaries = {"ns2.zone.tld"};
+    EXPECT_FALSE(StoreCatalogSettings(ws, "alpha@alpha.zone.tld.", bad));
+    EXPECT_EQ(p.transcript, (Lines{"message|Attention!|The secondary \"ns2.zone.tld\" is not an address (write it as "
+                                   "192.0.2.7, or 192.0.2.7 port 5301 for another port)."}));
+    EXPECT_FALSE(LoadBind9Settings(ws, "alpha@alpha.zone.tld.").catalog.publish);
+
+    p.transcript.clear();
+    CatalogSettings good;
+    good.publish = true;
+    good.zoneName = " cat.zone.tld ";
+    good.secondaries = {"127.0.0.1#5301", "127.0.0.1 port 5301", " 192.0.2.9 "};
+    ASSERT_TRUE(StoreCatalogSettings(ws, "alpha@alpha.zone.tld.", good));
+    EXPECT_TRUE(p.transcript.empty()) << p.transcript.front();
+    const Bind9Settings back = LoadBind9Settings(ws, "alpha@alpha.zone.tld.");
+    EXPECT_EQ(back.listenPort, 5300);
+    EXPECT_TRUE(back.catalog.publish);
+    EXPECT_EQ(back.catalog.zoneName, "cat.zone.tld");
+    EXPECT_EQ(back.catalog.secondaries, (Lines{"127.0.0.1 port 5301", "192.0.2.9"}));
 }
