@@ -44,8 +44,8 @@
 
 #include "app/about.h"
 #include "app/help.h"
-#include "core/settings.h"
 #include "app/keyboard.h"
+#include "core/settings.h"
 #include "core/settings_store.h"
 #include "core/ui/longwork.h"
 #include "core/ui/qtprompter.h"
@@ -163,10 +163,10 @@ Tdnsmain::Tdnsmain(Prompter& prompter, QWidget* parent)
 
     help_ = std::make_unique<HelpSystem>();
     qApp->installEventFilter(help_.get());
-
-    PageControl1 = new QTabWidget(this);
     keyboard_ = std::make_unique<KeyboardAccess>();
     qApp->installEventFilter(keyboard_.get());
+
+    PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName("PageControl1");
     PageControl1->addTab(buildServerInfo(), "Server Info");
     PageControl1->addTab(buildDomainEdit(), "Domain Edit");
@@ -199,13 +199,13 @@ Tdnsmain::Tdnsmain(Prompter& prompter, QWidget* parent)
     if (screen) first = first.boundedTo(screen->availableSize());
     resize(first);
     centerOnScreen(this);
-    restorePlacement();
-}
     // A window larger than the screen keeps its title bar and menu on it.
     if (screen) {
         const QRect area = screen->availableGeometry();
         move(std::max(x(), area.left()), std::max(y(), area.top()));
     }
+    restorePlacement();
+}
 
 // The size and place the window had when it last closed, when that place is
 // still on a screen; otherwise the window stays centred at its first size.
@@ -230,9 +230,9 @@ void Tdnsmain::storePlacement() {
 
 Tdnsmain::~Tdnsmain() {
     qApp->removeEventFilter(help_.get());
+    qApp->removeEventFilter(keyboard_.get());
     // The panels unhook themselves from the working state when destroyed, so
     // they go before the working state does.
-    qApp->removeEventFilter(keyboard_.get());
     delete takeCentralWidget();
 }
 
@@ -498,6 +498,9 @@ QWidget* Tdnsmain::buildSetup() {
     auto* wizard = new QHBoxLayout;
     for (const Five& g : groups) {
         auto* box = new QGroupBox(g.title, page);
+        // Twenty numbered fields are more than one page has letters for:
+        // the box's mnemonic leads to its five fields.
+        box->setProperty("labelsFields", true);
         setHelpTopic(box, kHelpWizardDefaults);
         auto* grid = new QGridLayout(box);
         for (int i = 0; i < 5; ++i) {
@@ -511,9 +514,6 @@ QWidget* Tdnsmain::buildSetup() {
 
     // Record updating defaults: checked when the field is left.
     auto* soa = new QGroupBox("Record Updating Defaults:", page);
-        // Twenty numbered fields are more than one page has letters for:
-        // the box's mnemonic leads to its five fields.
-        box->setProperty("labelsFields", true);
     setHelpTopic(soa, kHelpSoaDefaults);
     auto* sg = new QGridLayout(soa);
     struct Soa {
