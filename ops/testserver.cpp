@@ -25,6 +25,7 @@
 #include <unordered_set>
 
 #include "core/text.h"
+#include "platform/ascii.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/process.h"
@@ -50,23 +51,8 @@ constexpr auto kRetryAfter = std::chrono::milliseconds(800);
 constexpr int kTries = 4;
 constexpr size_t kWindow = 256;  // questions in flight at once
 
-char lowerChar(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
-
-std::string lowered(string_view s) {
-    std::string r(s);
-    for (char& c : r) c = lowerChar(c);
-    return r;
-}
-
-bool iequals(string_view a, string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (lowerChar(a[i]) != lowerChar(b[i])) return false;
-    return true;
-}
-
 std::string absoluteZone(string_view zone) {
-    std::string z = lowered(trimBlanksView(zone));
+    std::string z = platform::toLowerAscii(trimBlanksView(zone));
     if (z.empty() || z.back() != '.') z.push_back('.');
     if (z == "..") z = ".";
     return z;
@@ -87,7 +73,7 @@ const char* typeName(uint16_t t) {
 
 uint16_t typeOf(string_view t) {
     for (uint16_t k : {kA, kNs, kCname, kSoa, kPtr, kMx, kAaaa})
-        if (iequals(t, typeName(k))) return k;
+        if (platform::equalsIgnoreCase(t, typeName(k))) return k;
     return 0;
 }
 
@@ -122,7 +108,7 @@ std::optional<uint64_t> seconds(string_view t) {
             continue;
         }
         uint64_t unit = 1;
-        switch (lowerChar(c)) {
+        switch (platform::lowerAscii(c)) {
             case 'w': unit = 604800; break;
             case 'd': unit = 86400; break;
             case 'h': unit = 3600; break;
@@ -140,7 +126,7 @@ std::optional<uint64_t> seconds(string_view t) {
 std::string addressText(string_view a, int family) {
     unsigned char buf[16];
     const std::string s(a);
-    if (::inet_pton(family, s.c_str(), buf) != 1) return lowered(a);
+    if (::inet_pton(family, s.c_str(), buf) != 1) return platform::toLowerAscii(a);
     char out[INET6_ADDRSTRLEN];
     ::inet_ntop(family, buf, out, sizeof out);
     return out;
@@ -190,7 +176,7 @@ void readRecords(string_view text, masterfile::Context& ctx, const std::string& 
         if (e.kind == masterfile::EntryKind::Directive) {
             const std::string originBefore = ctx.origin();
             ctx.directive(e);
-            if (include && depth < 8 && iequals(e.type, "$INCLUDE") && !e.owner.empty()) {
+            if (include && depth < 8 && platform::equalsIgnoreCase(e.type, "$INCLUDE") && !e.owner.empty()) {
                 masterfile::tokens(e.text, toks);
                 std::string file(toks.size() > 1 ? toks[1] : e.owner);
                 if (file.size() >= 2 && file.front() == '"' && file.back() == '"')
@@ -205,7 +191,7 @@ void readRecords(string_view text, masterfile::Context& ctx, const std::string& 
             continue;
         }
         if (e.kind != masterfile::EntryKind::Record || e.unbalanced) continue;
-        if (!e.cls.empty() && !iequals(e.cls, "IN")) continue;
+        if (!e.cls.empty() && !platform::equalsIgnoreCase(e.cls, "IN")) continue;
         const uint16_t type = typeOf(e.type);
         const bool isSoa = type == kSoa && !soaSeen;
         ctx.record(e.ownerGiven, e.owner, e.ttl, isSoa, e.line);
@@ -340,7 +326,7 @@ struct Reader {
                     std::snprintf(buf, sizeof buf, "\\%03u", unsigned(c));
                     out += buf;
                 } else {
-                    out.push_back(lowerChar(char(c)));
+                    out.push_back(platform::lowerAscii(char(c)));
                 }
             }
             out.push_back('.');
@@ -801,7 +787,7 @@ void readLoadResults(const std::vector<std::string>& lines, string_view conf, st
         if (!l.starts_with("zone ")) continue;
         const size_t slash = l.find("/IN: ", 5);
         if (slash == std::string::npos) continue;
-        std::string name = lowered(string_view(l).substr(5, slash - 5));
+        std::string name = platform::toLowerAscii(string_view(l).substr(5, slash - 5));
         if (name.size() > 1 && name.back() == '.') name.pop_back();
         auto it = byName.find(name);
         if (it == byName.end()) continue;
@@ -833,7 +819,7 @@ void readLoadResults(const std::vector<std::string>& lines, string_view conf, st
             if (name.size() > 1 && name.back() == '.') name.pop_back();
             for (const std::string& c : outputLines(conf)) {
                 if (!c.starts_with("// ")) continue;
-                const std::string l = lowered(c);
+                const std::string l = platform::toLowerAscii(c);
                 const size_t at = l.find(name);
                 if (at == std::string::npos) continue;
                 const size_t end = at + name.size();

@@ -1,5 +1,6 @@
 #include "platform/files.h"
 
+#include "platform/ascii.h"
 #include "platform/safecopy.h"
 
 #include <cerrno>
@@ -18,8 +19,6 @@
 namespace vardolin::platform {
 
 namespace {
-
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
 
 std::string errnoText(int err) { return std::strerror(err); }
 
@@ -354,7 +353,7 @@ std::string joinLinesCrLf(const std::vector<std::string>& lines) {
 bool wildcardMatch(std::string_view pattern, std::string_view name) {
     size_t p = 0, n = 0, star = std::string_view::npos, mark = 0;
     while (n < name.size()) {
-        if (p < pattern.size() && (pattern[p] == '?' || lower(pattern[p]) == lower(name[n]))) {
+        if (p < pattern.size() && (pattern[p] == '?' || lowerAscii(pattern[p]) == lowerAscii(name[n]))) {
             ++p;
             ++n;
         } else if (p < pattern.size() && pattern[p] == '*') {

@@ -3,28 +3,18 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/ascii.h"
+
 namespace vardolin::masterfile {
 
 namespace {
 
+using platform::equalsIgnoreCase;
+using platform::lowerAscii;
+using platform::toLowerAscii;
 using std::string_view;
 
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
-
-std::string lowered(string_view s) {
-    std::string r(s);
-    for (char& c : r) c = lower(c);
-    return r;
-}
-
-bool iequals(string_view a, string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (lower(a[i]) != lower(b[i])) return false;
-    return true;
-}
 
 // The end of the physical line starting at `pos` (the position of its LF, or
 // the text's end) and the position after its line break.
@@ -274,7 +264,7 @@ bool isTtl(string_view t) {
         while (i < t.size() && t[i] >= '0' && t[i] <= '9') ++i;
         if (i == s) return false;
         if (i == t.size()) return true;
-        switch (lower(t[i])) {
+        switch (lowerAscii(t[i])) {
             case 'w': case 'd': case 'h': case 'm': case 's': ++i; break;
             default: return false;
         }
@@ -284,8 +274,8 @@ bool isTtl(string_view t) {
 
 bool isClass(string_view t) {
     for (string_view c : {"IN", "CH", "CHAOS", "HS", "HESIOD", "CS", "ANY", "NONE"})
-        if (iequals(t, c)) return true;
-    if (t.size() > 5 && iequals(t.substr(0, 5), "CLASS")) {
+        if (equalsIgnoreCase(t, c)) return true;
+    if (t.size() > 5 && equalsIgnoreCase(t.substr(0, 5), "CLASS")) {
         for (char c : t.substr(5))
             if (c < '0' || c > '9') return false;
         return true;
@@ -323,10 +313,10 @@ void absoluteInto(std::string& r, string_view name, string_view origin) {
         r.append(origin);
         return;
     }
-    for (char c : name) r.push_back(lower(c));
+    for (char c : name) r.push_back(lowerAscii(c));
     if (endsInDot) return;
     if (origin != ".") r.push_back('.');
-    for (char c : origin) r.push_back(lower(c));
+    for (char c : origin) r.push_back(lowerAscii(c));
 }
 
 std::string absolute(string_view name, string_view origin) {
@@ -338,23 +328,23 @@ std::string absolute(string_view name, string_view origin) {
         for (size_t i = name.size() - 1; i > 0 && name[i - 1] == '\\'; --i) ++bs;
         if (bs % 2 == 1) endsInDot = false;
     }
-    if (endsInDot) return lowered(name);
-    std::string r = lowered(name);
+    if (endsInDot) return toLowerAscii(name);
+    std::string r = toLowerAscii(name);
     if (origin != ".") r.push_back('.');
-    r.append(lowered(origin));
+    r.append(toLowerAscii(origin));
     return r;
 }
 
 std::string relativeTo(string_view name, string_view origin) {
-    if (iequals(name, origin)) return "@";
+    if (equalsIgnoreCase(name, origin)) return "@";
     if (origin != "." && name.size() > origin.size() + 1 &&
-        iequals(name.substr(name.size() - origin.size()), origin) && name[name.size() - origin.size() - 1] == '.')
+        equalsIgnoreCase(name.substr(name.size() - origin.size()), origin) && name[name.size() - origin.size() - 1] == '.')
         return std::string(name.substr(0, name.size() - origin.size() - 1));
     return std::string(name);
 }
 
 Context::Context(string_view zone) {
-    std::string z = lowered(zone);
+    std::string z = toLowerAscii(zone);
     if (z.empty() || z.back() != '.') z.push_back('.');
     if (z.size() > 1 && z == "..") z = ".";
     origin_ = z;
@@ -368,7 +358,7 @@ Meaning Context::record(bool ownerGiven, string_view owner, string_view ttl, boo
     if (ownerGiven) absoluteInto(owner_, owner, origin_);
     else m.owner = owner_;
     if (!ttl.empty()) {
-        m.ttl = "=" + lowered(ttl);
+        m.ttl = "=" + toLowerAscii(ttl);
         lastTtl_ = m.ttl;
         lastLine_ = line;
     } else if (!defaultTtl_.empty()) {
@@ -411,13 +401,13 @@ Meaning Context::directive(const Entry& e) {
     // What the directive leaves unknown is marked by its place among such
     // directives, which the lines kept around it keep.
     const std::string mark = "?" + std::to_string(++unknown_);
-    if (iequals(name, "$ORIGIN")) {
+    if (equalsIgnoreCase(name, "$ORIGIN")) {
         if (!e.owner.empty()) origin_ = absolute(e.owner, origin_);
         originLine_ = e.line;
-    } else if (iequals(name, "$TTL")) {
-        defaultTtl_ = lowered(e.owner);
+    } else if (equalsIgnoreCase(name, "$TTL")) {
+        defaultTtl_ = toLowerAscii(e.owner);
         defaultLine_ = e.line;
-    } else if (iequals(name, "$INCLUDE")) {
+    } else if (equalsIgnoreCase(name, "$INCLUDE")) {
         // The owner and the origin come back after the included file; what
         // it does to the time to live is not known here.
         if (!defaultTtl_.empty()) {
@@ -430,7 +420,7 @@ Meaning Context::directive(const Entry& e) {
         owner_ = mark;
         lastTtl_ = mark;
         lastLine_ = e.line;
-        if (!defaultTtl_.empty() && !iequals(name, "$GENERATE")) {
+        if (!defaultTtl_.empty() && !equalsIgnoreCase(name, "$GENERATE")) {
             defaultTtl_ = mark;
             defaultLine_ = e.line;
         }

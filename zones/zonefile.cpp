@@ -14,6 +14,7 @@
 
 #include "core/dialogs.h"
 #include "core/text.h"
+#include "platform/ascii.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "server/bootfile.h"
@@ -46,15 +47,6 @@ std::string join(std::initializer_list<string_view> parts) {
     s.reserve(n);
     for (auto p : parts) s.append(p);
     return s;
-}
-
-char lowerChar(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
-
-bool iequals(string_view a, string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (lowerChar(a[i]) != lowerChar(b[i])) return false;
-    return true;
 }
 
 enum class Kind : uint8_t { Ns, Mx, A, Cname, Rp, Txt };
@@ -188,14 +180,14 @@ ZoneRead readZone(string_view text, string_view fileName, string_view zoneName, 
         }
         originOf[i] = originNo;
         if (e.kind != mf::EntryKind::Record) continue;
-        const bool isSoa = soaIndex == n && iequals(e.type, "SOA");
+        const bool isSoa = soaIndex == n && platform::equalsIgnoreCase(e.type, "SOA");
         if (isSoa) {
             soaIndex = i;
             soaOrigin = ctx.origin();
         }
         mf::Meaning m = ctx.record(e.ownerGiven, e.owner, e.ttl, isSoa, e.line);
         if (isSoa && !e.ownerGiven) soaOwner = m.owner;
-        if (iequals(e.type, "NS")) ++nsRecords;
+        if (platform::equalsIgnoreCase(e.type, "NS")) ++nsRecords;
         const std::string inherited = e.ownerGiven ? std::string() : m.owner;
         if (meanings) meaning[i] = std::move(m);
         if (isSoa || e.lines != 1 || e.unbalanced) continue;
@@ -259,16 +251,16 @@ ZoneRead readZone(string_view text, string_view fileName, string_view zoneName, 
         }
         if (e.kind != mf::EntryKind::Record) continue;
 
-        if (i == soaIndex || (soaIndex < i && iequals(e.type, "SOA"))) {
+        if (i == soaIndex || (soaIndex < i && platform::equalsIgnoreCase(e.type, "SOA"))) {
             // The SOA line itself names the primary server and the contact.
             mf::tokens(firstLine(e.text), toks);
             size_t k = e.ownerGiven ? 1 : 0;
-            while (k < toks.size() && !iequals(toks[k], "SOA")) ++k;
+            while (k < toks.size() && !platform::equalsIgnoreCase(toks[k], "SOA")) ++k;
             // ... or, in parentheses that close, the lines after it.
             if (k + 2 >= toks.size() && e.lines > 1 && !e.unbalanced) {
                 mf::tokens(e.text, toks);
                 k = e.ownerGiven ? 1 : 0;
-                while (k < toks.size() && !iequals(toks[k], "SOA")) ++k;
+                while (k < toks.size() && !platform::equalsIgnoreCase(toks[k], "SOA")) ++k;
             }
             if (k + 2 >= toks.size()) {
                 info(join({"Start of authority in ", fileName, " is entered incorrectly. ", "Please re-enter."}));
@@ -452,7 +444,7 @@ std::string ttlSeconds(string_view t) {
             continue;
         }
         uint64_t unit = 1;
-        switch (lowerChar(ch)) {
+        switch (platform::lowerAscii(ch)) {
             case 'w': unit = 604800; break;
             case 'd': unit = 86400; break;
             case 'h': unit = 3600; break;
@@ -550,7 +542,7 @@ Composed composeZone(const Tcreateprimary& z, const ZoneRead* old, string_view f
         if (!trackSets || ctx.owner().empty()) return;
         std::string key = ctx.owner();
         key.push_back(' ');
-        for (char ch : e.type) key.push_back(lowerChar(ch));
+        for (char ch : e.type) key.push_back(platform::lowerAscii(ch));
         sets[key].push_back({ttlSeconds(m.ttl), kept, line});
     };
 
@@ -570,7 +562,8 @@ Composed composeZone(const Tcreateprimary& z, const ZoneRead* old, string_view f
             // An included file reads its records at the owner, origin and
             // time to live in effect where it is included; $GENERATE's
             // records at the origin and time to live.
-            const bool include = iequals(e->type, "$INCLUDE"), generate = iequals(e->type, "$GENERATE");
+            const bool include = platform::equalsIgnoreCase(e->type, "$INCLUDE"),
+                       generate = platform::equalsIgnoreCase(e->type, "$GENERATE");
             if (const mf::Meaning* o = old ? takeOld(oldDirectives, item) : nullptr; o && (include || generate)) {
                 if ((include && m.owner != o->owner) || m.origin != o->origin || m.ttl != o->ttl)
                     refuse(o->line, "reads its records in the context of the lines before it");
