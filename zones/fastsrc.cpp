@@ -3,13 +3,12 @@
 #include <algorithm>
 #include <filesystem>
 #include <optional>
-#include <system_error>
-#include <unordered_map>
 
 #include "core/dialogs.h"
 #include "core/text.h"
 #include "core/workstep.h"
 #include "platform/files.h"
+#include "platform/folderindex.h"
 #include "platform/paths.h"
 #include "server/bootfile.h"
 #include "zones/newprimfile.h"
@@ -43,37 +42,6 @@ bool isSoaNumber(string_view text) {
     }
     return v <= 4294967295ULL;
 }
-
-// The data directory, listed once for a whole run: where each new zone file
-// goes. An existing file of the same name (without regard to case) is
-// replaced, as a single lookup would; the files the run itself makes are
-// added as they are written, so the folder is never listed again.
-class DataFolder {
-public:
-    bool open(const Workspace& ws) {
-        auto dir = platform::locate(ws.drives, {}, ws.maindata.datapath);
-        std::error_code ec;
-        if (!dir || !fs::is_directory(*dir, ec)) return false;
-        dir_ = *dir;
-        for (const auto& e : fs::directory_iterator(dir_, ec)) {
-            std::string name = e.path().filename().string();
-            byLower_.emplace(toLowerAscii(name), std::move(name));  // the first one found wins
-        }
-        return !ec;
-    }
-
-    fs::path target(const std::string& file) {
-        std::error_code ec;
-        fs::path exact = dir_ / file;
-        if (fs::exists(exact, ec)) return exact;
-        auto [it, added] = byLower_.emplace(toLowerAscii(file), file);
-        return dir_ / it->second;
-    }
-
-private:
-    fs::path dir_;
-    std::unordered_map<std::string, std::string> byLower_;
-};
 
 // The boot file writer puts primlines out sorted without regard to case (equal
 // lines in list order) and sorts only what is not yet in that order, so a list
@@ -207,8 +175,12 @@ bool GOClick(Workspace& ws, Tfastadd& form) {
             return false;
         }
     }
-    DataFolder folder;
-    if (!folder.open(ws)) {
+    // The data directory is listed once for the whole run: an existing file of
+    // a new zone's name (without regard to case) is replaced, as a single
+    // lookup would.
+    platform::FolderIndex folder;
+    const auto dir = platform::locate(ws.drives, {}, md.datapath);
+    if (!dir || !folder.open(*dir)) {
         ws.prompter.message("The data directory " + md.datapath + " cannot be reached. No zones were added.",
                             "Error...");
         return false;

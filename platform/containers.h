@@ -1,0 +1,194 @@
+// Containers for runs over many short texts (names, addresses, file lines):
+// a quick hash, hash sets keyed by text with lookup by string_view, an
+// open-addressing index of positions into a list the caller keeps, and an
+// arena that holds texts one after another.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+namespace vardolin::platform {
+
+// A quick hash for short texts: eight bytes at a time, mixed by
+// multiplication. Not for texts an attacker chooses to collide.
+inline uint64_t hashMix(uint64_t h) {
+    h *= 0x9E3779B97F4A7C15ull;
+    return h ^ (h >> 29);
+}
+
+inline uint64_t quickHash(std::string_view s) {
+    const auto load64 = [](const char* p) {
+        uint64_t w;
+        std::memcpy(&w, p, 8);
+        return w;
+    };
+    const char* p = s.data();
+    const size_t n = s.size();
+    uint64_t h = 0xC2B2AE3D27D4EB4Full ^ n;
+    if (n >= 8) {
+        const char* last = p + n - 8;
+        for (; p < last; p += 8) h = hashMix(h ^ load64(p));
+        h = hashMix(h ^ load64(last));  // the last eight bytes, overlapping
+    } else if (n >= 4) {
+        uint32_t a, b;
+        std::memcpy(&a, p, 4);
+        std::memcpy(&b, p + n - 4, 4);
+        h = hashMix(h ^ ((uint64_t(a) << 32) | b));
+    } else if (n > 0) {
+        const auto u = [](char c) { return uint64_t(static_cast<unsigned char>(c)); };
+        h = hashMix(h ^ (u(p[0]) | (u(p[n / 2]) << 8) | (u(p[n - 1]) << 16)));
+    }
+    h ^= h >> 32;
+    h *= 0xFF51AFD7ED558CCDull;
+    return h ^ (h >> 29);
+}
+
+inline uint32_t hash32(std::string_view s) { return static_cast<uint32_t>(quickHash(s)); }
+
+// Hash for std::string keys looked up by string_view without a copy.
+struct TextHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const noexcept { return quickHash(s); }
+};
+using TextSet = std::unordered_set<std::string, TextHash, std::equal_to<>>;
+template <class V>
+using TextMap = std::unordered_map<std::string, V, TextHash, std::equal_to<>>;
+
+// An open-addressing hash table of positions into a list the caller keeps.
+// Keys are compared through the caller's `keyOf(position)`, so the table holds
+// no texts of its own and stays valid while the list grows. Positions are
+// 32-bit; kNone is never a position.
+class FlatIndex {
+public:
+    static constexpr uint32_t kNone = UINT32_MAX;
+
+    // Empties the table, sized for about `expected` entries.
+    void clear(size_t expected) {
+        size_t cap = 16;
+        while (cap < expected * 2) cap <<= 1;
+        slots_.assign(cap, Slot{0, kNone});
+        count_ = 0;
+    }
+
+    size_t size() const { return count_; }
+
+    // The position stored under hash `h` that `isKey(position)` accepts, or kNone.
+    template <class Eq>
+    uint32_t findHashed(uint32_t h, const Eq& isKey) const {
+        if (slots_.empty()) return kNone;
+        const size_t mask = slots_.size() - 1;
+        for (size_t i = h & mask;; i = (i + 1) & mask) {
+            const Slot& s = slots_[i];
+            if (s.pos == kNone) return kNone;
+            if (s.hash == h && isKey(s.pos)) return s.pos;
+        }
+    }
+
+    // The position stored under `h` that `isKey` accepts; when there is
+    // none, stores `pos` and returns it with `inserted` set.
+    template <class Eq>
+    uint32_t insertHashed(uint32_t h, uint32_t pos, const Eq& isKey, bool& inserted) {
+        if (slots_.empty() || (count_ + 1) * 2 > slots_.size()) grow();
+        const size_t mask = slots_.size() - 1;
+        for (size_t i = h & mask;; i = (i + 1) & mask) {
+            Slot& s = slots_[i];
+            if (s.pos == kNone) {
+                s = Slot{h, pos};
+                ++count_;
+                inserted = true;
+                return pos;
+            }
+            if (s.hash == h && isKey(s.pos)) {
+                inserted = false;
+                return s.pos;
+            }
+        }
+    }
+
+    // The same by key text (hashed with hash32 unless `h` is given), keys
+    // compared through `keyOf(position)`.
+    template <class KeyOf>
+    uint32_t find(std::string_view key, const KeyOf& keyOf) const {
+        return find(key, hash32(key), keyOf);
+    }
+    template <class KeyOf>
+    uint32_t find(std::string_view key, uint32_t h, const KeyOf& keyOf) const {
+        return findHashed(h, [&](uint32_t p) { return keyOf(p) == key; });
+    }
+    template <class KeyOf>
+    uint32_t insert(std::string_view key, uint32_t pos, const KeyOf& keyOf, bool& inserted) {
+        return insert(key, hash32(key), pos, keyOf, inserted);
+    }
+    template <class KeyOf>
+    uint32_t insert(std::string_view key, uint32_t h, uint32_t pos, const KeyOf& keyOf, bool& inserted) {
+        return insertHashed(h, pos, [&](uint32_t p) { return keyOf(p) == key; }, inserted);
+    }
+
+private:
+    struct Slot {
+        uint32_t hash;
+        uint32_t pos;
+    };
+    void grow() {
+        std::vector<Slot> old = std::move(slots_);
+        slots_.assign(old.empty() ? 16 : old.size() * 2, Slot{0, kNone});
+        const size_t mask = slots_.size() - 1;
+        for (const Slot& s : old) {
+            if (s.pos == kNone) continue;
+            size_t i = s.hash & mask;
+            while (slots_[i].pos != kNone) i = (i + 1) & mask;
+            slots_[i] = s;
+        }
+    }
+    std::vector<Slot> slots_;
+    size_t count_ = 0;
+};
+
+// Texts held one after another in one buffer. Grows only by doubling, so
+// appending is a plain copy; offsets stay valid (views do not survive growth).
+class TextArena {
+public:
+    size_t size() const { return size_; }
+    std::string_view view(size_t off, size_t len) const { return std::string_view(buf_.data() + off, len); }
+    std::string_view from(size_t off) const { return std::string_view(buf_.data() + off, size_ - off); }
+    char back() const { return buf_[size_ - 1]; }
+    void reserve(size_t n) {
+        if (n > buf_.size()) buf_.resize(std::max(n, 2 * buf_.size()));
+    }
+    void append(std::string_view s) {
+        reserve(size_ + s.size());
+        std::memcpy(buf_.data() + size_, s.data(), s.size());
+        size_ += s.size();
+    }
+    void push(char c) {
+        reserve(size_ + 1);
+        buf_[size_++] = c;
+    }
+    // Appends the characters of `s` that `keep` accepts.
+    template <class Keep>
+    void appendIf(std::string_view s, const Keep& keep) {
+        reserve(size_ + s.size());
+        char* o = buf_.data() + size_;
+        for (char c : s) {
+            *o = c;
+            o += keep(c);
+        }
+        size_ = static_cast<size_t>(o - buf_.data());
+    }
+    // Drops everything from offset `n` on.
+    void truncate(size_t n) { size_ = n; }
+
+private:
+    std::vector<char> buf_;
+    size_t size_ = 0;
+};
+
+}  // namespace vardolin::platform
