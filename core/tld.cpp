@@ -1,6 +1,9 @@
 #include "core/tld.h"
 
+#include <algorithm>
+
 #include "core/text.h"
+#include "platform/ascii.h"
 
 namespace vardolin {
 
@@ -47,6 +50,29 @@ std::string LastLabel(std::string_view name) {
 std::string UnlistedTldHint(std::string_view tld) {
     return "\"" + std::string(tld) +
            "\" is not in the list of top-level domains. Utilities > \"Modify TLD/Extensions\" adds it.";
+}
+
+// The name ends in "." + t or "." + t + "." exactly when one of its suffixes
+// after a dot (of the name, or of the name without its final dot) is an entry.
+TldSet::TldSet(const std::vector<std::string>& toplist) {
+    for (const std::string& t : toplist) set_.insert(platform::toLowerAscii(t));
+}
+
+bool TldSet::endsWithTld(std::string_view name) {
+    // Every match ends in "." + an entry: a name without a dot has none.
+    if (name.find('.') == std::string_view::npos) return false;
+    low_.resize(name.size());
+    std::transform(name.begin(), name.end(), low_.begin(), platform::lowerAscii);
+    const std::string_view n = low_;
+    if (suffixListed(n)) return true;
+    if (n.size() > 1 && n.back() == '.') return suffixListed(n.substr(0, n.size() - 1));
+    return false;
+}
+
+bool TldSet::suffixListed(std::string_view n) const {
+    for (size_t i = n.size(); i-- > 0;)
+        if (n[i] == '.' && set_.find(n.substr(i + 1)) != set_.end()) return true;
+    return false;
 }
 
 }  // namespace vardolin

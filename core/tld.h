@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/workspace.h"
+#include "platform/containers.h"
 
 namespace vardolin {
 
@@ -22,5 +23,21 @@ std::string LastLabel(std::string_view name);
 // The hint that follows a refusal of a name whose top-level domain is not in
 // the list: where the list is extended.
 std::string UnlistedTldHint(std::string_view tld);
+
+// EndsWithTld for runs over many names: the list is lower-cased into a hash
+// set once, and each name costs one lookup per dot it holds.
+class TldSet {
+public:
+    explicit TldSet(const std::vector<std::string>& toplist);
+
+    // The answer of EndsWithTld(name, toplist).
+    bool endsWithTld(std::string_view name);
+
+private:
+    bool suffixListed(std::string_view lowerName) const;
+
+    platform::TextSet set_;
+    std::string low_;
+};
 
 }  // namespace vardolin
