@@ -16,6 +16,7 @@
 #include <system_error>
 #include <vector>
 
+#include "core/busyrun.h"
 #include "core/dialogs.h"
 #include "core/settings.h"
 #include "core/text.h"
@@ -1092,12 +1093,8 @@ bool QualifyImportedZones(Workspace& ws) {
 bool ImportServer(Workspace& ws, Tnewservfrm& f, bool copy) {
     // Window events run while the import waits; a second click on either
     // button must not start another import in the middle of this one.
-    if (ws.busy) return false;
-    struct Busy {
-        bool& flag;
-        explicit Busy(bool& b) : flag(b) { flag = true; }
-        ~Busy() { flag = false; }
-    } busy(ws.busy);
+    BusyRun busy(ws.busy);
+    if (busy.refused()) return false;
     Import run{ws, f, copy};
     return run.run();
 }
