@@ -1,0 +1,81 @@
+// The first stage of a reverse mapping run: the host-address records of the
+// primary zones, each zone read through the zone reader, with the networks
+// they fall in and the name servers the zones name; then the records of the
+// names the user excluded are dropped.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/tld.h"
+#include "core/workspace.h"
+#include "platform/containers.h"
+#include "reverse/mapprocess.h"
+
+namespace vardolin::revmap {
+
+// One gathered host-address record (realhostip / realhostaddr); its texts
+// live in the arena of the Gathered that holds it.
+struct Record {
+    uint32_t ipOff, ipLen;        // the address, trimmed
+    uint32_t hostOff, hostLen;    // the qualified host name, ending in "."
+    uint32_t octetOff, octetLen;  // the text after the address's last dot, trimmed
+    uint32_t rawPrefix;           // id of the address's text up to and including its third dot
+    uint32_t ipHash, hostHash;    // hash32 of the address and of the host name
+    uint64_t hostBits;            // charBits of the host name
+};
+
+// Bits of the (lower-cased) characters a text holds, folded into 64: a text
+// can hold another only when it has all of the other's bits.
+inline uint64_t charBits(std::string_view s) {
+    uint64_t m = 0;
+    for (char c : s) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        m |= uint64_t(1) << (static_cast<unsigned char>(c) & 63);
+    }
+    return m;
+}
+
+// What the gathering found, in discovery order.
+struct Gathered {
+    std::vector<std::string> reversehost;      // reverse zone names
+    std::vector<std::string> ipforcomparebox;  // their network prefixes ("o1.o2.o3.")
+    std::vector<std::string> rawPrefixes;      // address texts up to the third dot, as found
+    std::vector<std::string> reversename;      // name-server names, each ending in "."
+    platform::TextArena arena;
+    std::vector<Record> records;
+
+    std::string_view at(uint32_t off, uint32_t len) const { return arena.view(off, len); }
+    std::string_view ip(size_t i) const { return at(records[i].ipOff, records[i].ipLen); }
+    std::string_view host(size_t i) const { return at(records[i].hostOff, records[i].hostLen); }
+    std::string_view octet(size_t i) const { return at(records[i].octetOff, records[i].octetLen); }
+};
+
+class Gatherer {
+public:
+    Gatherer(Workspace& ws, MapProcess& progress);
+
+    // Reads primary zone `i` of the catalogue and adds its records.
+    void gatherZone(size_t i);
+
+    // Drops the records of the names in ws.maindata.reverseignore.
+    void applyExclusions();
+
+    const Gathered& gathered() const { return g_; }
+
+private:
+    void gatherHost(std::string_view line, std::string_view zone, bool soaAt);
+    uint32_t put(std::string_view s);
+
+    Workspace& ws_;
+    MapProcess& progress_;
+    TldSet tlds_;
+    Gathered g_;
+    platform::FlatIndex networkIndex_, rawPrefixIndex_, nameIndex_;
+    std::string scratch_, scratch2_;
+    bool zoneClean_ = false;
+};
+
+}  // namespace vardolin::revmap
