@@ -12,17 +12,10 @@
 #include <string_view>
 #include <vector>
 
+#include "core/treenode.h"
 #include "core/workspace.h"
 
 namespace vardolin {
-
-// One node of a tree view: caption, image index, children.
-struct TreeNode {
-    std::string text;
-    int imageIndex = 0;
-    bool expanded = false;
-    std::vector<TreeNode> children;
-};
 
 inline constexpr std::string_view kSecondaryRecord = "Secondary Record";
 inline constexpr int kSecondaryZoneImage = 0;    // image of a zone node (shared image list)

@@ -54,13 +54,13 @@ bool reloadZone(Workspace& ws, std::string_view zoneName) {
     return true;
 }
 
-ZoneTreeNode categoryNode(std::string_view caption) {
-    return ZoneTreeNode{std::string(caption), kCategoryNodeImage, false, {}};
+TreeNode categoryNode(std::string_view caption) {
+    return TreeNode{std::string(caption), kCategoryNodeImage, false, {}};
 }
 
 // The six category nodes of a zone, without records.
-std::vector<ZoneTreeNode> emptyCategories() {
-    std::vector<ZoneTreeNode> v;
+std::vector<TreeNode> emptyCategories() {
+    std::vector<TreeNode> v;
     v.reserve(kZoneCategories.size());
     for (std::string_view c : kZoneCategories) v.push_back(categoryNode(c));
     return v;
@@ -79,35 +79,35 @@ std::string recordCaption(std::string_view category, std::string_view caption, c
 // Record nodes of one category from a display list; `caption` picks the
 // node's caption out of a display item.
 template <class Pick>
-void addRecords(ZoneTreeNode& category, const std::vector<std::string>& display, const std::string& zone,
+void addRecords(TreeNode& category, const std::vector<std::string>& display, const std::string& zone,
                 Pick caption) {
     category.children.reserve(display.size());
     const bool mapAt = atShowsZone(category.text);
     for (const std::string& item : display) {
         const std::string_view c = caption(std::string_view(item));
         if (mapAt && c == "@")
-            category.children.push_back(ZoneTreeNode{zone, kRecordNodeImage, false, {}});
+            category.children.push_back(TreeNode{zone, kRecordNodeImage, false, {}});
         else
-            category.children.push_back(ZoneTreeNode{std::string(c), kRecordNodeImage, false, {}});
+            category.children.push_back(TreeNode{std::string(c), kRecordNodeImage, false, {}});
     }
 }
 
 // "Other Records" with one node per kept entry of the loaded zone.
-ZoneTreeNode otherRecordsNode(const std::vector<std::string>& entries) {
-    ZoneTreeNode n = categoryNode(kOtherRecords);
+TreeNode otherRecordsNode(const std::vector<std::string>& entries) {
+    TreeNode n = categoryNode(kOtherRecords);
     n.children.reserve(entries.size());
     for (const std::string& e : entries)
-        n.children.push_back(ZoneTreeNode{OtherLineCaption(e), kOtherLineNodeImage, false, {}, e});
+        n.children.push_back(TreeNode{OtherLineCaption(e), kOtherLineNodeImage, false, {}, e});
     return n;
 }
 
 // The children of an opened zone, from the loaded zone's display lists.
-std::vector<ZoneTreeNode> zoneChildren(const Workspace& ws, const std::string& zone) {
+std::vector<TreeNode> zoneChildren(const Workspace& ws, const std::string& zone) {
     const auto& z = ws.createprimary;
-    std::vector<ZoneTreeNode> v = emptyCategories();
+    std::vector<TreeNode> v = emptyCategories();
     auto& soa = v[0].children;
     soa.reserve(kSoaValueNodes.size());
-    for (std::string_view s : kSoaValueNodes) soa.push_back(ZoneTreeNode{std::string(s), kRecordNodeImage, false, {}});
+    for (std::string_view s : kSoaValueNodes) soa.push_back(TreeNode{std::string(s), kRecordNodeImage, false, {}});
     // Name server: the target; mail server: the host; host, alias, person: the owner.
     addRecords(v[1], z.nameserversdisplay, zone, [](std::string_view d) { return d; });
     addRecords(v[2], z.mailserversdisplay, zone, firstField);
@@ -125,12 +125,12 @@ std::optional<NodeRef> clickedNode(const PrimaryTree& tree) {
 }
 
 // Replaces the children of `parent` (a zone node), telling the observer.
-void replaceChildren(PrimaryTree& tree, NodeRef parent, std::vector<ZoneTreeNode> children) {
-    ZoneTreeNode* n = tree.node(parent);
+void replaceChildren(PrimaryTree& tree, NodeRef parent, std::vector<TreeNode> children) {
+    TreeNode* n = tree.node(parent);
     if (!n) return;
     if (!n->children.empty()) {
         if (tree.observer) tree.observer->beginRemove(parent, 0, int(n->children.size()) - 1);
-        std::vector<ZoneTreeNode>().swap(n->children);
+        std::vector<TreeNode>().swap(n->children);
         if (tree.observer) tree.observer->endRemove();
     }
     if (!children.empty()) {
@@ -144,9 +144,9 @@ void replaceChildren(PrimaryTree& tree, NodeRef parent, std::vector<ZoneTreeNode
 // typeclick and zoneclick; and the record's position n: 0 under "Update
 // Timing", otherwise the position of the first sibling with the same caption.
 int rememberRecord(Workspace& ws, const PrimaryTree& tree, NodeRef ref) {
-    const ZoneTreeNode& zone = *tree.node({ref.zone, -1, -1});
-    const ZoneTreeNode& category = zone.children[size_t(ref.category)];
-    const ZoneTreeNode& record = category.children[size_t(ref.record)];
+    const TreeNode& zone = *tree.node({ref.zone, -1, -1});
+    const TreeNode& category = zone.children[size_t(ref.category)];
+    const TreeNode& record = category.children[size_t(ref.record)];
     auto& md = ws.maindata;
     md.fileclick = record.text;
     md.typeclick = category.text;
@@ -203,15 +203,15 @@ std::string OtherLineCaption(std::string_view entry) {
 
 // --- PrimaryTree ---
 
-const std::vector<ZoneTreeNode>* PrimaryTree::childrenOf(NodeRef parent) const {
+const std::vector<TreeNode>* PrimaryTree::childrenOf(NodeRef parent) const {
     if (parent.zone < 0) return &TreeView1;
-    const ZoneTreeNode* n = node(parent);
+    const TreeNode* n = node(parent);
     return n ? &n->children : nullptr;
 }
 
-const ZoneTreeNode* PrimaryTree::node(NodeRef ref) const {
+const TreeNode* PrimaryTree::node(NodeRef ref) const {
     if (!inRange(ref.zone, TreeView1.size())) return nullptr;
-    const ZoneTreeNode* n = &TreeView1[size_t(ref.zone)];
+    const TreeNode* n = &TreeView1[size_t(ref.zone)];
     if (ref.category < 0) return ref.record < 0 ? n : nullptr;
     if (!inRange(ref.category, n->children.size())) return nullptr;
     n = &n->children[size_t(ref.category)];
@@ -220,8 +220,8 @@ const ZoneTreeNode* PrimaryTree::node(NodeRef ref) const {
     return &n->children[size_t(ref.record)];
 }
 
-ZoneTreeNode* PrimaryTree::node(NodeRef ref) {
-    return const_cast<ZoneTreeNode*>(static_cast<const PrimaryTree*>(this)->node(ref));
+TreeNode* PrimaryTree::node(NodeRef ref) {
+    return const_cast<TreeNode*>(static_cast<const PrimaryTree*>(this)->node(ref));
 }
 
 // --- building, Sort, Find ---
@@ -229,7 +229,7 @@ ZoneTreeNode* PrimaryTree::node(NodeRef ref) {
 void FillPrimaryTree(Workspace& ws, PrimaryTree& tree) {
     auto& md = ws.maindata;
     if (tree.observer) tree.observer->beginReset();
-    std::vector<ZoneTreeNode>().swap(tree.TreeView1);
+    std::vector<TreeNode>().swap(tree.TreeView1);
     tree.primfindlist.clear();
     tree.clicked.reset();
 
@@ -243,7 +243,7 @@ void FillPrimaryTree(Workspace& ws, PrimaryTree& tree) {
     tree.primfindlist.reserve(md.primdnssort.size());
     for (size_t k = 0; k < md.primdnssort.size(); ++k) {
         const std::string& zone = md.primdnssort[k];
-        tree.TreeView1.push_back(ZoneTreeNode{zone, kZoneNodeImage, false, emptyCategories()});
+        tree.TreeView1.push_back(TreeNode{zone, kZoneNodeImage, false, emptyCategories()});
         tree.primfindlist.push_back(zone + " " + std::to_string(k));
     }
 
@@ -290,12 +290,12 @@ PopupMenu1 PopupStatesFor(const PrimaryTree& tree, NodeRef ref) {
     switch (ref.level()) {
         case 1: return {false, true, false};
         case 2: {
-            const ZoneTreeNode* n = tree.node(ref);
+            const TreeNode* n = tree.node(ref);
             if (n && n->text == kUpdateTiming) return {false, false, false};
             return {true, false, false};
         }
         default: {
-            const ZoneTreeNode* parent = tree.node(ref.parent());
+            const TreeNode* parent = tree.node(ref.parent());
             if (parent && parent->text == kUpdateTiming) return {false, false, true};
             return {false, true, true};
         }
@@ -306,7 +306,7 @@ void TreeView1MouseDown(Workspace& ws, PrimaryTree& tree, bool rightButton, int 
                         std::optional<NodeRef> ref) {
     ws.maindata.xcoord = std::to_string(x);
     ws.maindata.ycoord = std::to_string(y);
-    const ZoneTreeNode* n = ref ? tree.node(*ref) : nullptr;
+    const TreeNode* n = ref ? tree.node(*ref) : nullptr;
     if (!n) {
         tree.clicked.reset();
         return;
@@ -321,7 +321,7 @@ void TreeView1MouseDown(Workspace& ws, PrimaryTree& tree, bool rightButton, int 
 
 void TreeView1Expanding(Workspace& ws, PrimaryTree& tree, NodeRef ref) {
     if (ref.level() != 1) return;
-    ZoneTreeNode* n = tree.node(ref);
+    TreeNode* n = tree.node(ref);
     if (!n) return;
     const int i = primdnsExact(ws, n->text);
     if (i < 0) return;
@@ -337,7 +337,7 @@ void TreeView1Expanding(Workspace& ws, PrimaryTree& tree, NodeRef ref) {
 }
 
 void TreeView1Collapsed(PrimaryTree& tree, NodeRef ref) {
-    if (ZoneTreeNode* n = tree.node(ref)) n->expanded = false;
+    if (TreeNode* n = tree.node(ref)) n->expanded = false;
 }
 
 // --- Edit, New, Delete ---
@@ -406,7 +406,7 @@ OpenedEditor Modify1Click(Workspace& ws, PrimaryTree& tree, RecordEditors& edito
 void Delete1Click(Workspace& ws, PrimaryTree& tree, RecordEditors& editors) {
     const std::optional<NodeRef> ref = clickedNode(tree);
     if (!ref) return;
-    const ZoneTreeNode* n = tree.node(*ref);
+    const TreeNode* n = tree.node(*ref);
     if (ref->level() == 1 && !n->children.empty() && n->children.front().text == kUpdateTiming) {
         deleteprimClick(ws);
         return;
@@ -454,9 +454,9 @@ void Delete1Click(Workspace& ws, PrimaryTree& tree, RecordEditors& editors) {
 void AddRecordNode(PrimaryTree& tree, const std::string& caption) {
     const std::optional<NodeRef> ref = clickedNode(tree);
     if (!ref || ref->level() != 2 || ref->readOnly()) return;
-    ZoneTreeNode* category = tree.node(*ref);
+    TreeNode* category = tree.node(*ref);
     const std::string& zone = tree.node(ref->parent())->text;
-    ZoneTreeNode child{recordCaption(category->text, caption, zone), kRecordNodeImage, false, {}};
+    TreeNode child{recordCaption(category->text, caption, zone), kRecordNodeImage, false, {}};
     const int row = int(category->children.size());
     if (tree.observer) tree.observer->beginInsert(*ref, row, row);
     category->children.push_back(std::move(child));
@@ -486,7 +486,7 @@ void RemoveClickedNode(PrimaryTree& tree) {
 void AddPrimaryZoneNode(PrimaryTree& tree, const std::string& zone) {
     const int row = int(tree.TreeView1.size());
     if (tree.observer) tree.observer->beginInsert(NodeRef{}, row, row);
-    tree.TreeView1.push_back(ZoneTreeNode{zone, kZoneNodeImage, false, emptyCategories()});
+    tree.TreeView1.push_back(TreeNode{zone, kZoneNodeImage, false, emptyCategories()});
     if (tree.observer) tree.observer->endInsert();
 }
 

@@ -26,21 +26,11 @@
 #include <string_view>
 #include <vector>
 
+#include "core/treenode.h"
 #include "core/workspace.h"
 #include "zones/records.h"
 
 namespace vardolin {
-
-// One node of the tree: caption, image index, expanded state, children.
-struct ZoneTreeNode {
-    std::string text;
-    int imageIndex = 0;
-    bool expanded = false;
-    std::vector<ZoneTreeNode> children;
-    // An entry under "Other Records": the entry as the file has it, all its
-    // lines (the caption shows only the first). Empty for other nodes.
-    std::string detail;
-};
 
 // Image indexes of the image list shared with the secondary tree.
 inline constexpr int kZoneNodeImage = 0;
@@ -122,7 +112,7 @@ enum class OpenedEditor { None, NameServer, MailServer, Host, Alias, Soa, Respon
 
 // TreeView1 and the controls beside it.
 struct PrimaryTree {
-    std::vector<ZoneTreeNode> TreeView1;    // one root per primary zone, sorted
+    std::vector<TreeNode> TreeView1;    // one root per primary zone, sorted
     std::vector<std::string> primfindlist;  // zone name + " " + tree position
     int numprim = 0;                        // zone counter
     std::string gotofield;                  // search text
@@ -136,11 +126,11 @@ struct PrimaryTree {
 
     PrimaryTreeObserver* observer = nullptr;
 
-    const ZoneTreeNode* node(NodeRef ref) const;
-    ZoneTreeNode* node(NodeRef ref);
+    const TreeNode* node(NodeRef ref) const;
+    TreeNode* node(NodeRef ref);
     // The children of a node; of the root for NodeRef{}. nullptr when there is
     // no such node.
-    const std::vector<ZoneTreeNode>* childrenOf(NodeRef parent) const;
+    const std::vector<TreeNode>* childrenOf(NodeRef parent) const;
 };
 
 // Rebuilds TreeView1, primfindlist and numprim from the catalogue (primdns is

@@ -180,7 +180,7 @@ TEST_F(ZoneTree, OpeningAZoneLoadsItAndListsItsRecords) {
     open(kZone);
     EXPECT_EQ(ws.maindata.primfilename, "zone.tld.dns");
     EXPECT_EQ(ws.createprimary.dnsname, "zone.tld");
-    const ZoneTreeNode& zone = tree.TreeView1[kZone];
+    const TreeNode& zone = tree.TreeView1[kZone];
     EXPECT_TRUE(zone.expanded);
     EXPECT_EQ(captions({kZone, kUpdateTimingRow}), (Lines{"User", "Serial", "Refresh", "Retry", "Expire", "Minimum"}));
     // "@" as a name server or host shows the zone name.
@@ -533,9 +533,9 @@ protected:
 
 TEST_F(ZoneTreeOtherRecords, OpenedZoneShowsTheKeptLinesAfterTheSixCategories) {
     ASSERT_EQ(ws.createprimary.otherlines.size(), 3u);
-    const ZoneTreeNode& zone = tree.TreeView1[kZone];
+    const TreeNode& zone = tree.TreeView1[kZone];
     ASSERT_EQ(zone.children.size(), 7u);
-    const ZoneTreeNode& other = zone.children[kOther];
+    const TreeNode& other = zone.children[kOther];
     EXPECT_EQ(other.text, "Other Records");
     EXPECT_EQ(other.imageIndex, kCategoryNodeImage);
     EXPECT_EQ(captions({kZone, kOther}), (Lines{"$TTL 3600", "ns1.zone.tld. IN AAAA 2001:db8::1",

@@ -99,7 +99,7 @@ int PrimaryTreeModel::columnCount(const QModelIndex&) const { return 1; }
 bool PrimaryTreeModel::hasChildren(const QModelIndex& parent) const { return rowCount(parent) > 0; }
 
 QVariant PrimaryTreeModel::data(const QModelIndex& index, int role) const {
-    const ZoneTreeNode* n = tree_.node(refOf(index));
+    const TreeNode* n = tree_.node(refOf(index));
     if (!n) return {};
     if (role == Qt::DisplayRole) return qs(n->text);
     if (role == Qt::DecorationRole) return zoneTreeImage(n->imageIndex);
