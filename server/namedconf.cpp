@@ -4,17 +4,23 @@
 
 #include <arpa/inet.h>
 
+#include <dirent.h>
+
 #include <algorithm>
 #include <fstream>
+#include <map>
 #include <optional>
-#include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/settings.h"
 #include "core/settings_store.h"
 #include "core/text.h"
+#include "platform/ascii.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "platform/safecopy.h"
 #include "server/bootfile.h"
 #include "server/paths.h"
 
@@ -143,14 +149,22 @@ namespace {
 // does not begin with them is the user's own and is never replaced.
 constexpr std::string_view kGeneratedMark = "// named.conf of the server ";
 
-// A quoted string of the configuration.
-std::string confString(std::string_view text) {
-    std::string out = "\"";
+// Appends `text` to `out` as a quoted string of the configuration.
+void appendConfString(std::string& out, std::string_view text) {
+    out += '"';
     for (char c : text) {
         if (c == '"' || c == '\\') out += '\\';
         out += c;
     }
-    return out + "\"";
+    out += '"';
+}
+
+// A quoted string of the configuration.
+std::string confString(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() + 2);
+    appendConfString(out, text);
+    return out;
 }
 
 bool isIPv4(const std::string& text) {
@@ -227,6 +241,69 @@ std::string keyNameIn(const fs::path& file) {
     return {};
 }
 
+// A set of names kept in one block of text and found by their hash, without a
+// node per name: the names of a boot file of a hundred thousand zones cost a
+// few blocks, made and let go at once. Each name has its number, from 0 in
+// the order added.
+class NameSet {
+public:
+    static constexpr size_t npos = size_t(-1);
+
+    // The number of `name` and whether it was added now.
+    std::pair<size_t, bool> insert(std::string_view name) {
+        if ((spans_.size() + 1) * 2 > slots_.size()) grow();
+        const uint32_t h = hashOf(name);
+        const size_t at = slotOf(name, h);
+        if (slots_[at].number) return {slots_[at].number - 1, false};
+        spans_.emplace_back(uint32_t(text_.size()), uint32_t(name.size()));
+        text_.append(name);
+        slots_[at] = {h, uint32_t(spans_.size())};
+        return {spans_.size() - 1, true};
+    }
+
+    size_t find(std::string_view name) const {
+        if (slots_.empty()) return npos;
+        const uint32_t n = slots_[slotOf(name, hashOf(name))].number;
+        return n ? n - 1 : npos;
+    }
+
+    std::string_view operator[](size_t i) const {
+        return std::string_view(text_).substr(spans_[i].first, spans_[i].second);
+    }
+
+private:
+    struct Slot {
+        uint32_t hash = 0;
+        uint32_t number = 0;  // the name's number + 1; 0 for a free slot
+    };
+    std::string text_;
+    std::vector<std::pair<uint32_t, uint32_t>> spans_;  // offset and length in text_
+    std::vector<Slot> slots_;
+
+    static uint32_t hashOf(std::string_view name) { return uint32_t(std::hash<std::string_view>{}(name)); }
+
+    // The slot that holds `name`, or the free one it would take.
+    size_t slotOf(std::string_view name, uint32_t h) const {
+        const size_t mask = slots_.size() - 1;
+        size_t at = h & mask;
+        while (slots_[at].number && (slots_[at].hash != h || (*this)[slots_[at].number - 1] != name))
+            at = (at + 1) & mask;
+        return at;
+    }
+
+    void grow() {
+        std::vector<Slot> old(std::max<size_t>(64, slots_.size() * 2));
+        old.swap(slots_);
+        const size_t mask = slots_.size() - 1;
+        for (const Slot& s : old) {
+            if (!s.number) continue;
+            size_t at = s.hash & mask;
+            while (slots_[at].number) at = (at + 1) & mask;
+            slots_[at] = s;
+        }
+    }
+};
+
 // Composes one configuration from the lines of a boot file.
 class Composer {
 public:
@@ -266,9 +343,10 @@ private:
     bool forwardOnly_ = false, noRecursion_ = false, queryLog_ = false;
     std::string transfersIn_, transfersPerNs_, datasize_;
     std::string zones_;
-    std::set<std::string> zoneNames_;  // lowercased, without the final dot
+    NameSet zoneNames_;  // lowercased, without the final dot
     bool cacheDone_ = false;
     std::vector<std::string> notes_;   // comments: what the configuration does not say
+    std::vector<std::string_view> views_;  // the fields of the line being read
 
     void note(const std::string& text) { notes_.push_back(text); }
     void notExpressed(const std::string& line, const std::string& why) {
@@ -287,10 +365,12 @@ private:
     void readLine(const std::vector<std::string>& lines, size_t i) {
         const std::string code = BootDirective(lines[i]);
         if (code.empty()) return;
+        // The many zone lines of a large server are read without copies.
+        splitFieldsInto(code, views_);
+        if (!views_.empty() && platform::equalsIgnoreCase(views_[0], "primary")) return primaryLine(code, views_);
         const std::vector<std::string> f = splitFields(code);
         const std::string word = toLowerAscii(f[0]);
         if (word == "directory") directoryLine(lines, i, code, f);
-        else if (word == "primary") primaryLine(code, f);
         else if (word == "secondary") secondaryLine(code, f);
         else if (word == "cache") cacheLine(code, f);
         else if (word == "forwarders") forwardersLine(code, f);
@@ -318,46 +398,124 @@ private:
             note(code + ": the zones after it name their files with the full path");
     }
 
+    // A folder the zone files of a boot file lie in, listed once for the
+    // whole composition: a boot file of many zones is not looked up on disk
+    // once per zone. A plain file name is found among the entries as
+    // platform::locate finds it (the exact name, else the first entry equal
+    // to it without regard to case).
+    struct Folder {
+        std::optional<fs::path> base;  // the folder as resolved; nullopt: it cannot be
+        fs::path normal;               // the folder of its files' normalized paths
+        std::string normalText;        // normal as text, with a separator after it
+        int inDirectory = -1;          // normal is the configuration's directory (-1: not yet known)
+        bool listed = false;
+        NameSet exact;                 // its entries
+        NameSet lower;                 // their names lowercased
+        std::vector<uint32_t> firstOf; // for each lowercased name the first entry of it
+    };
+    std::map<std::string, Folder> folders_;  // by the current folder's text
+
+    Folder& folderOf(const fs::path& dir) {
+        auto [it, added] = folders_.try_emplace(dir.string());
+        Folder& f = it->second;
+        if (!added) return f;
+        f.base = platform::resolve(ws_.drives, {}, it->first);
+        if (!f.base) return f;
+        f.normal = (*f.base / "x").lexically_normal().parent_path();
+        f.normalText = (f.normal / "x").string();
+        f.normalText.pop_back();
+        DIR* d = ::opendir(f.base->c_str());
+        if (!d) return f;
+        while (const dirent* e = ::readdir(d)) {
+            const std::string_view n = e->d_name;
+            if (n == "." || n == "..") continue;
+            const size_t entry = f.exact.insert(n).first;
+            if (f.lower.insert(toLowerAscii(n)).second) f.firstOf.push_back(uint32_t(entry));
+        }
+        f.listed = ::closedir(d) == 0;
+        return f;
+    }
+
+    // A zone file as found: its text in the configuration, and its path
+    // (asked for with `wantPath`).
+    struct Found {
+        std::string text;
+        fs::path path;
+    };
+
     // Where a zone file of the current folder is: found without regard to
     // case; for a file still to be made, the name it will get.
-    std::optional<fs::path> findFile(const std::string& name, bool mustExist) const {
+    std::optional<Found> findFile(std::string_view name, bool mustExist, bool wantPath = false) {
         const std::string text = undoubleBackslashes(name);
+        if (platform::isPlainFileName(text)) {
+            Folder& f = folderOf(currentDir_);
+            if (!f.base) return std::nullopt;
+            if (f.listed) {
+                std::string_view real = text;
+                if (f.exact.find(text) != NameSet::npos) real = text;
+                else if (size_t l = f.lower.find(toLowerAscii(text)); l != NameSet::npos) real = f.exact[f.firstOf[l]];
+                else if (mustExist) return std::nullopt;
+                if (f.inDirectory < 0 && directory_) f.inDirectory = f.normal == *directory_ ? 1 : 0;
+                Found found;
+                // The file of a plain name lies in the folder itself.
+                if (f.inDirectory == 1) found.text = real;
+                else found.text.append(f.normalText).append(real);
+                if (wantPath) found.path = *f.base / std::string(real);
+                return found;
+            }
+        }
         std::optional<fs::path> p = platform::locate(ws_.drives, currentDir_.string(), text);
         if (!p && !mustExist) p = platform::locateForWrite(ws_.drives, currentDir_.string(), text);
-        return p;
+        if (!p) return std::nullopt;
+        return Found{fileText(*p), *p};
     }
 
     // A zone file as the configuration names it: by its name alone in the
     // configuration's directory, otherwise by its full path.
-    std::string fileText(const std::optional<fs::path>& found, const std::string& name) const {
-        if (!found) return undoubleBackslashes(name);
-        const fs::path file = found->lexically_normal();
+    std::string fileText(const fs::path& found) const {
+        const fs::path file = found.lexically_normal();
         if (directory_ && file.parent_path() == *directory_) return file.filename().string();
         return file.string();
     }
+    std::string fileText(const std::optional<Found>& found, const std::string& name) const {
+        return found ? found->text : undoubleBackslashes(name);
+    }
+
+    // Whether a zone of this name is new to the configuration; false (after
+    // a note) when a zone of that name is already there.
+    bool isNewZone(const std::string& code, std::string_view zone) {
+        key_.assign(zone);
+        for (char& c : key_) c = platform::lowerAscii(c);
+        if (key_.size() > 1 && key_.back() == '.') key_.pop_back();
+        if (!zoneNames_.insert(key_).second) {
+            notExpressed(code, "a zone of this name is defined above");
+            return false;
+        }
+        return true;
+    }
+    std::string key_;
 
     // The zone's name as the configuration holds it; empty (after a note)
     // when a zone of that name is already there.
-    std::string newZone(const std::string& code, std::string zone) {
-        std::string key = toLowerAscii(zone);
-        if (key.size() > 1 && key.back() == '.') key.pop_back();
-        if (!zoneNames_.insert(key).second) {
-            notExpressed(code, "a zone of this name is defined above");
-            return {};
-        }
-        return zone;
+    std::string newZone(const std::string& code, const std::string& zone) {
+        return isNewZone(code, zone) ? zone : std::string();
     }
 
-    void primaryLine(const std::string& code, const std::vector<std::string>& f) {
+    void primaryLine(const std::string& code, const std::vector<std::string_view>& f) {
         if (f.size() < 3) return notExpressed(code, "a primary line needs a zone and a file");
-        const std::string file = trimBlanks(afterBlankRun(code, 2));
+        const std::string_view file = trimBlanksView(afterBlankRunView(code, 2));
         // A zone whose file is not there would keep named from loading it.
         const auto found = findFile(file, true);
         if (!found) return notExpressed(code, "the zone file is not there");
-        const std::string zone = newZone(code, f[1]);
-        if (zone.empty()) return;
-        zones_ += "zone " + confString(zone) + " {\n\ttype primary;\n\tfile " + confString(fileText(found, file)) + ";\n" +
-                  catalog_.memberZone + "};\n";
+        const std::string_view zone = f[1];
+        if (zone.empty() || !isNewZone(code, zone)) return;
+        zones_ += "zone ";
+        appendConfString(zones_, zone);
+        zones_ += " {\n\ttype primary;\n\tfile ";
+        appendConfString(zones_, found->text);
+        zones_ += ";\n";
+        zones_ += catalog_.memberZone;
+        zones_ += "};\n";
     }
 
     void secondaryLine(const std::string& code, const std::vector<std::string>& f) {
@@ -391,9 +549,9 @@ private:
         if (f[1] != ".") return notExpressed(code, "hints are given for the root only");
         if (cacheDone_) return notExpressed(code, "the root hints are given above");
         const std::string file = trimBlanks(afterBlankRun(code, 2));
-        const auto p = findFile(file, true);
+        const auto p = findFile(file, true, true);
         std::error_code ec;
-        if (!p || fs::file_size(*p, ec) == 0 || ec)
+        if (!p || fs::file_size(p->path, ec) == 0 || ec)
             return notExpressed(code, "the cache file is missing or empty; named uses its own root hints");
         if (!newZone(code, ".").empty()) {
             cacheDone_ = true;

@@ -326,6 +326,43 @@ TEST_F(NamedConfServer, NativePathsAndTheServersSettings) {
     EXPECT_CHECKCONF(dir / "work/test.conf", true);
 }
 
+// How each zone file is named: by its name as it stands on disk in the
+// configuration's directory (found without regard to case; a backup file
+// still to be made by the name given), by its full path anywhere else - in a
+// subfolder, before the first directory line, after a second one.
+TEST_F(NamedConfServer, EachZoneFileByItsNameOrItsFullPath) {
+    for (const char* file : {"c/WINNT/early.DNS", "c/DNS/a.tld.DNS", "c/DNS/sub/s.DNS", "c/DNS/OLD.SEC", "c/OTHER/O.dns"})
+        dir.write(file, zoneText("x.tld"));
+    const std::string text = compose({
+        "primary early.tld early.DNS",
+        "directory C:\\\\DNS",
+        "primary a.tld A.TLD.dns",
+        "primary sub.tld sub\\\\s.DNS",
+        "secondary new.tld 10.0.0.1 New.sec",
+        "secondary old.tld 10.0.0.1 old.sec",
+        "primary gone.tld gone.DNS",
+        "directory C:\\\\OTHER",
+        "primary o.tld o.DNS",
+        "primary b.tld a.tld.DNS",
+    });
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"early.tld", (dir / "c/WINNT/early.DNS").string()},
+        {"a.tld", "a.tld.DNS"},
+        {"sub.tld", (dir / "c/DNS/sub/s.DNS").string()},
+        {"new.tld", "New.sec"},
+        {"old.tld", "OLD.SEC"},
+        {"o.tld", (dir / "c/OTHER/O.dns").string()},
+    };
+    for (const auto& [zone, file] : cases) {
+        const size_t at = text.find("zone \"" + zone + "\" {");
+        ASSERT_NE(at, std::string::npos) << zone << "\n---\n" << text;
+        const std::string statement = text.substr(at, text.find("\n};\n", at) + 1 - at);
+        EXPECT_TRUE(has(statement, "\tfile \"" + file + "\";\n")) << zone << "\n---\n" << text;
+    }
+    EXPECT_TRUE(has(text, "// not expressed: primary gone.tld gone.DNS (the zone file is not there)")) << text;
+    EXPECT_TRUE(has(text, "// not expressed: primary b.tld a.tld.DNS (the zone file is not there)")) << text;
+}
+
 // named.conf is rewritten only when its text changes; the control key is made
 // once, private, and a key file the user names keeps its own key name.
 TEST_F(NamedConfServer, WrittenOnChangeKeyMadeOnce) {
