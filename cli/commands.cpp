@@ -797,10 +797,16 @@ int cmdTest(Session& s, const Args&) {
     return r.allPassed() ? 0 : 1;
 }
 
-int cmdNotYet(Session& s, const Args& a) {
-    return refuse(s, "'" + a.words[0] + (a.words.size() > 1 ? " " + a.words[1] : "") +
-                         "' is not available yet in this version of Vardolin.",
-                  "Attention!");
+// The BIND 9 configuration the active server's boot file stands for, as it
+// is written beside the boot file (the file itself is not touched).
+int cmdExportNamedConf(Session& s, const Args&) {
+    auto boot = platform::locate(s.ws.drives, s.ws.main.path, s.ws.main.inifile);
+    if (!boot) return refuse(s, "The boot file of the server cannot be found.", "Error");
+    const std::string server = s.ws.maindata.tobelname.empty() ? s.ws.main.servername : s.ws.maindata.tobelname;
+    const std::string text = ComposeNamedConf(s.ws, server, *boot, LoadBind9Settings(s.ws, server));
+    if (text.empty()) return refuse(s, "The boot file " + boot->string() + " cannot be read.", "Error");
+    std::cout << text;
+    return 0;
 }
 
 // ------------------------------------------------------------ the command table
@@ -887,7 +893,8 @@ const std::vector<Command>& commands() {
         {"server dump", Kind::Direct, true, cmdServerControl, "server dump", "Shows the server's database dump.\n"},
         {"backup", Kind::Write, true, cmdBackup, "backup", "Backs up the server's files into dnsbackup.\n"},
         {"restore", Kind::Write, true, cmdRestore, "restore", "Restores the server's files from dnsbackup.\n"},
-        {"export named-conf", Kind::Direct, false, cmdNotYet, "export named-conf", "Not available yet.\n"},
+        {"export named-conf", Kind::Read, true, cmdExportNamedConf, "export named-conf",
+         "Prints the BIND 9 configuration written beside the server's boot file.\n"},
         {"test", Kind::Direct, true, cmdTest, "test",
          "Test Server: serves the server's zones with a throwaway named on 127.0.0.1 and compares every\n"
          "answer with the zone files. Exit code 0 when every zone passed, 1 when one failed (listed).\n"},

@@ -115,11 +115,21 @@ TEST_F(Cli, HelpUsageAndLaterCommands) {
     EXPECT_EQ(one.code, 0);
     EXPECT_NE(one.out.find("--host NAME=IP"), std::string::npos) << one.out;
     EXPECT_EQ(cli({"frobnicate"}).code, 1);
-    CliRun later = cli({"export", "named-conf"});
-    EXPECT_EQ(later.code, 1);
-    EXPECT_NE(later.err.find("not available yet"), std::string::npos);
+    EXPECT_EQ(cli({"export", "named-conf"}).code, 1) << "no server yet";
     EXPECT_EQ(cli({"zones"}).code, 1) << "no server yet";
     EXPECT_TRUE(snapshot(work() / "D").empty());
+}
+
+// The configuration printed is the one written beside the boot file, and
+// printing it changes no file.
+TEST_F(Cli, ExportNamedConfPrintsTheConfigurationBesideTheBootFile) {
+    buildServer(true);
+    const auto before = snapshot(work());
+    CliRun out = cli({"export", "named-conf"});
+    EXPECT_EQ(out.code, 0) << out.err;
+    EXPECT_EQ(out.out, platform::readFile(work() / "D/ns1/named.conf").value_or("<missing>"));
+    EXPECT_NE(out.out.find("zone \"example.com\""), std::string::npos) << out.out;
+    EXPECT_EQ(snapshot(work()), before);
 }
 
 // The same steps through the logic the windows drive, in-process, and through
