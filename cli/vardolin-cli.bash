@@ -61,10 +61,10 @@ _vardolin_cli() {
         3) case "${cmd[0]} ${cmd[1]}" in
                "record add"|"record delete") COMPREPLY=($(compgen -W "A CNAME MX NS RP" -- "$cur")) ;;
                "soa set") COMPREPLY=($(compgen -W "user serial refresh retry expire minimum" -- "$cur")) ;;
-               "server set") COMPREPLY=($(compgen -W "listen-address listen-port notify rndc-address rndc-port rndc-key system-service" -- "$cur")) ;;
+               "server set") COMPREPLY=($(compgen -W "listen-address listen-port notify rndc-address rndc-port rndc-key system-service catalog-publish catalog-zone catalog-secondaries catalog-follow catalog-follow-zone" -- "$cur")) ;;
            esac ;;
         4) case "${cmd[0]} ${cmd[1]}:${cmd[3]}" in
-               "server set:notify"|"server set:system-service") COMPREPLY=($(compgen -W "yes no" -- "$cur")) ;;
+               "server set:notify"|"server set:system-service"|"server set:catalog-publish") COMPREPLY=($(compgen -W "yes no" -- "$cur")) ;;
                "server set:rndc-key") COMPREPLY=($(compgen -f -- "$cur")) ;;
            esac ;;
     esac
