@@ -185,6 +185,8 @@ bool GOClick(Workspace& ws, Tfastadd& form) {
                             "Error...");
         return false;
     }
+    // The leftovers of killed saves are swept once for the whole run.
+    (void)platform::removeStaleTemporaryFiles(*dir);
 
     putInWriterOrder(ws.main.primlines);
     const size_t n = form.addthem.size();
@@ -218,7 +220,9 @@ bool GOClick(Workspace& ws, Tfastadd& form) {
         md.primfilename = file;
         ShowProgress(ws.prompter, 20);
 
-        const auto written = WriteNewZoneFile(ws, folder.target(file), file, FastZoneText(ws, zone));
+        const std::filesystem::path target = folder.target(file);
+        const auto written = WriteNewZoneFile(ws, target, file, FastZoneText(ws, zone),
+                                              target.parent_path() == *dir ? platform::Sweep::No : platform::Sweep::Yes);
         if (!written) return stop();
 
         md.primdnsname = zone;

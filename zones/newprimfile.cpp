@@ -151,11 +151,12 @@ void NewZoneFile::undo() const {
 }
 
 std::optional<NewZoneFile> WriteNewZoneFile(Workspace& ws, const std::filesystem::path& target,
-                                            std::string_view fileName, std::string_view bytes) {
+                                            std::string_view fileName, std::string_view bytes,
+                                            platform::Sweep sweep) {
     NewZoneFile made{target, std::nullopt};
     std::error_code ec;
     if (std::filesystem::is_regular_file(target, ec)) made.previous = platform::readFile(target);
-    const platform::WriteResult r = platform::writeFileAtomic(target, bytes);
+    const platform::WriteResult r = platform::writeFileAtomic(target, bytes, sweep);
     if (!r) {
         if (ws.prompter.progressVisible()) HideProgress(ws.prompter);
         ws.prompter.message("The zone file " + std::string(fileName) + " could not be written: " + r.error + ".",

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/workspace.h"
+#include "platform/files.h"
 
 namespace vardolin {
 
@@ -78,7 +79,10 @@ struct NewZoneFile {
 
 // Writes `bytes` atomically as `target`, keeping what it replaces. On failure
 // tells the user (title "Error...") and returns nullopt; nothing was changed.
+// A run that writes many zones sweeps their folder of leftover temporary files
+// once itself and passes Sweep::No.
 std::optional<NewZoneFile> WriteNewZoneFile(Workspace& ws, const std::filesystem::path& target,
-                                            std::string_view fileName, std::string_view bytes);
+                                            std::string_view fileName, std::string_view bytes,
+                                            platform::Sweep sweep = platform::Sweep::Yes);
 
 }  // namespace vardolin

@@ -163,6 +163,19 @@ std::string syncFolder(const fs::path& dir) {
     return rc == 0 ? std::string() : errnoText(err);
 }
 
+// copyFileSafely by paths, without sweeping the folder of `to` for the
+// temporary files of killed saves: an import copies into folders it has just
+// made, or swept once before its first copy.
+platform::CopyOutcome copyUnswept(const fs::path& from, const fs::path& to) {
+    using Kind = platform::CopyOutcome::Kind;
+    std::string why;
+    auto src = platform::Folder::open(from.parent_path(), false, &why);
+    if (!src) return {Kind::Failed, "the folder of " + from.string() + " " + why};
+    auto dst = platform::Folder::open(to.parent_path(), false, &why);
+    if (!dst) return {Kind::Failed, "the folder of " + to.string() + " " + why};
+    return platform::copyFileSafely(*src, from.filename().string(), *dst, to.filename().string());
+}
+
 // A file kept: its bytes as read from `from`, in the new file `to` (never over
 // an existing entry, never through a link), synced, with the source's read and
 // write bits less the umask. Empty, or why not; a failed copy leaves nothing
@@ -173,7 +186,7 @@ std::string copyPlainFile(const fs::path& from, const fs::path& to, const std::s
     std::error_code ec;
     if (fs::exists(fs::symlink_status(to, ec)))
         return "the copy of " + shown + " could not be made: " + errnoText(EEXIST);
-    platform::CopyOutcome c = platform::copyFileSafely(from, to);
+    platform::CopyOutcome c = copyUnswept(from, to);
     if (c.skipped()) {
         skipped = c.reason;
         return {};
@@ -751,6 +764,8 @@ struct Import {
         auto to = platform::locate(ws.drives, {}, Z);
         if (!base || !to) return stop("The folder " + Z + " cannot be reached. The server has not been imported.",
                                       "Error!");
+        // The leftovers of killed saves are swept once for all the copies.
+        (void)platform::removeStaleTemporaryFiles(*to);
         std::set<std::string> taken;
         std::vector<std::string> skipped;
         for (ConfZone& z : conf.zones) {

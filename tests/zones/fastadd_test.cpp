@@ -159,6 +159,20 @@ TEST_F(FastAdd, GoMakesEveryListedZoneCountsThemAndCloses) {
     EXPECT_FALSE(p.progressShown);
 }
 
+// The temporary file a killed save left in the data folder is swept away by
+// the run, and the run leaves none of its own.
+TEST_F(FastAdd, GoSweepsTheLeftoversOfKilledSaves) {
+    const std::string stale = "c/dns/.old.tld.DNS.vardolin-0123456789abcdef.tmp";
+    dir.write(stale, "half a zone");
+    add("a.tld");
+    add("b.tld");
+    p.button(Button::OK);
+    ASSERT_TRUE(GOClick(ws, form));
+    EXPECT_TRUE(fs::exists(dir / "c/dns/b.tld.DNS"));
+    for (const auto& e : fs::directory_iterator(dir / "c/dns"))
+        EXPECT_FALSE(platform::isTemporaryFile(e.path().filename().string())) << e.path();
+}
+
 // A boot file written by another tool lists its zones in any order; every boot
 // file GO writes lists the old and the new zones sorted without regard to case,
 // while the catalogue keeps the zones in the order they came.
