@@ -5,6 +5,7 @@
 #include <arpa/inet.h>
 
 #include <dirent.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <fstream>
@@ -271,6 +272,15 @@ public:
         return std::string_view(text_).substr(spans_[i].first, spans_[i].second);
     }
 
+    // Room for about `n` names before the first is added.
+    void reserve(size_t n) {
+        if (!slots_.empty()) return;
+        size_t size = 64;
+        while (size < n * 2) size *= 2;
+        slots_.resize(size);
+        spans_.reserve(n);
+    }
+
 private:
     struct Slot {
         uint32_t hash = 0;
@@ -304,6 +314,22 @@ private:
     }
 };
 
+// The lines of a text as platform::splitLines cuts them (at LF, a CR before
+// it dropped, a last line without a break counted), as views into it.
+std::vector<std::string_view> linesOf(std::string_view text) {
+    std::vector<std::string_view> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t nl = text.find('\n', start);
+        if (nl == std::string_view::npos) nl = text.size();
+        size_t end = nl;
+        if (end > start && text[end - 1] == '\r') --end;
+        lines.push_back(text.substr(start, end - start));
+        start = nl + 1;
+    }
+    return lines;
+}
+
 // Composes one configuration from the lines of a boot file.
 class Composer {
 public:
@@ -316,7 +342,9 @@ public:
     std::optional<std::string> compose() {
         platform::FileRead read = platform::readRegularFile(bootPath_);
         if (!read || !read.bytes) return std::nullopt;
-        const std::vector<std::string> lines = platform::splitLines(*read.bytes);
+        const std::vector<std::string_view> lines = linesOf(*read.bytes);
+        lineCount_ = lines.size();
+        zoneNames_.reserve(lineCount_);
         bootDir_ = bootPath_.parent_path();
         currentDir_ = bootDir_;
         for (size_t i = 0; i < lines.size(); ++i) readLine(lines, i);
@@ -347,6 +375,7 @@ private:
     bool cacheDone_ = false;
     std::vector<std::string> notes_;   // comments: what the configuration does not say
     std::vector<std::string_view> views_;  // the fields of the line being read
+    size_t lineCount_ = 0;                  // the lines of the boot file
 
     void note(const std::string& text) { notes_.push_back(text); }
     void notExpressed(const std::string& line, const std::string& why) {
@@ -355,14 +384,14 @@ private:
 
     // The drive letter a mapped server's directory line is read with: a
     // "MAPPING:" line right after it, otherwise the one kept for the server.
-    std::string mappingFor(const std::vector<std::string>& lines, size_t i) const {
+    std::string mappingFor(const std::vector<std::string_view>& lines, size_t i) const {
         std::string text;
         if (i + 1 < lines.size() && contains(lines[i + 1], "MAPPING:")) text = after(lines[i + 1], " ");
         else text = MappingLetterFor(ws_, before(server_, "@"));
         return trimBlanks(text);
     }
 
-    void readLine(const std::vector<std::string>& lines, size_t i) {
+    void readLine(const std::vector<std::string_view>& lines, size_t i) {
         const std::string code = BootDirective(lines[i]);
         if (code.empty()) return;
         // The many zone lines of a large server are read without copies.
@@ -383,7 +412,7 @@ private:
         else notExpressed(code, "no BIND 9 statement is made for this directive");
     }
 
-    void directoryLine(const std::vector<std::string>& lines, size_t i, const std::string& code,
+    void directoryLine(const std::vector<std::string_view>& lines, size_t i, const std::string& code,
                        const std::vector<std::string>& f) {
         if (f.size() < 2) return notExpressed(code, "no folder named");
         std::string p = trimBlanks(undoubleBackslashes(afterBlankRun(code, 1)));
@@ -409,9 +438,15 @@ private:
         std::string normalText;        // normal as text, with a separator after it
         int inDirectory = -1;          // normal is the configuration's directory (-1: not yet known)
         bool listed = false;
-        NameSet exact;                 // its entries
-        NameSet lower;                 // their names lowercased
-        std::vector<uint32_t> firstOf; // for each lowercased name the first entry of it
+        NameSet lower;                   // the entries' names lowercased
+        std::string firsts;              // for each of those the first entry of that name as listed
+        std::vector<uint32_t> firstEnds; // where each of them ends in firsts
+        std::vector<bool> shared;        // another entry has the same lowercased name
+
+        std::string_view first(size_t l) const {
+            const size_t b = l ? firstEnds[l - 1] : 0;
+            return std::string_view(firsts).substr(b, firstEnds[l] - b);
+        }
     };
     std::map<std::string, Folder> folders_;  // by the current folder's text
 
@@ -426,11 +461,19 @@ private:
         f.normalText.pop_back();
         DIR* d = ::opendir(f.base->c_str());
         if (!d) return f;
+        f.lower.reserve(lineCount_);
         while (const dirent* e = ::readdir(d)) {
             const std::string_view n = e->d_name;
             if (n == "." || n == "..") continue;
-            const size_t entry = f.exact.insert(n).first;
-            if (f.lower.insert(toLowerAscii(n)).second) f.firstOf.push_back(uint32_t(entry));
+            lowerInto(n);
+            const auto [l, added] = f.lower.insert(key_);
+            if (added) {
+                f.firsts.append(n);
+                f.firstEnds.push_back(uint32_t(f.firsts.size()));
+                f.shared.push_back(false);
+            } else {
+                f.shared[l] = true;
+            }
         }
         f.listed = ::closedir(d) == 0;
         return f;
@@ -452,9 +495,15 @@ private:
             if (!f.base) return std::nullopt;
             if (f.listed) {
                 std::string_view real = text;
-                if (f.exact.find(text) != NameSet::npos) real = text;
-                else if (size_t l = f.lower.find(toLowerAscii(text)); l != NameSet::npos) real = f.exact[f.firstOf[l]];
-                else if (mustExist) return std::nullopt;
+                lowerInto(text);
+                if (const size_t l = f.lower.find(key_); l != NameSet::npos) {
+                    // The entry of the exact name, else the first one listed.
+                    real = f.first(l);
+                    struct stat st {};
+                    if (real != text && f.shared[l] && ::lstat((*f.base / text).c_str(), &st) == 0) real = text;
+                } else if (mustExist) {
+                    return std::nullopt;
+                }
                 if (f.inDirectory < 0 && directory_) f.inDirectory = f.normal == *directory_ ? 1 : 0;
                 Found found;
                 // The file of a plain name lies in the folder itself.
@@ -484,8 +533,7 @@ private:
     // Whether a zone of this name is new to the configuration; false (after
     // a note) when a zone of that name is already there.
     bool isNewZone(const std::string& code, std::string_view zone) {
-        key_.assign(zone);
-        for (char& c : key_) c = platform::lowerAscii(c);
+        lowerInto(zone);
         if (key_.size() > 1 && key_.back() == '.') key_.pop_back();
         if (!zoneNames_.insert(key_).second) {
             notExpressed(code, "a zone of this name is defined above");
@@ -493,7 +541,12 @@ private:
         }
         return true;
     }
-    std::string key_;
+    std::string key_;  // a name lowercased
+
+    void lowerInto(std::string_view name) {
+        key_.assign(name);
+        for (char& c : key_) c = platform::lowerAscii(c);
+    }
 
     // The zone's name as the configuration holds it; empty (after a note)
     // when a zone of that name is already there.
@@ -645,7 +698,7 @@ private:
         options += "\tmanaged-keys-directory " + confString(own.string()) + ";\n";
         options += "\tdump-file " + confString((own / "named_dump.db").string()) + ";\n";
         options += "\tstatistics-file " + confString((own / "named.stats").string()) + ";\n";
-        std::string zones = zones_;
+        std::string zones = std::move(zones_);  // the text is made once
         std::string head, servers;
         if (test_) {
             options += listenText(options_.listenAddress, options_.listenPort);

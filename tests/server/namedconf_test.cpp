@@ -331,7 +331,8 @@ TEST_F(NamedConfServer, NativePathsAndTheServersSettings) {
 // still to be made by the name given), by its full path anywhere else - in a
 // subfolder, before the first directory line, after a second one.
 TEST_F(NamedConfServer, EachZoneFileByItsNameOrItsFullPath) {
-    for (const char* file : {"c/WINNT/early.DNS", "c/DNS/a.tld.DNS", "c/DNS/sub/s.DNS", "c/DNS/OLD.SEC", "c/OTHER/O.dns"})
+    for (const char* file : {"c/WINNT/early.DNS", "c/DNS/a.tld.DNS", "c/DNS/sub/s.DNS", "c/DNS/OLD.SEC", "c/DNS/Dup.DNS",
+                             "c/DNS/dup.dns", "c/OTHER/O.dns"})
         dir.write(file, zoneText("x.tld"));
     const std::string text = compose({
         "primary early.tld early.DNS",
@@ -341,6 +342,8 @@ TEST_F(NamedConfServer, EachZoneFileByItsNameOrItsFullPath) {
         "secondary new.tld 10.0.0.1 New.sec",
         "secondary old.tld 10.0.0.1 old.sec",
         "primary gone.tld gone.DNS",
+        "primary dup.tld dup.dns",
+        "primary dup2.tld Dup.DNS",
         "directory C:\\\\OTHER",
         "primary o.tld o.DNS",
         "primary b.tld a.tld.DNS",
@@ -351,6 +354,8 @@ TEST_F(NamedConfServer, EachZoneFileByItsNameOrItsFullPath) {
         {"sub.tld", (dir / "c/DNS/sub/s.DNS").string()},
         {"new.tld", "New.sec"},
         {"old.tld", "OLD.SEC"},
+        {"dup.tld", "dup.dns"},
+        {"dup2.tld", "Dup.DNS"},
         {"o.tld", (dir / "c/OTHER/O.dns").string()},
     };
     for (const auto& [zone, file] : cases) {
