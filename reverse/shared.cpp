@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "reverse/revmap.h"
+#include "reverse/revtexts.h"
 
 namespace vardolin::revmap {
 

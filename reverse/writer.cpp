@@ -10,7 +10,7 @@
 #include "platform/files.h"
 #include "platform/folderindex.h"
 #include "platform/paths.h"
-#include "reverse/revmap.h"
+#include "reverse/revtexts.h"
 
 namespace vardolin::revmap {
 
