@@ -1,7 +1,5 @@
 #include "core/tld.h"
 
-#include <algorithm>
-
 #include "core/text.h"
 #include "platform/ascii.h"
 
@@ -61,8 +59,7 @@ TldSet::TldSet(const std::vector<std::string>& toplist) {
 bool TldSet::endsWithTld(std::string_view name) {
     // Every match ends in "." + an entry: a name without a dot has none.
     if (name.find('.') == std::string_view::npos) return false;
-    low_.resize(name.size());
-    std::transform(name.begin(), name.end(), low_.begin(), platform::lowerAscii);
+    platform::toLowerAsciiInto(name, low_);
     const std::string_view n = low_;
     if (suffixListed(n)) return true;
     if (n.size() > 1 && n.back() == '.') return suffixListed(n.substr(0, n.size() - 1));

@@ -18,6 +18,13 @@ inline std::string toLowerAscii(std::string_view s) {
     return out;
 }
 
+// The lower-cased form of `s` into `out`, which keeps its buffer: for loops
+// over many names that would otherwise allocate a string each.
+inline void toLowerAsciiInto(std::string_view s, std::string& out) {
+    out.resize(s.size());
+    std::transform(s.begin(), s.end(), out.begin(), lowerAscii);
+}
+
 inline std::string toUpperAscii(std::string_view s) {
     std::string out(s);
     for (char& c : out) c = upperAscii(c);

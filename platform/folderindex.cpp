@@ -1,6 +1,5 @@
 #include "platform/folderindex.h"
 
-#include <algorithm>
 #include <system_error>
 
 #include "platform/ascii.h"
@@ -8,15 +7,6 @@
 namespace vardolin::platform {
 
 namespace fs = std::filesystem;
-
-namespace {
-
-void lowerInto(std::string_view s, std::string& out) {
-    out.resize(s.size());
-    std::transform(s.begin(), s.end(), out.begin(), lowerAscii);
-}
-
-}  // namespace
 
 bool FolderIndex::open(const fs::path& dir) {
     exact_.clear();
@@ -32,7 +22,7 @@ bool FolderIndex::open(const fs::path& dir) {
 
 fs::path FolderIndex::target(std::string_view name) {
     if (exact_.find(name) != exact_.end()) return dir_ / name;
-    lowerInto(name, low_);
+    toLowerAsciiInto(name, low_);
     if (auto it = byLower_.find(std::string_view(low_)); it != byLower_.end()) return dir_ / it->second;
     add(name);
     return dir_ / name;
@@ -40,7 +30,7 @@ fs::path FolderIndex::target(std::string_view name) {
 
 void FolderIndex::add(std::string_view name) {
     exact_.emplace(name);
-    lowerInto(name, low_);
+    toLowerAsciiInto(name, low_);
     byLower_.emplace(low_, std::string(name));  // the first one listed wins
 }
 

@@ -4,18 +4,11 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/ascii.h"
+
 namespace vardolin::platform {
 
 namespace {
-
-char upper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
-
-std::string lowerCopy(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-    return out;
-}
 
 bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
@@ -62,7 +55,7 @@ const Listing* listingOf(const fs::path& dir) {
     std::error_code ec;
     for (const auto& e : fs::directory_iterator(dir, ec)) {
         std::string name = e.path().filename().string();
-        entry.byLower.emplace(lowerCopy(name), name);  // first one found wins
+        entry.byLower.emplace(toLowerAscii(name), name);  // first one found wins
     }
     return &entry;
 }
@@ -70,14 +63,14 @@ const Listing* listingOf(const fs::path& dir) {
 }  // namespace
 
 std::optional<std::string> DriveTable::folder(char letter) const {
-    auto it = table_.find(upper(letter));
+    auto it = table_.find(upperAscii(letter));
     if (it == table_.end()) return std::nullopt;
     return it->second;
 }
 
-void DriveTable::set(char letter, std::string hostFolder) { table_[upper(letter)] = std::move(hostFolder); }
+void DriveTable::set(char letter, std::string hostFolder) { table_[upperAscii(letter)] = std::move(hostFolder); }
 
-void DriveTable::remove(char letter) { table_.erase(upper(letter)); }
+void DriveTable::remove(char letter) { table_.erase(upperAscii(letter)); }
 
 std::string DriveTable::toPathText(const fs::path& host) const {
     fs::path norm = host.lexically_normal();
@@ -148,7 +141,7 @@ std::optional<fs::path> findInFolder(const fs::path& dir, std::string_view name)
     if (::lstat(exact.c_str(), &st) == 0) return exact;
     const Listing* l = listingOf(dir);
     if (!l) return std::nullopt;
-    auto it = l->byLower.find(lowerCopy(name));
+    auto it = l->byLower.find(toLowerAscii(name));
     if (it == l->byLower.end()) return std::nullopt;
     return dir / it->second;
 }

@@ -11,6 +11,7 @@
 
 #include "core/tld.h"
 #include "core/workspace.h"
+#include "platform/ascii.h"
 #include "platform/containers.h"
 #include "reverse/mapprocess.h"
 
@@ -31,10 +32,7 @@ struct Record {
 // can hold another only when it has all of the other's bits.
 inline uint64_t charBits(std::string_view s) {
     uint64_t m = 0;
-    for (char c : s) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        m |= uint64_t(1) << (static_cast<unsigned char>(c) & 63);
-    }
+    for (char c : s) m |= uint64_t(1) << (static_cast<unsigned char>(platform::lowerAscii(c)) & 63);
     return m;
 }
 

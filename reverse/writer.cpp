@@ -24,12 +24,6 @@ constexpr std::string_view kNsPrefix = "@     IN     NS     ";
 constexpr std::string_view kPtrInfix = "     IN     PTR     ";
 constexpr std::string_view kCrLf = "\r\n";
 
-void lowerInto(std::string_view s, std::string& out) {
-    out.resize(s.size());
-    char* o = out.data();
-    for (char c : s) *o++ = platform::lowerAscii(c);
-}
-
 void appendLine(std::string& out, std::string_view line) {
     out.append(line);
     out.append(kCrLf);
@@ -155,7 +149,7 @@ bool Writer::run(WriteCounts& counts) {
     std::vector<std::string> nsLower;
     nsLower.reserve(reversename.size());
     for (const auto& nm : reversename) {
-        lowerInto(trimCtl(nm), scratch);
+        platform::toLowerAsciiInto(trimCtl(nm), scratch);
         nsLower.push_back(scratch);
     }
     std::vector<uint64_t> nsBits;
@@ -169,7 +163,7 @@ bool Writer::run(WriteCounts& counts) {
         for (size_t n = 0; n < nsLower.size(); ++n) {
             if (nsBits[n] & ~bits) continue;  // a character of the name is missing
             if (!lowered) {
-                lowerInto(h, scratch);
+                platform::toLowerAsciiInto(h, scratch);
                 lowered = true;
             }
             if (scratch.find(nsLower[n]) == std::string::npos) continue;
@@ -190,7 +184,7 @@ bool Writer::run(WriteCounts& counts) {
     prefixIndex.clear(nets);
     const auto prefixOf = [&](uint32_t k) -> std::string_view { return lowerPrefix[k]; };
     for (size_t k = 0; k < nets; ++k) {
-        lowerInto(ipforcomparebox[k], lowerPrefix[k]);
+        platform::toLowerAsciiInto(ipforcomparebox[k], lowerPrefix[k]);
         bool fresh = false;
         const uint32_t first = prefixIndex.insert(lowerPrefix[k], static_cast<uint32_t>(k), prefixOf, fresh);
         if (!fresh) {  // append k to the chain that starts at `first`
@@ -202,7 +196,7 @@ bool Writer::run(WriteCounts& counts) {
     // The first network of each distinct address text before the third dot.
     std::vector<uint32_t> rawNet(rawPrefixes.size());
     for (size_t r = 0; r < rawPrefixes.size(); ++r) {
-        lowerInto(rawPrefixes[r], scratch);
+        platform::toLowerAsciiInto(rawPrefixes[r], scratch);
         rawNet[r] = prefixIndex.find(scratch, prefixOf);
     }
     std::vector<uint32_t> recNet(records.size(), FlatIndex::kNone);
