@@ -313,10 +313,12 @@ void absoluteInto(std::string& r, string_view name, string_view origin) {
         r.append(origin);
         return;
     }
-    for (char c : name) r.push_back(lowerAscii(c));
-    if (endsInDot) return;
-    if (origin != ".") r.push_back('.');
-    for (char c : origin) r.push_back(lowerAscii(c));
+    r.append(name);
+    if (!endsInDot) {
+        if (origin != ".") r.push_back('.');
+        r.append(origin);
+    }
+    for (char& c : r) c = lowerAscii(c);
 }
 
 std::string absolute(string_view name, string_view origin) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <limits>
 #include <map>
@@ -882,9 +883,21 @@ namespace {
 // The text after the first occurrence of `key` (" KW ") in a line and the
 // blanks that follow it, up to a comment.
 string_view afterKeyword(string_view line, string_view key) {
-    size_t p = line.find(key);
+    // The keyword's first letter is looked for, not the blanks of the runs
+    // before it: "KW " right after a blank.
+    const string_view word = key.substr(1);
+    size_t p = string_view::npos;
+    for (size_t q = 1; q < line.size();) {
+        const void* hit = std::memchr(line.data() + q, word[0], line.size() - q);
+        if (!hit) return {};
+        q = size_t(static_cast<const char*>(hit) - line.data());
+        if (line[q - 1] == ' ' && line.substr(q).starts_with(word)) {
+            p = q + word.size() - 1;
+            break;
+        }
+        ++q;
+    }
     if (p == string_view::npos) return {};
-    p += key.size() - 1;
     while (p < line.size() && line[p] == ' ') ++p;
     return line.substr(p);
 }
