@@ -14,8 +14,6 @@ using platform::lowerAscii;
 using platform::toLowerAscii;
 using std::string_view;
 
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
 // The end of the physical line starting at `pos` (the position of its LF, or
 // the text's end) and the position after its line break.
 size_t lineEnd(string_view text, size_t pos, size_t& next) {
@@ -74,13 +72,34 @@ int parenDelta(string_view line, bool& comment, bool& negative, int depth = 0) {
 
 void tokens(string_view text, std::vector<string_view>& out) { tokens(text, out, SIZE_MAX); }
 
+namespace {
+
+// What a character is to the tokenizer: part of a token, a separator (a blank,
+// a line break or a parenthesis), or the start of a comment, a quoted text or
+// an escape.
+enum TokenChar : uint8_t { kPart, kSeparator, kComment, kQuote, kEscape };
+struct TokenChars {
+    TokenChar table[256] = {};
+    constexpr TokenChars() {
+        for (unsigned char c : {' ', '\t', '\r', '\n', '(', ')'}) table[c] = kSeparator;
+        table[static_cast<unsigned char>(';')] = kComment;
+        table[static_cast<unsigned char>('"')] = kQuote;
+        table[static_cast<unsigned char>('\\')] = kEscape;
+    }
+};
+constexpr TokenChars kTokenChars;
+
+}  // namespace
+
 void tokens(string_view text, std::vector<string_view>& out, size_t most) {
     out.clear();
     size_t i = 0;
     const size_t n = text.size();
+    const TokenChar* kind = kTokenChars.table;
+    auto at = [&](size_t k) { return kind[static_cast<unsigned char>(text[k])]; };
     while (i < n) {
         const char c = text[i];
-        if (isSpace(c) || c == '(' || c == ')') {
+        if (at(i) == kSeparator) {
             ++i;
             continue;
         }
@@ -98,10 +117,10 @@ void tokens(string_view text, std::vector<string_view>& out, size_t most) {
             if (i < n && text[i] == '"') ++i;
         } else {
             while (i < n) {
-                const char d = text[i];
-                if (isSpace(d) || d == '(' || d == ')' || d == ';' || d == '"') break;
-                if (d == '\\') ++i;
-                ++i;
+                const TokenChar k = at(i);
+                if (k == kPart) ++i;
+                else if (k == kEscape) i += 2;
+                else break;
             }
         }
         out.push_back(text.substr(start, std::min(i, n) - start));
