@@ -662,7 +662,7 @@ QWidget* Tdnsmain::buildDriveEditor() {
 }
 
 void Tdnsmain::buildMenu() {
-    auto action = [this](QMenu* menu, const char* name, const char* text) {
+    auto action = [](QMenu* menu, const char* name, const char* text) {
         QAction* a = menu->addAction(text);
         a->setObjectName(name);
         return a;

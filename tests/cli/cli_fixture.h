@@ -37,7 +37,7 @@ std::string readFd(int fd) {
 }
 
 // Every regular file under `root` with its bytes, by path from `root`.
-std::map<std::string, std::string> snapshot(const fs::path& root) {
+[[maybe_unused]] std::map<std::string, std::string> snapshot(const fs::path& root) {
     std::map<std::string, std::string> out;
     if (!fs::exists(root)) return out;
     for (const auto& e : fs::recursive_directory_iterator(root))

@@ -59,7 +59,8 @@ protected:
     PrimaryTree tree;
     RecordEditors editors;
 
-    static constexpr int kAzone = 0, kSub = 1, kZone = 2;
+    [[maybe_unused]] static constexpr int kAzone = 0;
+    static constexpr int kSub = 1, kZone = 2;
 
     void SetUp() override {
         ws.main.defaultserial = "100";
