@@ -18,13 +18,10 @@ constexpr std::array<bool, 256> makeBarredTable() {
 }
 constexpr std::array<bool, 256> kBarred = makeBarredTable();
 
-// Characters kept by StripToNameChars (after ASCII upper-casing).
+// Characters kept by StripToNameChars.
 constexpr std::array<bool, 256> makeNameCharTable() {
     std::array<bool, 256> t{};
-    for (int c = 'A'; c <= 'Z'; ++c) t[c] = true;
-    for (int c = 'a'; c <= 'z'; ++c) t[c] = true;  // their upper-case form is A-Z
-    for (int c = '0'; c <= '9'; ++c) t[c] = true;
-    t['.'] = t['@'] = t['-'] = true;
+    for (int c = 0; c < 256; ++c) t[size_t(c)] = IsNameChar(static_cast<char>(c));
     return t;
 }
 constexpr std::array<bool, 256> kNameChar = makeNameCharTable();

@@ -28,6 +28,13 @@ bool IsDottedQuad(std::string_view text);
 // entry t of the active top-level-domain list.
 bool EndsWithTld(std::string_view name, const std::vector<std::string>& toplist);
 
+// The characters StripToNameChars keeps: those whose upper-case form is A-Z,
+// 0-9, ".", "@" or "-".
+constexpr bool IsNameChar(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '@' ||
+           c == '-';
+}
+
 // Keeps only characters whose upper-case form is A-Z, 0-9, ".", "@" or "-".
 std::string StripToNameChars(std::string_view text);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/text.h"
 #include "zones/zonefile.h"
 
 namespace vardolin::revmap {
@@ -69,15 +70,9 @@ std::string_view fieldToEnd(std::string_view line, int n) {
     }
 }
 
-// The characters StripToNameChars keeps.
-inline bool isNameChar(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '@' ||
-           c == '-';
-}
-
 // True when StripToNameChars leaves the text as it is.
 bool onlyNameChars(std::string_view text) {
-    return std::all_of(text.begin(), text.end(), isNameChar);
+    return std::all_of(text.begin(), text.end(), IsNameChar);
 }
 
 }  // namespace
@@ -142,7 +137,7 @@ void Gatherer::gatherHost(std::string_view line, std::string_view zone, bool soa
     r.octetOff = r.ipOff + static_cast<uint32_t>(net.last.data() - ipText.data());
     r.octetLen = static_cast<uint32_t>(net.last.size());
     r.hostOff = static_cast<uint32_t>(arena.size());
-    arena.appendIf(line.substr(0, std::min(line.find(' '), line.size())), isNameChar);
+    arena.appendIf(line.substr(0, std::min(line.find(' '), line.size())), IsNameChar);
     if (arena.size() == r.hostOff) {  // no owner to qualify
         arena.truncate(r.ipOff);
         return;
@@ -162,7 +157,7 @@ void Gatherer::gatherHost(std::string_view line, std::string_view zone, bool soa
     if (!zoneClean_) {
         scratch_.assign(name());
         arena.truncate(r.hostOff);
-        arena.appendIf(scratch_, isNameChar);
+        arena.appendIf(scratch_, IsNameChar);
     }
     if (arena.size() == r.hostOff || arena.back() != '.') arena.push('.');
     r.hostLen = static_cast<uint32_t>(arena.size() - r.hostOff);
