@@ -4,7 +4,8 @@
 
 #include <cstring>
 #include <ctime>
-#include <mutex>
+
+#include "platform/curlglobal.h"
 
 namespace vardolin {
 
@@ -110,10 +111,6 @@ int watchReplies(CURL*, curl_infotype type, char* data, size_t size, void* user)
     return 0;
 }
 
-void initCurl() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 bool isIpv6(std::string_view s) { return s.find(':') != std::string_view::npos; }
 
@@ -200,7 +197,7 @@ std::string SmtpTransport::send(const MailSender& sender, const MailMessage& mes
     if (std::string e = CheckMailAddress("recipient", message.recipient, false); !e.empty()) return e;
     if (std::string e = CheckMailAddress("sender", sender.fromAddress, true); !e.empty()) return e;
 
-    initCurl();
+    platform::ensureCurlGlobalInit();
     CURL* curl = curl_easy_init();
     if (!curl) return "the mail client could not be started";
 
