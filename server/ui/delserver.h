@@ -11,7 +11,7 @@
 
 #include <QDialog>
 
-#include "server/admin/delserver.h"
+#include "admin/delserver.h"
 
 class QListWidget;
 class QPushButton;

@@ -7,7 +7,7 @@
 #include "core/ui/longwork.h"
 #include "core/ui/qtprompter.h"
 #include "core/workspace.h"
-#include "server/admin/import.h"
+#include "admin/import.h"
 #include "server/ui/dirquest.h"
 #include "server/ui/newserver.h"
 

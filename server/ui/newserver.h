@@ -16,7 +16,7 @@
 
 #include <functional>
 
-#include "server/admin/newserver.h"
+#include "admin/newserver.h"
 
 class QCheckBox;
 class QComboBox;

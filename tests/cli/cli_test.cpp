@@ -15,7 +15,7 @@
 #include "core/settings_store.h"
 #include "platform/files.h"
 #include "reverse/revmap.h"
-#include "server/admin/newserver.h"
+#include "admin/newserver.h"
 #include "server/servers.h"
 #include "tests/support/checkzone.h"
 #include "tests/support/scripted_prompter.h"

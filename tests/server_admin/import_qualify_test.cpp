@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/tld.h"
-#include "server/admin/import.h"
+#include "admin/import.h"
 #include "tests/support/scripted_prompter.h"
 #include "tests/support/server_fixture.h"
 #include "tests/support/tempdir.h"

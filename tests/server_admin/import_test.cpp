@@ -12,7 +12,7 @@
 #include "core/settings.h"
 #include "core/tld.h"
 #include "platform/files.h"
-#include "server/admin/import.h"
+#include "admin/import.h"
 #include "tests/support/checkzone.h"
 #include "tests/support/scripted_prompter.h"
 #include "tests/support/tempdir.h"

@@ -8,7 +8,7 @@
 #include "core/settings.h"
 #include "core/settings_store.h"
 #include "platform/files.h"
-#include "server/admin/newserver.h"
+#include "admin/newserver.h"
 #include "tests/support/scripted_prompter.h"
 #include "tests/support/tempdir.h"
 

@@ -25,7 +25,7 @@
 #include "core/settings.h"
 #include "core/ui/qtprompter.h"
 #include "server/ui/mapquest.h"
-#include "server/admin/import.h"
+#include "admin/import.h"
 #include "server/servers.h"
 #include "server/ui/delserver.h"
 #include "server/ui/newserver.h"

@@ -33,7 +33,7 @@
 #pragma once
 
 #include "core/workspace.h"
-#include "server/admin/newserver.h"
+#include "admin/newserver.h"
 
 namespace vardolin {
 

@@ -1,6 +1,6 @@
 // Deleting a managed server: its files, its settings row, and the active
 // server's state.
-#include "server/admin/delserver.h"
+#include "admin/delserver.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,5 +1,5 @@
 // Importing a server from a networked computer, or taking control of it.
-#include "server/admin/import.h"
+#include "admin/import.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -24,7 +24,7 @@
 #include "platform/paths.h"
 #include "platform/safecopy.h"
 #include "platform/sysinfo.h"
-#include "server/admin/namedconfimport.h"
+#include "admin/namedconfimport.h"
 #include "server/bootfile.h"
 #include "server/namedconf.h"
 #include "server/paths.h"

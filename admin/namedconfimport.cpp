@@ -1,5 +1,5 @@
 // Reading a BIND 9 configuration into boot file lines.
-#include "server/admin/namedconfimport.h"
+#include "admin/namedconfimport.h"
 
 #include <cstdlib>
 #include <map>

@@ -1,6 +1,6 @@
 // The New Server Wizard: three pages of checks, then the new server's folders,
 // its first boot file, its row in the settings and its first load.
-#include "server/admin/newserver.h"
+#include "admin/newserver.h"
 
 #include <algorithm>
 #include <filesystem>
