@@ -2,15 +2,15 @@
 // server's state.
 #include "admin/delserver.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <system_error>
-#include <unistd.h>
 #include <utility>
 
 #include "core/dialogs.h"
@@ -215,8 +215,8 @@ std::vector<std::string> partsInside(const Workspace& ws, std::string_view dirTe
 // files that were shown.
 struct Plan {
     DeletionPlan shown;
-    fs::path bootFile;           // empty when the boot file stays
-    Fd folder;                   // the data folder, when files go from it
+    fs::path bootFile;                              // empty when the boot file stays
+    Fd folder;                                      // the data folder, when files go from it
     std::vector<std::vector<std::string>> targets;  // parallel to shown.files
     std::vector<struct stat> identities;            // what each was when shown
 };
@@ -367,8 +367,8 @@ bool deleteserverClick(Workspace& ws, Tdeleteserverfrm& f) {
     // 3. The server is the active one when the selector names it, or when it
     // is the one loaded (the selector is emptied by every settings load, so
     // its text alone can miss the server that is loaded).
-    const bool isActive = name == ws.main.servercomboboxText ||
-                          (!md.tobelname.empty() && before(md.tobelname, "@") == name);
+    const bool isActive =
+        name == ws.main.servercomboboxText || (!md.tobelname.empty() && before(md.tobelname, "@") == name);
     // Declined when the files to delete were shown: nothing has changed.
     if (!DeleteServer(ws, found.path, found.key, isActive, f.confirm)) return false;
 
@@ -418,10 +418,9 @@ bool DeleteServer(Workspace& ws, const std::string& bootPath, const std::string&
         main.servername = "Not Loaded";
         main.path = main.exepath;
         main.realpath.clear();
-        for (auto* list : {&main.primlines, &main.seclines, &main.revprimlines, &main.secrevlines,
-                           &main.secrevdisplay, &main.paramlines, &main.commonlist, &md.primdns, &md.primfiles,
-                           &md.secdns, &md.secfiles, &md.primdnssort, &md.primfilesort, &md.secdnssort,
-                           &md.secfilesort})
+        for (auto* list : {&main.primlines, &main.seclines, &main.revprimlines, &main.secrevlines, &main.secrevdisplay,
+                           &main.paramlines, &main.commonlist, &md.primdns, &md.primfiles, &md.secdns, &md.secfiles,
+                           &md.primdnssort, &md.primfilesort, &md.secdnssort, &md.secfilesort})
             list->clear();
         if (ws.hooks.fillPrimaryTree) ws.hooks.fillPrimaryTree();
         if (ws.hooks.fillSecondaryTree) ws.hooks.fillSecondaryTree();
@@ -468,8 +467,7 @@ bool DeleteServerFiles(Workspace& ws, const std::string& bootPath, const std::st
     std::optional<std::vector<std::string>> catalogue;
     if (bootExists) {
         platform::FileRead read = platform::readRegularFile(*bootFile);
-        if (!read)
-            p.message("The boot file " + bootPath + " could not be read: " + read.error + ".", "Attention!");
+        if (!read) p.message("The boot file " + bootPath + " could not be read: " + read.error + ".", "Attention!");
         const std::vector<std::string> lines = platform::splitLines(read.bytes.value_or(""));
         catalogue = catalogueNames(lines);
         size_t k = lines.size();
@@ -484,11 +482,13 @@ bool DeleteServerFiles(Workspace& ws, const std::string& bootPath, const std::st
             dataDir = pickDirectory(ws, "Press CANCEL to abort searching for the named.boot.");
         }
     } else {
-        p.message("Your named.boot has already been removed. In order for Vardolin to delete your data directory, "
-                  "you must locate it.",
-                  "Attention!");
-        dataDir = pickDirectory(ws, "Your data directory must be updated. Please locate the data directory of this "
-                                    "server on your machine.");
+        p.message(
+            "Your named.boot has already been removed. In order for Vardolin to delete your data directory, "
+            "you must locate it.",
+            "Attention!");
+        dataDir = pickDirectory(ws,
+                                "Your data directory must be updated. Please locate the data directory of this "
+                                "server on your machine.");
     }
 
     // 2. What goes, shown and agreed to before anything is deleted. Cancelling
@@ -516,8 +516,9 @@ bool DeleteServerFiles(Workspace& ws, const std::string& bootPath, const std::st
             const fs::path bootHost =
                 bootFile ? *bootFile : platform::resolve(ws.drives, {}, bootPath).value_or(fs::path());
             if (!dir || !IsServersOwnFolder(ws, *dir, bootHost)) {
-                p.message(*dataDir + " is not a data directory of this server alone. Its files have not been "
-                                     "deleted.",
+                p.message(*dataDir +
+                              " is not a data directory of this server alone. Its files have not been "
+                              "deleted.",
                           "Attention!");
             } else {
                 (void)planFolder(ws, plan, *dataDir, *dir, catalogue);

@@ -16,6 +16,7 @@
 #include <system_error>
 #include <vector>
 
+#include "admin/namedconfimport.h"
 #include "core/busyrun.h"
 #include "core/dialogs.h"
 #include "core/settings.h"
@@ -24,7 +25,6 @@
 #include "platform/paths.h"
 #include "platform/safecopy.h"
 #include "platform/sysinfo.h"
-#include "admin/namedconfimport.h"
 #include "server/bootfile.h"
 #include "server/namedconf.h"
 #include "server/paths.h"
@@ -370,9 +370,9 @@ private:
     std::string where_;
     fs::path folder_;
     bool made_ = false;
-    std::set<std::string> kept_;   // the files kept, canonical
-    std::set<std::string> names_;  // names taken in the folder, lower case
-    std::vector<fs::path> rels_;   // names of kept files relative to their data directory
+    std::set<std::string> kept_;        // the files kept, canonical
+    std::set<std::string> names_;       // names taken in the folder, lower case
+    std::vector<fs::path> rels_;        // names of kept files relative to their data directory
     std::vector<std::string> skipped_;  // files passed over: links and what is not a regular file
 
 public:
@@ -430,10 +430,11 @@ struct Import {
                             originals.where() + "." + notCopiedNote(originals.skipped()),
                         "Attention!");
         else
-            p().message("A copy of the server's boot file and zone files as they were before Vardolin first took "
-                        "them over is kept in " +
-                            originals.where() + "; it has been left as it was.",
-                        "Attention!");
+            p().message(
+                "A copy of the server's boot file and zone files as they were before Vardolin first took "
+                "them over is kept in " +
+                    originals.where() + "; it has been left as it was.",
+                "Attention!");
     }
 
     // The sentence that names the files a copy passed over, after a message.
@@ -530,8 +531,8 @@ struct Import {
             if (auto file = platform::locate(ws.drives, md.datapath, name)) more.push_back({*file, base});
         std::string why = originals.add(more);
         if (why.empty()) return true;
-        return stop("The server's zone files could not be kept as they are before the import changes them: " +
-                        why + ". The zone files have not been changed; the server has not been imported.",
+        return stop("The server's zone files could not be kept as they are before the import changes them: " + why +
+                        ". The zone files have not been changed; the server has not been imported.",
                     "Error!");
     }
 
@@ -583,8 +584,7 @@ struct Import {
         if (platform::isDrivePath(W)) {
             letter = std::string(1, W[0]);
             if (toUpperAscii(letter) != "C") {
-                Button b = p().ask(DialogKind::Information,
-                                   "Is the server you wish to import on a networked computer?",
+                Button b = p().ask(DialogKind::Information, "Is the server you wish to import on a networked computer?",
                                    {Button::Yes, Button::No});
                 if (b == Button::Yes) {
                     mapped = true;
@@ -669,9 +669,9 @@ struct Import {
             if (!conf.error.empty()) r = {false, {}, "its canonical form could not be read: " + conf.error};
         }
         if (!r.ok)
-            return stop("The BIND 9 configuration " + sourceConf + " could not be read: " + r.error +
-                            ". Failed to import.",
-                        "Attention!");
+            return stop(
+                "The BIND 9 configuration " + sourceConf + " could not be read: " + r.error + ". Failed to import.",
+                "Attention!");
         if (!conf.viewZones.empty()) {
             std::string views;
             for (const std::string& v : conf.viewZones) views += (views.empty() ? "" : ", ") + v;
@@ -689,8 +689,7 @@ struct Import {
             // A long list is cut short: the box must fit on the screen.
             constexpr size_t kShown = 24;
             for (size_t i = 0; i < conf.notes.size() && i < kShown; ++i) text += "\n- " + conf.notes[i];
-            if (conf.notes.size() > kShown)
-                text += "\n- and " + std::to_string(conf.notes.size() - kShown) + " more";
+            if (conf.notes.size() > kShown) text += "\n- and " + std::to_string(conf.notes.size() - kShown) + " more";
             text += "\n\n" + sourceConf + " itself is never changed. Go on without them?";
             if (p().messageButtons(text, "Attention!", {Button::Yes, Button::No}) != Button::Yes)
                 return stop("You have cancelled the import/take control of this server.", "Exiting.");
@@ -711,7 +710,8 @@ struct Import {
         std::error_code ec;
         const bool same = a && b && fs::equivalent(*a, *b, ec);
         if (!same && a && IsGeneratedNamedConf(*a)) return true;
-        return stop("The folder " + dir + " holds a named.conf of its own. Vardolin writes the server's BIND 9 "
+        return stop("The folder " + dir +
+                        " holds a named.conf of its own. Vardolin writes the server's BIND 9 "
                         "configuration as named.conf beside its boot file and never replaces yours; choose another "
                         "folder. Nothing has been written.",
                     "Attention!");
@@ -762,8 +762,8 @@ struct Import {
     bool copyFilesOutside(const std::string& S, const std::string& Z) {
         auto base = platform::locate(ws.drives, {}, S);
         auto to = platform::locate(ws.drives, {}, Z);
-        if (!base || !to) return stop("The folder " + Z + " cannot be reached. The server has not been imported.",
-                                      "Error!");
+        if (!base || !to)
+            return stop("The folder " + Z + " cannot be reached. The server has not been imported.", "Error!");
         // The leftovers of killed saves are swept once for all the copies.
         (void)platform::removeStaleTemporaryFiles(*to);
         std::set<std::string> taken;
@@ -779,9 +779,8 @@ struct Import {
             }
             std::string name = host.filename().string();
             const std::string stem = name;
-            for (int n = 2; taken.count(toLowerAscii(name)) ||
-                            (!f.secondary && fs::exists(fs::symlink_status(*to / name)));
-                 ++n)
+            for (int n = 2;
+                 taken.count(toLowerAscii(name)) || (!f.secondary && fs::exists(fs::symlink_status(*to / name))); ++n)
                 name = stem + "~" + std::to_string(n);
             taken.insert(toLowerAscii(name));
             if (!f.secondary && file) {
@@ -795,8 +794,7 @@ struct Import {
             z.file = name;
         }
         if (!skipped.empty())
-            p().message("Not every file of the server was copied to " + Z + "." + notCopiedNote(skipped),
-                        "Attention!");
+            p().message("Not every file of the server was copied to " + Z + "." + notCopiedNote(skipped), "Attention!");
         return true;
     }
 
@@ -883,12 +881,11 @@ struct Import {
             if (fromDir && toDir) copied = platform::copyFolderFiles(*fromDir, "*", *toDir);
             else copied.error = "a folder cannot be opened";
             if (!copied)
-                return stop("The files of " + S + " could not all be copied to " + Z +
-                                ". The server has not been imported.",
-                            "Error!");
+                return stop(
+                    "The files of " + S + " could not all be copied to " + Z + ". The server has not been imported.",
+                    "Error!");
             if (!copied.skipped.empty())
-                p().message("Not every entry of " + S + " was copied to " + Z + "." +
-                                notCopiedNote(copied.skipped),
+                p().message("Not every entry of " + S + " was copied to " + Z + "." + notCopiedNote(copied.skipped),
                             "Attention!");
             // The copies in Z are the files just kept.
             originals.copiedInto(*to);
@@ -932,8 +929,7 @@ struct Import {
             // box does; it is refused like any other answer that is no
             // address. An empty answer is refused too: it would leave
             // secondary lines without a master, which the next load drops.
-            ip = p().inputBox("Primary Server IP", "Please enter the IP of the primary server.", "IP")
-                     .value_or("IP");
+            ip = p().inputBox("Primary Server IP", "Please enter the IP of the primary server.", "IP").value_or("IP");
             if (!ip.empty() && !HasIllegalChars(ip) && HasThreeDots(ip)) break;
             p().message("You entered an invalid server IP. Re-Enter.", "Attention!");
         }
@@ -1043,8 +1039,7 @@ struct Import {
         if (!sourceConf.empty())
             p().message("Vardolin keeps this server's boot file in " + folder +
                             " and writes its own BIND 9 configuration beside it, as " +
-                            platform::joinPath(folder, kConfName) + ". " + sourceConf +
-                            " has not been changed.",
+                            platform::joinPath(folder, kConfName) + ". " + sourceConf + " has not been changed.",
                         "Attention!");
         tellOriginals();
         p().hideMapProcess();
@@ -1055,8 +1050,7 @@ struct Import {
 
 }  // namespace
 
-std::string QualifyImportedName(std::string_view name, std::string_view zone,
-                                const std::vector<std::string>& toplist) {
+std::string QualifyImportedName(std::string_view name, std::string_view zone, const std::vector<std::string>& toplist) {
     std::string out(name);
     if (name == "@" || endsWith(name, ".")) return out;
     if (EndsWithTld(name, toplist)) return out + ".";
@@ -1080,10 +1074,10 @@ bool QualifyImportedZones(Workspace& ws) {
         Tcreateprimary z;
         ReadZoneFile(ws, file, md.primdns[i], ZoneSink::dialogs(ws), z);
         if (z.sourceofauth.size() < 8) {
-            ws.prompter.ask(DialogKind::Information,
-                            "A serious error was found in zone file: " + file +
-                                ". This file must be manually repaired.",
-                            {Button::OK});
+            ws.prompter.ask(
+                DialogKind::Information,
+                "A serious error was found in zone file: " + file + ". This file must be manually repaired.",
+                {Button::OK});
             return false;
         }
         if (z.sourceofauth[0] == "@") continue;

@@ -32,8 +32,8 @@
 // host path (this computer's own, so no drive-letter question comes up).
 #pragma once
 
-#include "core/workspace.h"
 #include "admin/newserver.h"
+#include "core/workspace.h"
 
 namespace vardolin {
 
@@ -58,7 +58,6 @@ bool QualifyImportedZones(Workspace& ws);
 // The rule for one name of such a zone: "@" and names ending in "." stay;
 // a name ending in a top-level domain of `toplist` gets "."; any other gets
 // "." + zone + ".".
-std::string QualifyImportedName(std::string_view name, std::string_view zone,
-                                const std::vector<std::string>& toplist);
+std::string QualifyImportedName(std::string_view name, std::string_view zone, const std::vector<std::string>& toplist);
 
 }  // namespace vardolin

@@ -180,7 +180,8 @@ private:
                 }
                 case Token::Kind::Word:
                 case Token::Kind::String:
-                    s.items.push_back({tk.kind == Token::Kind::Word ? Item::Kind::Word : Item::Kind::String, tk.text, {}});
+                    s.items.push_back(
+                        {tk.kind == Token::Kind::Word ? Item::Kind::Word : Item::Kind::String, tk.text, {}});
                     ++i_;
                     break;
             }
@@ -382,8 +383,7 @@ private:
 
     static std::string reason(std::string_view k) {
         if (k == "dnssec-policy" || k == "inline-signing" || k == "auto-dnssec") return " (DNSSEC signing)";
-        if (k == "allow-update" || k == "update-policy" || k == "allow-update-forwarding")
-            return " (dynamic updates)";
+        if (k == "allow-update" || k == "update-policy" || k == "allow-update-forwarding") return " (dynamic updates)";
         if (k == "catalog-zones") return " (catalog zones)";
         return {};
     }
@@ -422,8 +422,7 @@ private:
                 note("options: allow-transfer none (without it every address may transfer zones)");
             else if (e.isString(0) && acls_.count(std::string(w)))
                 note("options: allow-transfer uses the ACL \"" + std::string(w) + "\"");
-            else
-                note("options: allow-transfer " + item);
+            else note("options: allow-transfer " + item);
         }
         xfrnets_ = std::move(nets);
     }
@@ -431,7 +430,9 @@ private:
     void forwarders(const Stmt& s) {
         const std::vector<Stmt>* list = s.block();
         if (!list) return;
-        if (s.wordsBeforeBlock() > 1) note("options: forwarders " + wordsFrom(s, 1, s.wordsBeforeBlock()) + " (the boot file lists addresses only)");
+        if (s.wordsBeforeBlock() > 1)
+            note("options: forwarders " + wordsFrom(s, 1, s.wordsBeforeBlock()) +
+                 " (the boot file lists addresses only)");
         for (const Stmt& e : *list) {
             if (e.text(0).empty()) continue;
             forwarders_.push_back(hostAddress(e.text(0)));
@@ -548,7 +549,8 @@ private:
                 hasFile = true;
             } else if ((k == "masters" || k == "primaries") && o.block()) {
                 if (o.wordsBeforeBlock() > 1)
-                    note(where + ": primaries " + wordsFrom(o, 1, o.wordsBeforeBlock()) + " (the boot file lists addresses only)");
+                    note(where + ": primaries " + wordsFrom(o, 1, o.wordsBeforeBlock()) +
+                         " (the boot file lists addresses only)");
                 std::set<std::string> seen;
                 masters(*o.block(), name, addrs, seen, 0);
             } else if (k == "in-view") {
@@ -592,8 +594,7 @@ private:
         out.zones.push_back(std::move(z));
     }
 
-    static std::string listLine(std::string_view word, const std::vector<std::string>& entries,
-                                bool trailing) {
+    static std::string listLine(std::string_view word, const std::vector<std::string>& entries, bool trailing) {
         std::string l(word);
         l += kFive;
         for (const std::string& e : entries) l += " " + e;
@@ -722,8 +723,8 @@ std::vector<std::string> NamedConfBootLines(const ConfTakeover& conf) {
         if (z.kind != ConfZone::Kind::Secondary) continue;
         std::string masters;
         for (const std::string& m : z.masters) masters += (masters.empty() ? "" : " ") + m;
-        std::string l = "secondary" + std::string(kFive) + z.name + std::string(kFive) + masters +
-                        std::string(kFive) + z.file;
+        std::string l =
+            "secondary" + std::string(kFive) + z.name + std::string(kFive) + masters + std::string(kFive) + z.file;
         // The reverse ranges list shows the comment of a secondary reverse line.
         if (isReverseZone(z.name)) l += " ;" + reverseDisplay(z);
         lines.push_back(std::move(l));

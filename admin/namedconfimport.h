@@ -30,13 +30,13 @@ struct ConfZone {
 };
 
 struct ConfTakeover {
-    std::string directory;             // the data directory (a path text)
-    bool directoryGiven = false;       // false: none in the configuration
-    std::vector<ConfZone> zones;       // in the configuration's order
-    std::vector<std::string> options;  // parameter lines (forwarders, options, limit, xfrnets, bogusns)
-    std::vector<std::string> notes;    // what the boot file cannot express, one item each
+    std::string directory;               // the data directory (a path text)
+    bool directoryGiven = false;         // false: none in the configuration
+    std::vector<ConfZone> zones;         // in the configuration's order
+    std::vector<std::string> options;    // parameter lines (forwarders, options, limit, xfrnets, bogusns)
+    std::vector<std::string> notes;      // what the boot file cannot express, one item each
     std::vector<std::string> viewZones;  // "view NAME" for each view that holds zones
-    std::string error;                 // the text could not be read as a configuration
+    std::string error;                   // the text could not be read as a configuration
 };
 
 // True when `bytes` read as a named.conf rather than a boot file: a line

@@ -355,8 +355,8 @@ bool BitBtn6Click(Workspace& ws, Tnewservfrm& f) {
         return false;
     }
     const std::pair<const std::string*, const char*> numbers[] = {
-        {&f.serial, "Serial Input Error. Re-Enter."},   {&f.refresh, "Refresh Input Error. Re-Enter."},
-        {&f.retry, "Retry Input Error. Re-Enter."},     {&f.expire, "Expire Input Error. Re-Enter."},
+        {&f.serial, "Serial Input Error. Re-Enter."},        {&f.refresh, "Refresh Input Error. Re-Enter."},
+        {&f.retry, "Retry Input Error. Re-Enter."},          {&f.expire, "Expire Input Error. Re-Enter."},
         {&f.minimum, "Time To Live Input Error. Re-Enter."},
     };
     for (const auto& [field, text] : numbers) {
@@ -418,8 +418,7 @@ bool BitBtn6Click(Workspace& ws, Tnewservfrm& f) {
     if (saved) {
         md.StringGrid1.assign(1, ServerRow{});
         LoadSettings(ws);
-    } else if (std::find(ws.main.serverItems.begin(), ws.main.serverItems.end(), name) ==
-               ws.main.serverItems.end()) {
+    } else if (std::find(ws.main.serverItems.begin(), ws.main.serverItems.end(), name) == ws.main.serverItems.end()) {
         ws.main.serverItems.push_back(name);
     }
     progressAt(ws, state, 65);

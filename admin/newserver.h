@@ -45,7 +45,7 @@ struct Tnewservfrm {
     std::string firstzone;  // its domain; after "Next" the key's qualifier
     std::string defaultos;  // "Windows 95", "Windows NT 4.X", "Windows NT 3.X", "Windows NT 3.X with Shell"
     std::string filename = "named.boot";  // hidden, read-only
-    bool secondary = false;  // "Convert imported server files to secondary"
+    bool secondary = false;               // "Convert imported server files to secondary"
 
     // Page 2.
     std::string dirlabel = "Not Selected";  // the chosen Windows directory

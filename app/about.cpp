@@ -65,9 +65,10 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
     product->setFont(big);
     auto* version = new QLabel("Version 2.13", this);
     version->setObjectName("Version");
-    auto* comments = new QLabel("Administration of BIND 4 name servers: servers, boot files, primary and "
-                                "secondary zones, reverse mapping, registrations and network utilities.",
-                                this);
+    auto* comments = new QLabel(
+        "Administration of BIND 4 name servers: servers, boot files, primary and "
+        "secondary zones, reverse mapping, registrations and network utilities.",
+        this);
     comments->setObjectName("Comments");
     comments->setWordWrap(true);
     auto* copyright = new QLabel("Copyright Quenfor", this);

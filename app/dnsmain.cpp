@@ -49,21 +49,21 @@
 #include "core/settings_store.h"
 #include "core/ui/longwork.h"
 #include "core/ui/qtprompter.h"
-#include "platform/files.h"
-#include "platform/sysinfo.h"
-#include "server/servers.h"
 #include "netutil/ui/utilitiespanel.h"
-#include "registration/ui/regpanel.h"
-#include "server/ui/advadd.h"
-#include "server/ui/delserver.h"
-#include "server/ui/import.h"
-#include "server/ui/newserver.h"
-#include "server/ui/replicationview.h"
 #include "ops/ui/serverops.h"
 #include "ops/ui/testresult.h"
+#include "platform/files.h"
+#include "platform/sysinfo.h"
+#include "registration/ui/regpanel.h"
+#include "server/servers.h"
+#include "server/ui/advadd.h"
+#include "server/ui/delserver.h"
 #include "server/ui/dirquest.h"
+#include "server/ui/import.h"
 #include "server/ui/mapprocform.h"
 #include "server/ui/mapquest.h"
+#include "server/ui/newserver.h"
+#include "server/ui/replicationview.h"
 
 namespace vardolin::ui {
 
@@ -146,8 +146,7 @@ std::filesystem::path workingFolder() {
 
 Tdnsmain::Tdnsmain(Prompter& prompter, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                              Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
-                              Qt::WindowCloseButtonHint),
+                              Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint),
       ws_(prompter) {
     setObjectName("dnsmain");
     setWindowTitle("Vardolin 2.13");
@@ -373,8 +372,8 @@ QWidget* Tdnsmain::buildDomainEdit() {
     connect(secondaryZones, &revui::SecondaryZonesPanel::busyChanged, this, [this](bool) { refresh(); });
 
     auto* buttons = new QHBoxLayout;
-    for (QPushButton* b : {createprimwiz, fastaddbtn, deleteprim, revmap, createsecwiz, deletesecondarybtn,
-                           updatechangesbtn, Button1})
+    for (QPushButton* b :
+         {createprimwiz, fastaddbtn, deleteprim, revmap, createsecwiz, deletesecondarybtn, updatechangesbtn, Button1})
         buttons->addWidget(b);
     auto* layout = new QVBoxLayout(page);
     layout->addWidget(zoneSplitter, 1);
@@ -567,8 +566,10 @@ QWidget* Tdnsmain::buildSetup() {
     nicname = setupEdit("nicname", &M::nicname);
     nicaddr->setMaxLength(255);
     nicname->setMaxLength(255);
-    const std::pair<const char*, QLineEdit*> mailRows[] = {
-        {"Mail Regs to:", nicmailto}, {"SMTP Server:", nicserver}, {"Sender E-Mail:", nicaddr}, {"Sender Name:", nicname}};
+    const std::pair<const char*, QLineEdit*> mailRows[] = {{"Mail Regs to:", nicmailto},
+                                                           {"SMTP Server:", nicserver},
+                                                           {"Sender E-Mail:", nicaddr},
+                                                           {"Sender Name:", nicname}};
     row = 0;
     for (const auto& [label, e] : mailRows) {
         mg->addWidget(new QLabel(label, mail), row, 0);
@@ -589,8 +590,9 @@ QWidget* Tdnsmain::buildSetup() {
     ++row;
     nictls = new QCheckBox("Send only with STARTTLS", mail);
     nictls->setObjectName("nictls");
-    nictls->setToolTip("Mail always goes under TLS when the server offers STARTTLS. Checked, mail is never sent "
-                       "to a server that does not offer it.");
+    nictls->setToolTip(
+        "Mail always goes under TLS when the server offers STARTTLS. Checked, mail is never sent "
+        "to a server that does not offer it.");
     connect(nictls, &QCheckBox::clicked, this, [this](bool on) { ws_.mail.requireTls = on; });
     mg->addWidget(nictls, row, 0, 1, 2);
     ++row;
@@ -715,9 +717,9 @@ void Tdnsmain::buildMenu() {
     // Without a browser to start, the user is told where the page is.
     auto openPage = [this](const char* url) {
         if (QDesktopServices::openUrl(QUrl(QString::fromLatin1(url)))) return;
-        ws_.prompter.message(std::string("No web browser could be started to show ") + url +
-                                 ". Open that address in your web browser.",
-                             "Attention!");
+        ws_.prompter.message(
+            std::string("No web browser could be started to show ") + url + ". Open that address in your web browser.",
+            "Attention!");
     };
     connect(QuenforWebsite1, &QAction::triggered, this, [openPage] { openPage(kMakerWebsite); });
     connect(HomePage1, &QAction::triggered, this, [openPage] { openPage(kHomePage); });
@@ -827,9 +829,9 @@ void Tdnsmain::refreshCommands() {
     // While a long run dispatches window events, nothing else may start.
     const bool idle = !ws_.busy;
     const bool on = ws_.main.serverCommandsEnabled && idle;
-    for (QWidget* w : std::initializer_list<QWidget*>{StopServerBtn, StartServerBtn, ReloadDBBtn, ServerStatusBtn,
-                                                      ViewDataBaseBtn, ViewStatsBtn, createprimwiz, fastaddbtn,
-                                                      updatechangesbtn, saveit, retrieve})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{StopServerBtn, StartServerBtn, ReloadDBBtn, ServerStatusBtn, ViewDataBaseBtn,
+                                         ViewStatsBtn, createprimwiz, fastaddbtn, updatechangesbtn, saveit, retrieve})
         w->setEnabled(on);
     for (QWidget* w : std::initializer_list<QWidget*>{servercombobox, AddServerBtn, DeleteServerBtn, primaryZones})
         w->setEnabled(idle);
@@ -890,7 +892,9 @@ void Tdnsmain::FormShow() {
 
     // First guess of the server's operating system.
     const std::string& os = ws_.maindata.defaultos;
-    const int level = os == "Windows NT 3.X with Shell" ? 4 : os == "Windows NT 3.X" ? 3 : platform::localMajorVersion();
+    const int level = os == "Windows NT 3.X with Shell" ? 4
+                      : os == "Windows NT 3.X"          ? 3
+                                                        : platform::localMajorVersion();
     if (level < 4 && ws_.main.vertext == "Windows NT") ws_.maindata.defaultos = "Windows NT 3.X";
     if (level > 3 && ws_.main.vertext == "Windows NT") ws_.maindata.defaultos = "Windows NT 4.X";
     if (level > 3 && ws_.main.vertext == "Windows 95") ws_.maindata.defaultos = "Windows 95";
@@ -960,18 +964,12 @@ bool Tdnsmain::eventFilter(QObject* watched, QEvent* event) {
 
 void Tdnsmain::soaFieldExit(QLineEdit* edit) {
     SoaDefaultField field;
-    if (edit == defaultserial)
-        field = SoaDefaultField::Serial;
-    else if (edit == defaultrefresh)
-        field = SoaDefaultField::Refresh;
-    else if (edit == defaultretry)
-        field = SoaDefaultField::Retry;
-    else if (edit == defaultexpire)
-        field = SoaDefaultField::Expire;
-    else if (edit == defaultminimum)
-        field = SoaDefaultField::Minimum;
-    else
-        return;
+    if (edit == defaultserial) field = SoaDefaultField::Serial;
+    else if (edit == defaultrefresh) field = SoaDefaultField::Refresh;
+    else if (edit == defaultretry) field = SoaDefaultField::Retry;
+    else if (edit == defaultexpire) field = SoaDefaultField::Expire;
+    else if (edit == defaultminimum) field = SoaDefaultField::Minimum;
+    else return;
     // The check runs after the focus has moved on.
     QTimer::singleShot(0, this, [this, field] {
         CheckSoaDefaultField(ws_, field);
@@ -997,8 +995,9 @@ void Tdnsmain::drivebrowseClick() {
 void Tdnsmain::drivesetClick() {
     const std::string folder = ss(drivefolder->text().trimmed());
     if (folder.empty() || folder.front() != '/') {
-        ws_.prompter.message("Enter the full path of a folder of this computer (beginning with \"/\") for the drive letter.",
-                             "Attention!");
+        ws_.prompter.message(
+            "Enter the full path of a folder of this computer (beginning with \"/\") for the drive letter.",
+            "Attention!");
         return;
     }
     const char letter = driveletter->currentData().toString().toLatin1().at(0);

@@ -84,15 +84,16 @@ public:
     QLabel* servername;
     QLabel* path;
     QLabel* inifile;
-    QPushButton *AddServerBtn, *DeleteServerBtn, *StopServerBtn, *StartServerBtn, *ReloadDBBtn,
-        *ServerStatusBtn, *ViewDataBaseBtn, *ViewStatsBtn;
+    QPushButton *AddServerBtn, *DeleteServerBtn, *StopServerBtn, *StartServerBtn, *ReloadDBBtn, *ServerStatusBtn,
+        *ViewDataBaseBtn, *ViewStatsBtn;
     QTableWidget* primarygrid;
     QTableWidget* secondarygriddisplay;
 
     // "Domain Edit" tab.
     PrimaryZonesPanel* primaryZones;
     PrimaryZoneCommands* zoneCommands;
-    ServerOperations* serverOps;  // server commands, viewer, root cache, backup and restore  // New Primary, Delete Primary, Fast Add, TLD list
+    ServerOperations*
+        serverOps;  // server commands, viewer, root cache, backup and restore  // New Primary, Delete Primary, Fast Add, TLD list
     revui::SecondaryZonesPanel* secondaryZones;
     PrimaryTreeView* TreeView1;
     QTreeWidget* TreeView2;
@@ -135,10 +136,9 @@ public:
     QTabWidget* PageControl1;
 
     // Main menu.
-    QAction *Exit1, *AddServer1, *DeleteSelected1, *StopServer1, *StartServer1, *ReloadDatabase1,
-        *RestartServer1, *ViewDatabase1, *ViewStatistics1, *GetCacheFile1, *BackupServer1, *RestoreServer1,
-        *ResetDomainDefaults1, *ModifyTLD1, *ResetReverseMapping1, *Help1, *QuenforWebsite1, *HomePage1,
-        *About1, *Dbug;
+    QAction *Exit1, *AddServer1, *DeleteSelected1, *StopServer1, *StartServer1, *ReloadDatabase1, *RestartServer1,
+        *ViewDatabase1, *ViewStatistics1, *GetCacheFile1, *BackupServer1, *RestoreServer1, *ResetDomainDefaults1,
+        *ModifyTLD1, *ResetReverseMapping1, *Help1, *QuenforWebsite1, *HomePage1, *About1, *Dbug;
 
 signals:
     // The window has closed; the program ends.
@@ -194,7 +194,7 @@ private:
     std::unique_ptr<Tmapdialog> mapdialog_;
     std::unique_ptr<Tmapprocess> mapprocess_;
     std::unique_ptr<Tdirectoryquest> directoryquest_;
-    Tnewservfrm* newservfrm_ = nullptr;          // the New Server Wizard, reused
+    Tnewservfrm* newservfrm_ = nullptr;  // the New Server Wizard, reused
     Tdeleteserverfrm* deleteserverfrm_ = nullptr;
     QLabel* statusPanel_ = nullptr;
     bool formShown_ = false;

@@ -70,10 +70,8 @@ void HelpSystem::showTopic(int topic) {
         if (wasVisible) window_->hide();
     }
     if (!folder_.isEmpty()) browser_->setSearchPaths({folder_});
-    if (QFileInfo::exists(file))
-        browser_->setSource(QUrl::fromLocalFile(file));
-    else
-        browser_->setHtml("<h1>Vardolin Help</h1><p>The help pages could not be found.</p>");
+    if (QFileInfo::exists(file)) browser_->setSource(QUrl::fromLocalFile(file));
+    else browser_->setHtml("<h1>Vardolin Help</h1><p>The help pages could not be found.</p>");
     if (!window_->isVisible()) centerOnScreen(window_);
     window_->show();
     window_->raise();

@@ -160,8 +160,8 @@ void collectWidget(QWidget* c, Scope& scope) {
     }
     if (auto* tabs = qobject_cast<QTabWidget*>(c)) {
         for (int i = 0; i < tabs->count(); ++i) {
-            scope.captions.push_back({[tabs, i] { return tabs->tabText(i); },
-                                      [tabs, i](const QString& t) { tabs->setTabText(i, t); }});
+            scope.captions.push_back(
+                {[tabs, i] { return tabs->tabText(i); }, [tabs, i](const QString& t) { tabs->setTabText(i, t); }});
             scope.pages.emplace_back();
             if (QWidget* page = tabs->widget(i)) collectWidget(page, scope.pages.back());
         }

@@ -7,8 +7,8 @@
 //
 // ROOT is the server folder (ROOT/DNS/FILE is the zone file). With "save" the
 // loaded zone is written back in place (the corpus of written files).
-#include <cstdio>
 #include <malloc.h>
+#include <cstdio>
 #include <string>
 
 #include "bench/drive.h"

@@ -41,9 +41,9 @@ struct Server {
     testing::TempDir dir;
     testing::ScriptedPrompter prompter;
     Workspace ws{prompter};
-    Tdnsmain main;          // the catalogue as loaded, restored before each run
+    Tdnsmain main;  // the catalogue as loaded, restored before each run
     Tmaindata maindata;
-    std::string bootText;   // the boot file as the load wrote it back
+    std::string bootText;            // the boot file as the load wrote it back
     std::vector<std::string> names;  // the zones to add, in the order typed
 
     fs::path bootFile() const { return dir / "WINNT/named.boot"; }

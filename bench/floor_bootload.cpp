@@ -3,9 +3,9 @@
 // renamed into place.
 //
 //   floor_bootload ROOT
+#include <sys/stat.h>
 #include <cstdio>
 #include <string>
-#include <sys/stat.h>
 
 #include "bench/floor.h"
 

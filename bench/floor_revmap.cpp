@@ -5,8 +5,8 @@
 // place as the program writes them.
 //
 //   floor_revmap ROOT REF
-#include <cstdio>
 #include <dirent.h>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -27,8 +27,7 @@ int main(int argc, char** argv) {
         if (l.starts_with("primary")) {
             const size_t sp = l.rfind(' ');
             const std::string file(l.substr(sp + 1));
-            if (!isReverseName(file) && readWhole(root + "/DNS/" + file, text))
-                read += text.size();
+            if (!isReverseName(file) && readWhole(root + "/DNS/" + file, text)) read += text.size();
         }
         b = e + 1;
     }

@@ -9,12 +9,12 @@
 //                                         each with its (small) zone file
 //
 // ROOT gets the layout of a server: ROOT/WINNT/named.boot, ROOT/DNS/.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <algorithm>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -72,8 +72,8 @@ void zone(const fs::path& root, long records) {
         } else if (slot % 2 == 0) {
             const std::string who = "person" + std::to_string(i);
             put(rp, who + "     IN     RP     " + who + ".zone.tld.  " + who + ".zone.tld. ");
-            put(txt, who + "     IN     TXT     \"Room " + std::to_string(i % 500) + ", ext " + std::to_string(i) +
-                         "\" ");
+            put(txt,
+                who + "     IN     TXT     \"Room " + std::to_string(i % 500) + ", ext " + std::to_string(i) + "\" ");
         }
     }
     std::string t = soa("zone.tld.");
@@ -88,8 +88,7 @@ void zone(const fs::path& root, long records) {
         put(t, ";");
     }
     write(root / "DNS/zone.tld.DNS", t);
-    write(root / "WINNT/named.boot",
-          "directory C:\\\\DNS\r\ncache . cache.dns\r\nprimary zone.tld zone.tld.DNS\r\n");
+    write(root / "WINNT/named.boot", "directory C:\\\\DNS\r\ncache . cache.dns\r\nprimary zone.tld zone.tld.DNS\r\n");
 }
 
 void revmap(const fs::path& root, long hostsWanted, long networks) {

@@ -15,20 +15,20 @@
 // would carry the parent's peak over the exec), less what a tiny zone costs.
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <malloc.h>
 #include <map>
 #include <memory>
 #include <new>
 #include <stdexcept>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 #include "platform/files.h"
@@ -52,11 +52,10 @@ std::atomic<long long> gPeak{0};
 void* countedAlloc(size_t n) {
     void* p = std::malloc(n ? n : 1);
     if (!p) throw std::bad_alloc();
-    long long now = gLive.fetch_add((long long)malloc_usable_size(p), std::memory_order_relaxed) +
-                    (long long)malloc_usable_size(p);
+    long long now =
+        gLive.fetch_add((long long)malloc_usable_size(p), std::memory_order_relaxed) + (long long)malloc_usable_size(p);
     long long peak = gPeak.load(std::memory_order_relaxed);
-    while (now > peak && !gPeak.compare_exchange_weak(peak, now, std::memory_order_relaxed)) {
-    }
+    while (now > peak && !gPeak.compare_exchange_weak(peak, now, std::memory_order_relaxed)) {}
     return p;
 }
 void countedFree(void* p) {
@@ -318,8 +317,8 @@ double bestMs(int runs, F&& f) {
 
 void summary() {
     std::printf("\nzone file summary (best of 3 wall-clock runs each)\n");
-    std::printf("%9s %9s %12s %12s %7s %10s %9s %11s %10s\n", "records", "file MB", "load+view ms",
-                "checkzone ms", "ratio", "ns/record", "save ms", "alloc peak", "rss peak");
+    std::printf("%9s %9s %12s %12s %7s %10s %9s %11s %10s\n", "records", "file MB", "load+view ms", "checkzone ms",
+                "ratio", "ns/record", "save ms", "alloc peak", "rss peak");
     // What any load costs whatever the size (code and library pages touched
     // for the first time), measured on a zone of 100 records.
     const long fixedKiB = childPeakKiB(zoneOf(100).dir.path().string());

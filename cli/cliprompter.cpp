@@ -34,8 +34,7 @@ Button AnsweredByArguments(std::string_view text, const std::vector<Button>& but
         return Button::Yes;
     // A server or alias target named on the command line without a host
     // address record in the zone: it is taken as given.
-    if (contains(text, "You have not defined a host address record for") && has(buttons, Button::OK))
-        return Button::OK;
+    if (contains(text, "You have not defined a host address record for") && has(buttons, Button::OK)) return Button::OK;
     return Button::None;
 }
 
@@ -123,13 +122,11 @@ std::optional<int> CliPrompter::askReverseHostname(std::string_view address, con
     std::string list;
     for (size_t k = 0; k < names.size(); ++k) list += (k ? ", " : "") + names[k];
     switch (answers.shared) {
-        case SharedAnswer::First:
-            return names.empty() ? std::nullopt : std::optional<int>(0);
+        case SharedAnswer::First: return names.empty() ? std::nullopt : std::optional<int>(0);
         case SharedAnswer::Fail:
             throw Refused("The address " + std::string(address) + " is shared by " + list +
                           "; the reverse mapping was not generated (--shared fail).");
-        case SharedAnswer::Ask:
-            break;
+        case SharedAnswer::Ask: break;
     }
     throw Unanswered("Hostname for Reverse Mapping",
                      "The address " + std::string(address) + " is used by more than one host name: " + list +
@@ -147,8 +144,7 @@ std::optional<std::string> CliPrompter::askWindowsDirectory(std::string_view tex
     throw Unanswered("Specify Your Windows Dir.", std::string(text), "--boot-dir");
 }
 
-std::optional<std::string> CliPrompter::inputBox(std::string_view title, std::string_view prompt,
-                                                 std::string_view) {
+std::optional<std::string> CliPrompter::inputBox(std::string_view title, std::string_view prompt, std::string_view) {
     throw Unanswered(std::string(title), std::string(prompt), "an option of the command");
 }
 

@@ -12,6 +12,8 @@
 #include <set>
 #include <sstream>
 
+#include "admin/delserver.h"
+#include "admin/newserver.h"
 #include "cli/cli.h"
 #include "cli/cliprompter.h"
 #include "cli/sandbox.h"
@@ -25,8 +27,6 @@
 #include "platform/paths.h"
 #include "reverse/ipmask.h"
 #include "reverse/revmap.h"
-#include "admin/delserver.h"
-#include "admin/newserver.h"
 #include "server/namedconf.h"
 #include "zones/fastsrc.h"
 #include "zones/newprimfile.h"
@@ -41,14 +41,14 @@ namespace {
 // ------------------------------------------------------------ arguments
 
 // Options that take a value; every other "--name" is a flag.
-const std::set<std::string> kValueOptions = {
-    "server", "shared", "domain", "boot-dir", "data-dir", "os",   "email",  "serial", "refresh", "retry",
-    "expire", "minimum", "ns",    "host",     "alias",    "mail", "priority"};
+const std::set<std::string> kValueOptions = {"server", "shared", "domain",  "boot-dir", "data-dir", "os",
+                                             "email",  "serial", "refresh", "retry",    "expire",   "minimum",
+                                             "ns",     "host",   "alias",   "mail",     "priority"};
 
 struct Args {
-    std::vector<std::string> words;                     // command words and operands
-    std::multimap<std::string, std::string> options;    // --name value
-    std::set<std::string> flags;                        // --name
+    std::vector<std::string> words;                   // command words and operands
+    std::multimap<std::string, std::string> options;  // --name value
+    std::set<std::string> flags;                      // --name
     bool flag(const std::string& f) const { return flags.count(f) > 0; }
     std::string option(const std::string& o, const std::string& fallback = {}) const {
         auto it = options.find(o);
@@ -219,7 +219,8 @@ int cmdSetup(Session& s, const Args& a) {
     if (n == 1) {
         for (const SetupField& f : setupFields()) std::cout << f.name << "=" << w.*f.text << "\n";
         std::cout << "autoback=" << (w.autoback ? "on" : "off") << "\n";
-        for (const auto& [letter, folder] : s.ws.drives.entries()) std::cout << "drive " << letter << "=" << folder << "\n";
+        for (const auto& [letter, folder] : s.ws.drives.entries())
+            std::cout << "drive " << letter << "=" << folder << "\n";
         return 0;
     }
     const std::string field = toLowerAscii(a.words[1]);
@@ -240,7 +241,8 @@ int cmdSetup(Session& s, const Args& a) {
             // As the "Setup" tab's Set button takes it.
             const std::string folder = a.words[3];
             if (folder.empty() || folder.front() != '/')
-                return refuse(s, "Enter the full path of a folder of this computer (beginning with \"/\") for the drive letter.");
+                return refuse(
+                    s, "Enter the full path of a folder of this computer (beginning with \"/\") for the drive letter.");
             s.ws.drives.set(letter, folder);
         }
         UpdateDefaults(s.ws);
@@ -312,7 +314,8 @@ int cmdServerSelect(Session& s, const Args& a) {
 
 int cmdServerCreate(Session& s, const Args& a) {
     if (a.words.size() < 3) throw UsageError("server create NAME --domain DOMAIN --boot-dir DIR [--data-dir DIR]");
-    if (!a.hasOption("domain") || !a.hasOption("boot-dir")) throw UsageError("server create needs --domain and --boot-dir");
+    if (!a.hasOption("domain") || !a.hasOption("boot-dir"))
+        throw UsageError("server create needs --domain and --boot-dir");
     std::error_code ec;
     const fs::path bootDir = fs::absolute(a.option("boot-dir"), ec).lexically_normal();
     Tnewservfrm f;
@@ -324,13 +327,16 @@ int cmdServerCreate(Session& s, const Args& a) {
     if (!BitBtn3Click(s.ws, f)) return failed(s);
     // Page 2: the folder the browser would give, made when it is missing.
     fs::create_directories(bootDir, ec);
-    if (ec) return refuse(s, "The folder " + bootDir.string() + " could not be created: " + ec.message() + ".", "Error.");
+    if (ec)
+        return refuse(s, "The folder " + bootDir.string() + " could not be created: " + ec.message() + ".", "Error.");
     std::string bootText = bootDir.string();
     while (bootText.size() > 1 && bootText.back() == '/') bootText.pop_back();
     if (a.hasOption("data-dir")) {
         const fs::path dataDir = fs::absolute(a.option("data-dir"), ec).lexically_normal();
         fs::create_directories(dataDir, ec);
-        if (ec) return refuse(s, "The folder " + dataDir.string() + " could not be created: " + ec.message() + ".", "Error.");
+        if (ec)
+            return refuse(s, "The folder " + dataDir.string() + " could not be created: " + ec.message() + ".",
+                          "Error.");
         std::string dataText = dataDir.string();
         while (dataText.size() > 1 && dataText.back() == '/') dataText.pop_back();
         f.dirlabel = bootText;
@@ -342,8 +348,10 @@ int cmdServerCreate(Session& s, const Args& a) {
     if (!BitBtn1Click(s.ws, f)) return failed(s);
     // Page 3.
     if (a.hasOption("email")) f.emailaddr = a.option("email");
-    for (auto [opt, field] : {std::pair{"serial", &Tnewservfrm::serial}, {"refresh", &Tnewservfrm::refresh},
-                              {"retry", &Tnewservfrm::retry}, {"expire", &Tnewservfrm::expire},
+    for (auto [opt, field] : {std::pair{"serial", &Tnewservfrm::serial},
+                              {"refresh", &Tnewservfrm::refresh},
+                              {"retry", &Tnewservfrm::retry},
+                              {"expire", &Tnewservfrm::expire},
                               {"minimum", &Tnewservfrm::minimum}})
         if (a.hasOption(opt)) f.*field = a.option(opt);
     if (!BitBtn6Click(s.ws, f)) return failed(s);
@@ -391,8 +399,8 @@ int cmdServerSet(Session& s, const Args& a) {
         std::cout << (catalog ? CatalogFieldText(b.catalog, field) : Bind9FieldText(b, field)) << "\n";
         return 0;
     }
-    std::string why = catalog ? SetCatalogField(b.catalog, field, joined(a.words, 4))
-                              : SetBind9Field(b, field, joined(a.words, 4));
+    std::string why =
+        catalog ? SetCatalogField(b.catalog, field, joined(a.words, 4)) : SetBind9Field(b, field, joined(a.words, 4));
     if (why.empty() && catalog) why = CheckCatalogSettings(b.catalog);
     if (!why.empty()) return refuse(s, why);
     if (!SaveBind9Settings(s.ws, row->key, b)) return failed(s);
@@ -459,8 +467,7 @@ int cmdZoneShow(Session& s, const Args& a) {
         return 0;
     }
     std::cout << "zone " << z.dnsname << "\n";
-    if (z.sourceofauth.size() >= 8)
-        std::cout << z.sourceofauth[0] << " SOA " << joined(z.sourceofauth, 1) << "\n";
+    if (z.sourceofauth.size() >= 8) std::cout << z.sourceofauth[0] << " SOA " << joined(z.sourceofauth, 1) << "\n";
     for (const ShownRecord& r : records) std::cout << r.owner << " " << r.type << " " << r.value << "\n";
     for (const std::string& line : z.otherlines) {
         std::string shown = line;
@@ -485,8 +492,10 @@ int cmdZoneCreate(Session& s, const Args& a) {
     if (!CreatePrimaryZone(s.ws, create)) return failed(s);
     Tprimarywiz& wiz = s.wiz;
     // Page "Zone Information".
-    for (auto [opt, field] : {std::pair{"serial", &Tprimarywiz::serial}, {"refresh", &Tprimarywiz::refresh},
-                              {"retry", &Tprimarywiz::retry}, {"expire", &Tprimarywiz::expire},
+    for (auto [opt, field] : {std::pair{"serial", &Tprimarywiz::serial},
+                              {"refresh", &Tprimarywiz::refresh},
+                              {"retry", &Tprimarywiz::retry},
+                              {"expire", &Tprimarywiz::expire},
                               {"minimum", &Tprimarywiz::minimum}})
         if (a.hasOption(opt)) wiz.*field = a.option(opt);
     // The other pages: the rows given replace the Setup defaults.
@@ -607,7 +616,7 @@ int cmdRecordDelete(Session& s, const Args& a) {
     if (z < 0) return failed(s);
     const auto& zp = s.ws.createprimary;
     const std::string& zone = zp.dnsname;
-    const std::vector<std::string>* list = *cat == 1 ? &zp.nameservers
+    const std::vector<std::string>* list = *cat == 1   ? &zp.nameservers
                                            : *cat == 2 ? &zp.mailservers
                                            : *cat == 3 ? &zp.hostaddrs
                                            : *cat == 4 ? &zp.aliases
@@ -637,7 +646,8 @@ int cmdRecordDelete(Session& s, const Args& a) {
 }
 
 int cmdSoaSet(Session& s, const Args& a) {
-    if (a.words.size() < 5) throw UsageError("soa set ZONE FIELD VALUE (FIELD: user serial refresh retry expire minimum)");
+    if (a.words.size() < 5)
+        throw UsageError("soa set ZONE FIELD VALUE (FIELD: user serial refresh retry expire minimum)");
     const std::string field = toLowerAscii(a.words[3]);
     int row = -1;
     for (size_t i = 0; i < kSoaValueNodes.size(); ++i)
@@ -741,8 +751,8 @@ int cmdReverseRanges(Session& s, const Args& a) {
 
 int cmdServerControl(Session& s, const Args& a) {
     static const std::map<std::string, ServerCommand> kCommands = {
-        {"start", ServerCommand::Start},   {"stop", ServerCommand::Stop},
-        {"reload", ServerCommand::Reload}, {"restart", ServerCommand::Restart},
+        {"start", ServerCommand::Start},          {"stop", ServerCommand::Stop},
+        {"reload", ServerCommand::Reload},        {"restart", ServerCommand::Restart},
         {"stats", ServerCommand::ViewStatistics}, {"dump", ServerCommand::ViewDatabase}};
     const ServerCommand command = kCommands.at(a.words[1]);
     Timer servertimer(10000);
@@ -776,7 +786,8 @@ void interruptTest(int) { testInterrupted = 1; }
 int cmdTest(Session& s, const Args&) {
     // Ctrl-C or SIGTERM stops the test the way Cancel does: the throwaway
     // server is stopped and its folder removed before the command ends.
-    struct sigaction on {}, oldInt{}, oldTerm{};
+    struct sigaction on {
+    }, oldInt{}, oldTerm{};
     on.sa_handler = interruptTest;
     sigemptyset(&on.sa_mask);
     testInterrupted = 0;
@@ -838,7 +849,8 @@ const std::vector<Command>& commands() {
          "Shows or sets the \"Setup\" tab's fields: email, default-secondary, nic-mailto, nic-server,\n"
          "nic-addr, nic-name, ns1..ns5, mail1..mail5, host1..host5, alias1..alias5, serial, refresh,\n"
          "retry, expire, minimum, autoback (on|off), and the drive table (drive LETTER FOLDER).\n"},
-        {"servers", Kind::Read, false, cmdServers, "servers", "Lists the managed servers (* marks the selected one).\n"},
+        {"servers", Kind::Read, false, cmdServers, "servers",
+         "Lists the managed servers (* marks the selected one).\n"},
         {"server create", Kind::Write, false, cmdServerCreate,
          "server create NAME --domain DOMAIN --boot-dir DIR [--data-dir DIR] [--os OS] [--email ADDR]\n"
          "              [--serial N] [--refresh N] [--retry N] [--expire N] [--minimum N]",
@@ -846,7 +858,8 @@ const std::vector<Command>& commands() {
          "zone files into --data-dir (default: DIR/vardolin/zones). The new server becomes selected.\n"
          "--os: \"Windows 95\", \"Windows NT 4.X\" (default), \"Windows NT 3.X\", \"Windows NT 3.X with Shell\".\n"
          "An existing named.boot in DIR is overwritten only with --yes.\n"},
-        {"server show", Kind::Read, false, cmdServerShow, "server show NAME", "Loads the server and shows its facts.\n"},
+        {"server show", Kind::Read, false, cmdServerShow, "server show NAME",
+         "Loads the server and shows its facts.\n"},
         {"server select", Kind::Write, false, cmdServerSelect, "server select NAME",
          "Does what the server selector does (loads the server, writes its boot file back, the automatic\n"
          "backup when it is on) and makes it the server of later commands.\n"},
@@ -865,7 +878,8 @@ const std::vector<Command>& commands() {
          "zone create ZONE [--serial N --refresh N --retry N --expire N --minimum N]\n"
          "                 [--host NAME=IP]... [--ns NAME]... [--alias ALIAS=TARGET]... [--mail NAME]...",
          "The Primary Zone Wizard, up to five of each row; rows not given keep the Setup defaults.\n"},
-        {"zone fastadd", Kind::Write, true, cmdZoneFastadd, "zone fastadd ZONE...", "Fast Add: several zones at once.\n"},
+        {"zone fastadd", Kind::Write, true, cmdZoneFastadd, "zone fastadd ZONE...",
+         "Fast Add: several zones at once.\n"},
         {"zone delete", Kind::Write, true, cmdZoneDelete, "zone delete ZONE --yes", "Delete Primary.\n"},
         {"record add", Kind::Write, true, cmdRecordAdd,
          "record add ZONE A OWNER IP | CNAME ALIAS TARGET | NS @ HOST | MX @ PRIORITY HOST |\n"
@@ -915,7 +929,8 @@ const Command* findCommand(const std::vector<std::string>& words) {
 void printUsage(std::ostream& out) {
     out << "Usage: vardolin-cli [--server NAME] [--yes|--no] [--strict] [--dry-run] COMMAND ...\n\nCommands:\n";
     for (const Command& c : commands()) out << "  " << c.usage << "\n";
-    out << "\n" << kQuestionsHelp
+    out << "\n"
+        << kQuestionsHelp
         << "--dry-run (commands that write): shows a unified diff of every file the command would change\n"
            "and writes nothing.\n"
            "Exit codes: 0 done, 1 refused by a check, 2 a question no flag answered, 3 I/O or platform error.\n"
@@ -970,7 +985,8 @@ int Run(const std::vector<std::string>& argv) {
         if (c->kind == Kind::Write) std::cout << "\n" << kQuestionsHelp;
         return 0;
     }
-    static const std::set<std::string> kFlags = {"yes", "no", "strict", "dry-run", "help", "json", "secondary", "remove"};
+    static const std::set<std::string> kFlags = {"yes",  "no",   "strict",    "dry-run",
+                                                 "help", "json", "secondary", "remove"};
     for (const std::string& f : a.flags)
         if (!kFlags.count(f)) {
             std::cerr << "vardolin-cli: unknown option --" << f << "\n";

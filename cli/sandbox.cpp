@@ -1,13 +1,6 @@
 #include "cli/sandbox.h"
 
-#include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
-#include <iostream>
-#include <optional>
 #include <sched.h>
 #include <sys/mman.h>
 #include <sys/mount.h>
@@ -15,6 +8,13 @@
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <optional>
 
 namespace vardolin::cli {
 
@@ -99,8 +99,7 @@ void unifiedDiff(const std::string& label, const std::string& before, const std:
     }
     int st = 0;
     if (pid > 0)
-        while (::waitpid(pid, &st, 0) < 0 && errno == EINTR) {
-        }
+        while (::waitpid(pid, &st, 0) < 0 && errno == EINTR) {}
 }
 
 // Every change of the scratch layer `upper` over the original `lower`, shown
@@ -239,13 +238,11 @@ ScratchResult RunInScratch(const std::vector<fs::path>& guarded, bool wantDiffs,
         std::fflush(nullptr);
         if (wantDiffs)
             for (size_t i = 0; i < top.size(); ++i)
-                diffLayer(scratch / ("u" + std::to_string(i)), scratch / ("l" + std::to_string(i)), top[i], {},
-                          diffFd);
+                diffLayer(scratch / ("u" + std::to_string(i)), scratch / ("l" + std::to_string(i)), top[i], {}, diffFd);
         ::_exit(code);
     } else {
         int st = 0;
-        while (::waitpid(pid, &st, 0) < 0 && errno == EINTR) {
-        }
+        while (::waitpid(pid, &st, 0) < 0 && errno == EINTR) {}
         result.code = WIFEXITED(st) ? WEXITSTATUS(st) : 3;
         result.out = readAll(outFd);
         result.err = readAll(errFd);

@@ -13,11 +13,11 @@
 namespace vardolin::cli {
 
 struct ScratchResult {
-    int code = 3;        // the work's exit code; 3 when the scratch run itself failed
-    std::string out;     // what the work wrote on standard output
-    std::string err;     // ... and on standard error
-    std::string diffs;   // unified diffs of the files it changed (when asked)
-    std::string failure; // why the scratch run could not be made; empty when it ran
+    int code = 3;         // the work's exit code; 3 when the scratch run itself failed
+    std::string out;      // what the work wrote on standard output
+    std::string err;      // ... and on standard error
+    std::string diffs;    // unified diffs of the files it changed (when asked)
+    std::string failure;  // why the scratch run could not be made; empty when it ran
 };
 
 // Runs `work` in a child process in which every folder of `guarded` (and

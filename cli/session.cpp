@@ -27,7 +27,9 @@ Session::Session(const Answers& a) {
     ws.cwd = ws.main.exepath;
     ws.main.vertext = platform::localPlatformName();
     const std::string& os = ws.maindata.defaultos;
-    const int level = os == "Windows NT 3.X with Shell" ? 4 : os == "Windows NT 3.X" ? 3 : platform::localMajorVersion();
+    const int level = os == "Windows NT 3.X with Shell" ? 4
+                      : os == "Windows NT 3.X"          ? 3
+                                                        : platform::localMajorVersion();
     if (level < 4 && ws.main.vertext == "Windows NT") ws.maindata.defaultos = "Windows NT 3.X";
     if (level > 3 && ws.main.vertext == "Windows NT") ws.maindata.defaultos = "Windows NT 4.X";
     if (level > 3 && ws.main.vertext == "Windows 95") ws.maindata.defaultos = "Windows 95";
@@ -89,8 +91,7 @@ bool Session::finish() {
         if (read.error.empty()) {
             read.store.set(kCliSection, kActiveServerValue, activeServer);
             if (std::string why = WriteSettingsStore(ws.settingsFile, read.store); !why.empty()) {
-                p.message("The settings " + ws.settingsFile.string() + " could not be written: " + why + ".",
-                          "Error!");
+                p.message("The settings " + ws.settingsFile.string() + " could not be written: " + why + ".", "Error!");
                 ok = false;
             }
         }

@@ -42,8 +42,8 @@ std::string CheckServerName(Workspace& ws, std::string_view name, std::string_vi
 
     if (HasThreeDots(candidate) && !tld) {
         const std::string answer = askSuppressible(
-            ws, "You entered \"" + std::string(name) + "\" in the first name field. This will reference " +
-                    candidate + " Click \"OK\" to accept this, or \"Cancel\" to modify your entry.");
+            ws, "You entered \"" + std::string(name) + "\" in the first name field. This will reference " + candidate +
+                    " Click \"OK\" to accept this, or \"Cancel\" to modify your entry.");
         if (answer == "OK" || answer == "ALL") {
             ok = tld = answered = true;
             if (answer == "ALL") ws.createprimary.nameall = "YES";
@@ -79,8 +79,7 @@ std::string CheckHostName(Workspace& ws, std::string_view name, std::string_view
                 "The name you have entered in the name field appears to be invalid because it does not "
                 "include the domain name you are working with, and we have detected a period in the name. "
                 "Click \"OK\" if you would like " +
-                    std::string(name) + " to be changed to " + candidate +
-                    " or cancel to re-enter the information.",
+                    std::string(name) + " to be changed to " + candidate + " or cancel to re-enter the information.",
                 false);
             if (answer == "OK") {
                 ok = tld = zoneIn = true;
@@ -90,8 +89,8 @@ std::string CheckHostName(Workspace& ws, std::string_view name, std::string_view
         }
         if (!cancelled && !(zoneIn && tld)) {
             const std::string answer = askSuppressible(
-                ws, "You entered \"" + std::string(name) + "\" in the name field. This will reference " +
-                        candidate + " Click \"OK\" to accept this, or \"Cancel\" to modify your entry.");
+                ws, "You entered \"" + std::string(name) + "\" in the name field. This will reference " + candidate +
+                        " Click \"OK\" to accept this, or \"Cancel\" to modify your entry.");
             if (answer == "OK" || answer == "ALL") {
                 ok = tld = true;
                 if (answer == "ALL") ws.createprimary.nameall = "YES";
@@ -129,11 +128,11 @@ std::string CheckHostReference(Workspace& ws, std::string_view name, std::string
             "list of already defined host addresses, \"OK\" to proceed anyways, or \"CANCEL\" to re-enter.",
             {Button::Yes, Button::OK, Button::Cancel});
     } else {
-        pressed = ws.prompter.ask(
-            DialogKind::Information,
-            "You have not defined a host address record for this name. You have not created any host "
-            "addresses to choose from. Click \"OK\" to proceed anyways, or \"CANCEL\" to re-enter.",
-            {Button::OK, Button::Cancel});
+        pressed =
+            ws.prompter.ask(DialogKind::Information,
+                            "You have not defined a host address record for this name. You have not created any host "
+                            "addresses to choose from. Click \"OK\" to proceed anyways, or \"CANCEL\" to re-enter.",
+                            {Button::OK, Button::Cancel});
     }
 
     if (pressed == Button::Yes) {

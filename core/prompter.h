@@ -87,8 +87,7 @@ public:
     // its OK button. Shows `address` in `ipname` and `names` in the
     // single-selection list `revcheck`; returns the position (from 0) of the
     // entry selected when OK was pressed, nullopt when none was selected.
-    virtual std::optional<int> askReverseHostname(std::string_view address,
-                                                  const std::vector<std::string>& names) = 0;
+    virtual std::optional<int> askReverseHostname(std::string_view address, const std::vector<std::string>& names) = 0;
 
     // "Network Drive Mapping" (Tmapdialog): shows `localLetter` in `sharename`
     // and asks for the drive letter the server uses itself. Returns the text

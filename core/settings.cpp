@@ -95,20 +95,15 @@ struct FlagField {
 };
 
 const FlagField kSuppressionFlags[] = {
-    {"Host Addresses", &Tcreateprimary::hostall},
-    {"Name Servers", &Tcreateprimary::nameall},
-    {"Mail Servers", &Tcreateprimary::mailall},
-    {"Alias Names", &Tcreateprimary::aliasnamall},
+    {"Host Addresses", &Tcreateprimary::hostall}, {"Name Servers", &Tcreateprimary::nameall},
+    {"Mail Servers", &Tcreateprimary::mailall},   {"Alias Names", &Tcreateprimary::aliasnamall},
     {"Alias Point", &Tcreateprimary::aliasptall},
 };
 
-fs::path storeFile(const Workspace& ws) {
-    return ws.settingsFile.empty() ? DefaultSettingsFile() : ws.settingsFile;
-}
+fs::path storeFile(const Workspace& ws) { return ws.settingsFile.empty() ? DefaultSettingsFile() : ws.settingsFile; }
 
 void tellSaveFailed(Workspace& ws, const std::string& reason) {
-    ws.prompter.message("Vardolin could not save its settings (" + reason +
-                            "). The settings file was left as it was.",
+    ws.prompter.message("Vardolin could not save its settings (" + reason + "). The settings file was left as it was.",
                         "Error!");
 }
 
@@ -223,20 +218,31 @@ void SetKeepRegistrationPassword(SettingsStore& store, std::string_view section,
 
 const std::vector<std::string>& RegistrationValueNames(std::string_view section) {
     static const std::vector<std::string> domain = {
-        "AuthScheme", "AuthInfo", "Purpose", "OrgName", "OAddr", "OCity", "OState", "OZip", "OCountry",
-        "AHandle", "ARole", "AName", "AAOrg", "AAddr", "ACity", "AState", "AZip", "ACountry", "APhone",
-        "AFax", "AMail", "THandle", "TRole", "TName", "TAOrg", "TAddr", "TCity", "TState", "TZip",
-        "TCountry", "TPhone", "TFax", "TMail", "BHandle", "BRole", "BName", "BOrg", "BAddr", "BCity",
-        "BState", "BZip", "BCountry", "BPhone", "BFax", "BMail", "PriNS", "PriNSIP", "SecNS", "SecNSIP",
-        "ThirdNS", "ThirdNSIP", "FourthNS", "FourthNSIP"};
-    static const std::vector<std::string> host = {
-        "HostAuthScheme", "AuthInfo", "HCNicHandle", "HCRole", "HCName", "HCOrg", "HCAddr",
-        "HCCity", "HCState", "HCZip", "HCCountry", "HCPhone", "HCFax", "HCMail"};
-    static const std::vector<std::string> contact = {
-        "ContactAuthorizationType", "ContactAuthorizationInfo", "ContactNotifyUpdates", "ContactNotifyUse",
-        "ContactAuthenticationType", "ContactAuthenticationInfo", "Contactname", "ContactOrgName",
-        "ContactAddr", "ContactCity", "ContactState", "ContactZip", "ContactCountry", "ContactPhone",
-        "ContactFax", "ContactMail"};
+        "AuthScheme", "AuthInfo", "Purpose",  "OrgName", "OAddr",   "OCity",     "OState",   "OZip",      "OCountry",
+        "AHandle",    "ARole",    "AName",    "AAOrg",   "AAddr",   "ACity",     "AState",   "AZip",      "ACountry",
+        "APhone",     "AFax",     "AMail",    "THandle", "TRole",   "TName",     "TAOrg",    "TAddr",     "TCity",
+        "TState",     "TZip",     "TCountry", "TPhone",  "TFax",    "TMail",     "BHandle",  "BRole",     "BName",
+        "BOrg",       "BAddr",    "BCity",    "BState",  "BZip",    "BCountry",  "BPhone",   "BFax",      "BMail",
+        "PriNS",      "PriNSIP",  "SecNS",    "SecNSIP", "ThirdNS", "ThirdNSIP", "FourthNS", "FourthNSIP"};
+    static const std::vector<std::string> host = {"HostAuthScheme", "AuthInfo", "HCNicHandle", "HCRole",  "HCName",
+                                                  "HCOrg",          "HCAddr",   "HCCity",      "HCState", "HCZip",
+                                                  "HCCountry",      "HCPhone",  "HCFax",       "HCMail"};
+    static const std::vector<std::string> contact = {"ContactAuthorizationType",
+                                                     "ContactAuthorizationInfo",
+                                                     "ContactNotifyUpdates",
+                                                     "ContactNotifyUse",
+                                                     "ContactAuthenticationType",
+                                                     "ContactAuthenticationInfo",
+                                                     "Contactname",
+                                                     "ContactOrgName",
+                                                     "ContactAddr",
+                                                     "ContactCity",
+                                                     "ContactState",
+                                                     "ContactZip",
+                                                     "ContactCountry",
+                                                     "ContactPhone",
+                                                     "ContactFax",
+                                                     "ContactMail"};
     static const std::vector<std::string> none;
     if (section == "DomainReg") return domain;
     if (section == "HostReg") return host;
@@ -292,8 +298,7 @@ void LoadSettings(Workspace& ws) {
     // 6. Host names excluded from reverse mapping.
     ws.maindata.reverseignore.clear();
     {
-        int n = numberedLimit(store, kReverseMapping, "Ignore ",
-                              store.number(kReverseMapping, "Number of Ignores"));
+        int n = numberedLimit(store, kReverseMapping, "Ignore ", store.number(kReverseMapping, "Number of Ignores"));
         for (int i = 0; i < n; ++i)
             if (auto v = store.value(kReverseMapping, "Ignore " + std::to_string(i)))
                 ws.maindata.reverseignore.push_back(*v);
@@ -458,8 +463,7 @@ bool SaveSettings(Workspace& ws) {
     // 5. Reverse mapping exclusions.
     const auto& ignores = ws.maindata.reverseignore;
     store.setNumber(kReverseMapping, "Number of Ignores", (long long)ignores.size());
-    for (size_t i = 0; i < ignores.size(); ++i)
-        store.set(kReverseMapping, "Ignore " + std::to_string(i), ignores[i]);
+    for (size_t i = 0; i < ignores.size(); ++i) store.set(kReverseMapping, "Ignore " + std::to_string(i), ignores[i]);
 
     // Registration passwords left in the store without the user's choice
     // (by earlier versions, which kept them with every "Save as Default") go.

@@ -45,9 +45,7 @@ std::string cleanName(std::string_view name) {
 // with "=", and the name follows with "\" before each "\" and "=" in it, up to
 // the first "=" without one. No plain line begins with "=", so lines written
 // before the escaped form existed read as they always did.
-bool needsEscapedForm(std::string_view name) {
-    return name.front() == '[' || name.find('=') != std::string_view::npos;
-}
+bool needsEscapedForm(std::string_view name) { return name.front() == '[' || name.find('=') != std::string_view::npos; }
 
 void appendEscapedName(std::string& out, std::string_view name) {
     out += '=';
@@ -108,7 +106,8 @@ SettingsStore SettingsStore::parse(std::string_view bytes) {
         std::string_view rest = line;
         while (!rest.empty() && isBlank(rest.front())) rest.remove_prefix(1);
         if (!rest.empty() && rest.front() == '=') {
-            if (auto escaped = readEscapedName(rest, 1)) store.set(current, escaped->first, rest.substr(escaped->second));
+            if (auto escaped = readEscapedName(rest, 1))
+                store.set(current, escaped->first, rest.substr(escaped->second));
             continue;
         }
         size_t eq = line.find('=');
@@ -241,7 +240,8 @@ StoreRead ReadSettingsStore(const fs::path& file) {
     if (ec && ec != std::errc::no_such_file_or_directory && ec != std::errc::not_a_directory) {
         r.error = "cannot examine " + file.string() + ": " + ec.message();
     } else if (fs::exists(st)) {
-        r.error = "cannot read " + file.string() + (fs::is_directory(st) ? ": it is a folder" : ": " + std::string(std::strerror(err)));
+        r.error = "cannot read " + file.string() +
+                  (fs::is_directory(st) ? ": it is a folder" : ": " + std::string(std::strerror(err)));
     }
     return r;
 }
@@ -264,7 +264,8 @@ std::string MakePrivateFolder(const fs::path& dir) {
     for (fs::path p = dir; !p.empty(); p = p.parent_path()) {
         struct stat st {};
         if (::stat(p.c_str(), &st) == 0) {
-            if (!S_ISDIR(st.st_mode)) return "cannot create the folder " + dir.string() + ": " + p.string() + " is not a folder";
+            if (!S_ISDIR(st.st_mode))
+                return "cannot create the folder " + dir.string() + ": " + p.string() + " is not a folder";
             break;
         }
         if (errno != ENOENT) return "cannot create the folder " + dir.string() + ": " + std::strerror(errno);

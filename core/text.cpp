@@ -93,8 +93,7 @@ bool IsDottedQuad(std::string_view text) {
 }
 
 bool EndsWithTld(std::string_view name, const std::vector<std::string>& toplist) {
-    const std::string_view withoutDot =
-        endsWith(name, ".") ? name.substr(0, name.size() - 1) : std::string_view{};
+    const std::string_view withoutDot = endsWith(name, ".") ? name.substr(0, name.size() - 1) : std::string_view{};
     for (const std::string& t : toplist) {
         if (endsWithDotTld(name, t)) return true;
         // "." + t + "." : the name without its final dot ends with "." + t.
@@ -166,9 +165,7 @@ bool equalsIgnoreCase(std::string_view a, std::string_view b) { return platform:
 
 bool lessIgnoreCase(std::string_view a, std::string_view b) { return platform::lessIgnoreCase(a, b); }
 
-bool contains(std::string_view hay, std::string_view needle) {
-    return hay.find(needle) != std::string_view::npos;
-}
+bool contains(std::string_view hay, std::string_view needle) { return hay.find(needle) != std::string_view::npos; }
 
 bool startsWith(std::string_view s, std::string_view prefix) { return s.starts_with(prefix); }
 
@@ -205,8 +202,7 @@ std::vector<std::string> splitFields(std::string_view line) {
     std::vector<std::string> out;
     // Count first so the vector is allocated once.
     size_t count = 0;
-    for (size_t i = skipBlanks(line, 0); i < line.size(); i = skipBlanks(line, skipNonBlanks(line, i)))
-        ++count;
+    for (size_t i = skipBlanks(line, 0); i < line.size(); i = skipBlanks(line, skipNonBlanks(line, i))) ++count;
     out.reserve(count);
     for (size_t i = skipBlanks(line, 0); i < line.size();) {
         const size_t e = skipNonBlanks(line, i);
@@ -259,9 +255,8 @@ void sortIgnoreCase(std::vector<std::string>& items, bool unique) {
     std::stable_sort(items.begin(), items.end(),
                      [](const std::string& a, const std::string& b) { return lessIgnoreCase(a, b); });
     if (unique) {
-        auto last = std::unique(items.begin(), items.end(), [](const std::string& a, const std::string& b) {
-            return equalsIgnoreCase(a, b);
-        });
+        auto last = std::unique(items.begin(), items.end(),
+                                [](const std::string& a, const std::string& b) { return equalsIgnoreCase(a, b); });
         items.erase(last, items.end());
     }
 }

@@ -31,13 +31,13 @@ using Grid3 = std::vector<std::array<std::string, 3>>;
 // Fields and lists kept on the main window.
 struct Tdnsmain {
     // Hidden and shown facts.
-    std::string vertext;                 // local platform family
-    std::string exepath;                 // the program's own directory (path text)
-    std::string path;                    // "Current Path:" - boot file directory with final separator
+    std::string vertext;  // local platform family
+    std::string exepath;  // the program's own directory (path text)
+    std::string path;     // "Current Path:" - boot file directory with final separator
     std::string servername = "Not Loaded";
     std::string inifile = "Not Loaded";
-    std::string realpath;                // data directory as the server names it (backslashes doubled)
-    std::string version;                 // settings layout version, "1.50" after every load
+    std::string realpath;  // data directory as the server names it (backslashes doubled)
+    std::string version;   // settings layout version, "1.50" after every load
     std::string firsttime;
 
     // "Setup" tab.
@@ -172,8 +172,8 @@ struct Ttldform {
 // texts (soa and source2 hidden and read-only, the other six edits).
 struct Tsourceofauthority {
     bool visible = false;
-    std::string textdisp;    // "User", "Serial", "Refresh", "Retry", "Expire" or "Minimum"
-    std::string shownEdit;   // which of the six edits is visible (same names); empty for none
+    std::string textdisp;   // "User", "Serial", "Refresh", "Retry", "Expire" or "Minimum"
+    std::string shownEdit;  // which of the six edits is visible (same names); empty for none
     std::string soa, source2, user, serial, refresh, retry, expire, minimum;
 };
 

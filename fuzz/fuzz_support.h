@@ -19,9 +19,7 @@ class QuietPrompter : public Prompter {
 public:
     void message(std::string_view, std::string_view) override {}
     Button ask(DialogKind, std::string_view, const std::vector<Button>& b) override { return last(b); }
-    Button messageButtons(std::string_view, std::string_view, const std::vector<Button>& b) override {
-        return last(b);
-    }
+    Button messageButtons(std::string_view, std::string_view, const std::vector<Button>& b) override { return last(b); }
     // "OK" and do not ask again: the readers then go on over the whole input.
     QuestionAnswer question(std::string_view, bool) override { return {"OK", true}; }
     // A folder that exists: a load that asks for its data directory again
@@ -29,9 +27,7 @@ public:
     std::optional<std::string> browseFolder(std::string_view) override { return std::string("C:\\dns"); }
     std::optional<std::string> askAdminEmail() override { return std::nullopt; }
     std::string askServerDomain(std::string_view) override { return {}; }
-    ListPick pickFromList(std::string_view, std::string_view, const std::vector<std::string>&) override {
-        return {};
-    }
+    ListPick pickFromList(std::string_view, std::string_view, const std::vector<std::string>&) override { return {}; }
     void showProgress(int) override {}
     void setProgressCaption(std::string_view) override {}
     void hideProgress() override {}

@@ -79,15 +79,15 @@ bool AnswerLimit::expired() const {
 std::string AnswerLimit::closingLine() const {
     std::string what;
     switch (cut_) {
-    case Cut::Lines: what = std::to_string(maxLines) + " lines"; break;
-    case Cut::Bytes: what = std::to_string(maxBytes) + " bytes"; break;
-    case Cut::Time: {
-        const int ms = std::max(maxMs, 0);
-        what = ms % 1000 ? std::to_string(ms) + " milliseconds"
-                         : std::to_string(ms / 1000) + (ms == 1000 ? " second" : " seconds");
-        break;
-    }
-    case Cut::None: return {};
+        case Cut::Lines: what = std::to_string(maxLines) + " lines"; break;
+        case Cut::Bytes: what = std::to_string(maxBytes) + " bytes"; break;
+        case Cut::Time: {
+            const int ms = std::max(maxMs, 0);
+            what = ms % 1000 ? std::to_string(ms) + " milliseconds"
+                             : std::to_string(ms / 1000) + (ms == 1000 ? " second" : " seconds");
+            break;
+        }
+        case Cut::None: return {};
     }
     return "--- The answer was cut off after " + what + "; the connection was closed. ---";
 }

@@ -1,20 +1,20 @@
 #include "netutil/icmp.h"
 
-#include <algorithm>
 #include <arpa/inet.h>
-#include <cstdint>
-#include <cerrno>
-#include <chrono>
-#include <cstring>
-#include <mutex>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/ip.h>
 #include <netinet/ip_icmp.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <thread>
 #include <unistd.h>
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace vardolin {
@@ -109,10 +109,8 @@ void IcmpClient::poll() {
     }
     pending_.reset();
     if (!OnResolved) return;
-    if (address && isDotted(*address))
-        OnResolved(0, *address);
-    else
-        OnResolved(kUnknownHost, "");
+    if (address && isDotted(*address)) OnResolved(0, *address);
+    else OnResolved(kUnknownHost, "");
 }
 
 EchoResult IcmpClient::echo() {

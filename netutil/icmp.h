@@ -16,12 +16,12 @@
 namespace vardolin {
 
 struct EchoResult {
-    int status = 0;           // non-zero: a reply came
-    std::string address;      // the reply's sender
+    int status = 0;       // non-zero: a reply came
+    std::string address;  // the reply's sender
     int roundTripMs = 0;
-    int dataSize = 0;         // bytes of data in the reply
-    std::string target;       // the address the request went to, as text
-    std::string error;        // why there was no reply ("Request timed out", ...)
+    int dataSize = 0;    // bytes of data in the reply
+    std::string target;  // the address the request went to, as text
+    std::string error;   // why there was no reply ("Request timed out", ...)
 };
 
 class IcmpClient {

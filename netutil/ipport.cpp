@@ -1,19 +1,19 @@
 #include "netutil/ipport.h"
 
-#include <algorithm>
 #include <arpa/inet.h>
-#include <cstdlib>
-#include <cerrno>
-#include <condition_variable>
-#include <cstring>
 #include <fcntl.h>
-#include <mutex>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <thread>
 #include <unistd.h>
+#include <algorithm>
+#include <cerrno>
+#include <condition_variable>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <thread>
 
 namespace vardolin {
 
@@ -264,57 +264,57 @@ void IpPort::poll(int timeoutMs) {
     timeoutMs = std::max(timeoutMs, 0);
 
     switch (state_) {
-    case State::Idle:
-        if (timeoutMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(timeoutMs));
-        return;
+        case State::Idle:
+            if (timeoutMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(timeoutMs));
+            return;
 
-    case State::Resolving: {
-        auto res = resolution_;
-        std::unique_lock lock(res->m);
-        if (!res->cv.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return res->done; })) return;
-        const int error = res->error;
-        auto found = std::move(res->addresses);
-        lock.unlock();
-        resolution_.reset();
-        if (error != 0 || found.empty()) {
-            const std::string description =
-                error == EAI_SYSTEM ? errorText(errno) : std::string(::gai_strerror(error ? error : EAI_NONAME));
-            close();
-            if (OnConnected) OnConnected(error ? std::abs(error) : EAI_NONAME, description);
+        case State::Resolving: {
+            auto res = resolution_;
+            std::unique_lock lock(res->m);
+            if (!res->cv.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return res->done; })) return;
+            const int error = res->error;
+            auto found = std::move(res->addresses);
+            lock.unlock();
+            resolution_.reset();
+            if (error != 0 || found.empty()) {
+                const std::string description =
+                    error == EAI_SYSTEM ? errorText(errno) : std::string(::gai_strerror(error ? error : EAI_NONAME));
+                close();
+                if (OnConnected) OnConnected(error ? std::abs(error) : EAI_NONAME, description);
+                return;
+            }
+            addresses_ = std::move(found);
+            nextAddress_ = 0;
+            startNextAddress();
+            if (fd_ < 0) failConnect(lastError_);
             return;
         }
-        addresses_ = std::move(found);
-        nextAddress_ = 0;
-        startNextAddress();
-        if (fd_ < 0) failConnect(lastError_);
-        return;
-    }
 
-    case State::Connecting: {
-        if (fd_ < 0) {
-            failConnect(lastError_);
+        case State::Connecting: {
+            if (fd_ < 0) {
+                failConnect(lastError_);
+                return;
+            }
+            pollfd p{fd_, POLLOUT, 0};
+            int rc;
+            do rc = ::poll(&p, 1, timeoutMs);
+            while (rc < 0 && errno == EINTR);
+            if (rc > 0) finishConnect();
             return;
         }
-        pollfd p{fd_, POLLOUT, 0};
-        int rc;
-        do rc = ::poll(&p, 1, timeoutMs);
-        while (rc < 0 && errno == EINTR);
-        if (rc > 0) finishConnect();
-        return;
-    }
 
-    case State::Connected: {
-        pollfd p{fd_, short(POLLIN | (outbox_.empty() ? 0 : POLLOUT)), 0};
-        int rc;
-        do rc = ::poll(&p, 1, timeoutMs);
-        while (rc < 0 && errno == EINTR);
-        if (rc <= 0) return;
-        const uint64_t gen = generation_;
-        if (p.revents & POLLOUT) flushOutgoing();
-        if (generation_ != gen || state_ != State::Connected) return;
-        if (p.revents & (POLLIN | POLLHUP | POLLERR)) readAvailable();
-        return;
-    }
+        case State::Connected: {
+            pollfd p{fd_, short(POLLIN | (outbox_.empty() ? 0 : POLLOUT)), 0};
+            int rc;
+            do rc = ::poll(&p, 1, timeoutMs);
+            while (rc < 0 && errno == EINTR);
+            if (rc <= 0) return;
+            const uint64_t gen = generation_;
+            if (p.revents & POLLOUT) flushOutgoing();
+            if (generation_ != gen || state_ != State::Connected) return;
+            if (p.revents & (POLLIN | POLLHUP | POLLERR)) readAvailable();
+            return;
+        }
     }
 }
 

@@ -69,9 +69,9 @@ public:
     // their own on a high port of 127.0.0.1).
     std::string digProgram = "/usr/bin/dig";
     int port = 53;
-    int transferTimeoutSeconds = 10;                  // dig's wait for each reply
-    int transferTotalSeconds = 120;                   // a whole transfer
-    std::size_t maxTransferBytes = 8 * 1024 * 1024;   // dig's output for one transfer
+    int transferTimeoutSeconds = 10;                 // dig's wait for each reply
+    int transferTotalSeconds = 120;                  // a whole transfer
+    std::size_t maxTransferBytes = 8 * 1024 * 1024;  // dig's output for one transfer
 
     // Starts the batch file `batchFile` with `folder` as its current directory,
     // without waiting for it. False when the batch file cannot be read.

@@ -22,15 +22,9 @@ struct Tnslookpage {
     static constexpr std::string_view kCaption = "Timeout in Seconds";
     static constexpr std::string_view kPlaceholder = "Select a Record Type";
     static inline const std::vector<std::string> kRecordTypes = {
-        "A - Host Addresses",
-        "ANY - All records",
-        "CNAME - Canonical Name for an Alias",
-        "HINFO - Host Information",
-        "MX - Mail Exchange",
-        "NS - Authoritative Domain Server",
-        "PTR - Domain Name Pointer",
-        "SOA - Start of Authority",
-        "TXT - Text Strings",
+        "A - Host Addresses",        "ANY - All records",        "CNAME - Canonical Name for an Alias",
+        "HINFO - Host Information",  "MX - Mail Exchange",       "NS - Authoritative Domain Server",
+        "PTR - Domain Name Pointer", "SOA - Start of Authority", "TXT - Text Strings",
         "WKS - Well Known Services",
     };
 

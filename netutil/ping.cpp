@@ -67,8 +67,7 @@ void Tpingpage::Ping1DnsLookup(int error, const std::string& address) {
         if (r.status != 0)
             pingdisplay.add("Reply from " + r.target + ": bytes=" + std::to_string(r.dataSize) +
                             " time=" + std::to_string(r.roundTripMs) + "ms TTL=" + std::to_string(Ping1.timeToLive));
-        else
-            pingdisplay.add("Cannot ping host (" + r.target + ") : " + r.error);
+        else pingdisplay.add("Cannot ping host (" + r.target + ") : " + r.error);
         notify();
         pause();
     }

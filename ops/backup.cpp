@@ -1,13 +1,13 @@
 #include "ops/backup.h"
 
-#include <algorithm>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <algorithm>
+#include <cstring>
 #include <system_error>
 #include <unordered_map>
 #include <unordered_set>
-#include <unistd.h>
 
 #include "core/dialogs.h"
 #include "core/text.h"
@@ -96,7 +96,6 @@ std::string copyInto(const Folder& from, const std::string& file, const Folder& 
     return c.reason;
 }
 
-
 // An open file descriptor, closed at the end of the scope.
 struct Fd {
     int fd = -1;
@@ -125,7 +124,8 @@ bool readFull(int fd, char* buf, size_t n) {
 // far cheaper than writing and syncing a copy, and a file that differs in any
 // byte is copied again.
 bool alreadyCopied(const Folder& from, const std::string& name, const Folder& to) {
-    struct stat src {}, dst {};
+    struct stat src {
+    }, dst{};
     if (::fstatat(from.fd(), name.c_str(), &src, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(src.st_mode)) return false;
     if (::fstatat(to.fd(), name.c_str(), &dst, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(dst.st_mode)) return false;
     if (src.st_size != dst.st_size || (dst.st_mode & 07777) != platform::copyModeFor(src.st_mode)) return false;
@@ -133,7 +133,8 @@ bool alreadyCopied(const Folder& from, const std::string& name, const Folder& to
     Fd a(::openat(from.fd(), name.c_str(), flags));
     Fd b(::openat(to.fd(), name.c_str(), flags));
     if (a.fd < 0 || b.fd < 0) return false;
-    struct stat sa {}, sb {};
+    struct stat sa {
+    }, sb{};
     if (::fstat(a.fd, &sa) != 0 || ::fstat(b.fd, &sb) != 0 || !S_ISREG(sa.st_mode) || !S_ISREG(sb.st_mode) ||
         sa.st_size != sb.st_size)
         return false;
@@ -223,8 +224,8 @@ bool BackupServer(Workspace& ws) {
     if (dataPath) dataDir = Folder::open(*dataPath, false, nullptr);
     if (!dataDir) {
         finish();
-        p.ask(DialogKind::Error,
-              "I/O error: the data directory " + data + " cannot be opened. No backup was made.", {Button::OK});
+        p.ask(DialogKind::Error, "I/O error: the data directory " + data + " cannot be opened. No backup was made.",
+              {Button::OK});
         return false;
     }
     ws.cwd = data;
@@ -259,7 +260,8 @@ bool BackupServer(Workspace& ws) {
     if (boot) bootDir = Folder::open(boot->parent_path(), false, nullptr);
     if (!bootDir)
         return fail("The boot file " + ws.maindata.tobeloaded + " could not be found. The backup is incomplete.");
-    if (std::string whyNot = copyInto(*bootDir, boot->filename().string(), *backupDir, Entries(*backupDir)); !whyNot.empty())
+    if (std::string whyNot = copyInto(*bootDir, boot->filename().string(), *backupDir, Entries(*backupDir));
+        !whyNot.empty())
         return fail("The boot file could not be copied into " + folder + ": " + whyNot + ". The backup is incomplete.");
 
     ShowProgress(p, 85);
@@ -298,8 +300,7 @@ bool RestoreServer(Workspace& ws) {
     std::string why;
     std::optional<Folder> backupDir = Folder::openPrivate(*dataPath / *backupName, &why);
     if (!backupDir) {
-        if (platform::isUntrustedFolder(why))
-            return fail(untrustedBackupFolder(folder, why, "Nothing was restored."));
+        if (platform::isUntrustedFolder(why)) return fail(untrustedBackupFolder(folder, why, "Nothing was restored."));
         p.message("You must first execute a backup before attempting to restore.", "Error.");
         return false;
     }
@@ -342,8 +343,8 @@ bool RestoreServer(Workspace& ws) {
     // then, some of them restored and the boot file not yet.
     for (size_t i = 0; i < zoneFiles.size(); ++i) {
         if (!WorkStep(i, zoneFiles.size() + 1, zoneFiles[i])) {
-            p.message("The restore was stopped after " + std::to_string(i) + " of " +
-                          std::to_string(zoneFiles.size()) + " zone files; the boot file was not restored. "
+            p.message("The restore was stopped after " + std::to_string(i) + " of " + std::to_string(zoneFiles.size()) +
+                          " zone files; the boot file was not restored. "
                           "Every file is whole. Restore again to bring back the rest.",
                       "Attention!");
             return false;

@@ -92,8 +92,7 @@ struct FtpClient::Impl {
             if (dir == Direction::Client && line.size() >= 5 &&
                 (line.substr(0, 5) == "PASS " || line.substr(0, 5) == "pass "))
                 ev.protocolLine(dir, "PASS ********");
-            else
-                ev.protocolLine(dir, std::string(line));
+            else ev.protocolLine(dir, std::string(line));
         }
     }
 
@@ -136,8 +135,7 @@ struct FtpClient::Impl {
 
     static int onProgress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
         auto* me = static_cast<Impl*>(self);
-        if (me->limit.empty() && Clock::now() >= me->deadline)
-            me->limit = tookTooLong(me->owner->totalTimeoutSeconds);
+        if (me->limit.empty() && Clock::now() >= me->deadline) me->limit = tookTooLong(me->owner->totalTimeoutSeconds);
         if (!me->limit.empty()) return 1;  // aborts the operation
         if (me->owner->events.idle) me->owner->events.idle();
         return 0;
@@ -198,8 +196,7 @@ void FtpClient::perform(const std::string& url, bool nobody) {
 
     CURLcode rc = curl_easy_perform(c);
     if (rc == CURLE_OK && impl_->limit.empty()) return;
-    if (impl_->limit.empty() && Impl::Clock::now() >= impl_->deadline)
-        impl_->limit = tookTooLong(totalTimeoutSeconds);
+    if (impl_->limit.empty() && Impl::Clock::now() >= impl_->deadline) impl_->limit = tookTooLong(totalTimeoutSeconds);
     if (!impl_->limit.empty()) {
         if (events.error) events.error(int(CURLE_ABORTED_BY_CALLBACK), "stopped because " + impl_->limit);
         throw FtpLimitError(int(CURLE_ABORTED_BY_CALLBACK), impl_->limit);

@@ -92,10 +92,10 @@ public:
     std::filesystem::path localFile;
 
     int connectTimeoutSeconds = 30;
-    int stallTimeoutSeconds = 60;  // a transfer that moves nothing this long fails
-    int totalTimeoutSeconds = 120;                 // logon and download together
-    std::uint64_t maxBytes = 1024 * 1024;          // the downloaded file; 0: no limit
-    std::uint64_t maxReplyBytes = 64 * 1024;       // the server's replies in one operation
+    int stallTimeoutSeconds = 60;             // a transfer that moves nothing this long fails
+    int totalTimeoutSeconds = 120;            // logon and download together
+    std::uint64_t maxBytes = 1024 * 1024;     // the downloaded file; 0: no limit
+    std::uint64_t maxReplyBytes = 64 * 1024;  // the server's replies in one operation
 
     // Looks at the downloaded text before it replaces the local file: "" to
     // keep it, otherwise the reason it is refused (FtpRejectedError).

@@ -113,9 +113,7 @@ void RootCache::retrieveClick() {
             trace(prefix + line);
         };
         ftp.events.transferBegin = [this] { trace("TRANSFER BEGIN."); };
-        ftp.events.transferProgress = [this](std::uint64_t n) {
-            trace("TRANSFER: " + std::to_string(n) + " Bytes");
-        };
+        ftp.events.transferProgress = [this](std::uint64_t n) { trace("TRANSFER: " + std::to_string(n) + " Bytes"); };
         ftp.events.transferEnd = [this] { trace("TRANSFER END."); };
         ftp.events.error = [this](int code, const std::string& what) {
             trace("ERR Event: " + std::to_string(code) + what);
@@ -171,8 +169,8 @@ void RootCache::retrieveClick() {
     } catch (const FtpLocalFileError& e) {
         refused = true;
         p.setBusy(false);
-        p.message("The root cache could not be saved as " + platform::joinPath(ws_.main.exepath, kLocalFile) +
-                      ": " + e.what() + ".",
+        p.message("The root cache could not be saved as " + platform::joinPath(ws_.main.exepath, kLocalFile) + ": " +
+                      e.what() + ".",
                   "Error!");
         close();
     }

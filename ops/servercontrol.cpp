@@ -15,12 +15,12 @@ namespace vardolin {
 namespace {
 
 struct CommandText {
-    std::string_view localWord;   // empty: no local form
+    std::string_view localWord;  // empty: no local form
     std::string_view remoteWord;
     std::string_view running;
     std::string_view closing;
-    std::string_view refusedIn;   // the state that refuses the command
-    std::string_view refusal;     // status text then
+    std::string_view refusedIn;  // the state that refuses the command
+    std::string_view refusal;    // status text then
 };
 
 constexpr std::string_view kStopped = "Server currently stopped. Cannot execute command.";
@@ -115,8 +115,8 @@ ServerControl::ServerControl(Workspace& ws, Timer& servertimer) : ws_(ws), serve
             if (!program) r.error = "it was not found in the program's folder or on the search path";
         }
         if (!program) return r;
-        return platform::runCaptured(*program, args, output, 64 * 1024, [this] { ws_.prompter.pump(); },
-                                     environment);
+        return platform::runCaptured(
+            *program, args, output, 64 * 1024, [this] { ws_.prompter.pump(); }, environment);
     };
     servertimer_.onTimer = [this] { servertimerTimer(); };
 }
@@ -152,10 +152,8 @@ void ServerControl::run(ServerCommand command) {
         bool& flag;
         ~Reset() { flag = false; }
     } reset{running_};
-    if (command == ServerCommand::ViewDatabase || command == ServerCommand::ViewStatistics)
-        view(command);
-    else
-        control(command);
+    if (command == ServerCommand::ViewDatabase || command == ServerCommand::ViewStatistics) view(command);
+    else control(command);
 }
 
 bool ServerControl::launch(ServerCommand command, const std::vector<std::string>& args) {
@@ -168,16 +166,15 @@ bool ServerControl::launch(ServerCommand command, const std::vector<std::string>
         command == ServerCommand::Start || command == ServerCommand::Reload || command == ServerCommand::Restart;
     if (activeBootFile(ws_) && !WriteNamedConf(ws_, &confError) && readsConf) {
         ws_.prompter.setStatus("named.conf could not be written.");
-        ws_.prompter.message("named.conf could not be written: " + confError + ". The command was not sent to the server.",
-                             "Error.");
+        ws_.prompter.message(
+            "named.conf could not be written: " + confError + ". The command was not sent to the server.", "Error.");
         servertimer_.setEnabled(true);
         return false;
     }
 
     lastCommandLine_ = commandLineText(args);
     std::string output;
-    platform::ProcessResult r =
-        env.runNdc ? env.runNdc(args, ndcEnvironment(ws_), output) : platform::ProcessResult{};
+    platform::ProcessResult r = env.runNdc ? env.runNdc(args, ndcEnvironment(ws_), output) : platform::ProcessResult{};
     if (!r.started) {
         ws_.prompter.setStatus("ndc.exe could not be started.");
         ws_.prompter.message("The server control program ndc.exe could not be started" +

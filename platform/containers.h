@@ -129,7 +129,8 @@ public:
     }
     template <class KeyOf>
     uint32_t insert(std::string_view key, uint32_t h, uint32_t pos, const KeyOf& keyOf, bool& inserted) {
-        return insertHashed(h, pos, [&](uint32_t p) { return keyOf(p) == key; }, inserted);
+        return insertHashed(
+            h, pos, [&](uint32_t p) { return keyOf(p) == key; }, inserted);
     }
 
 private:

@@ -3,17 +3,17 @@
 #include "platform/ascii.h"
 #include "platform/safecopy.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
-#include <mutex>
-#include <random>
-#include <set>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <random>
+#include <set>
 #include <utility>
 
 namespace vardolin::platform {

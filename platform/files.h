@@ -1,12 +1,12 @@
 // File helpers: whole-file reads, atomic writes, line splitting, pattern copy/delete.
 #pragma once
 
+#include <sys/types.h>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <sys/types.h>
 #include <vector>
 
 namespace vardolin::platform {

@@ -79,8 +79,8 @@ std::string DriveTable::toPathText(const fs::path& host) const {
         fs::path base = fs::path(folder).lexically_normal();
         std::string bs = base.string();
         while (bs.size() > 1 && bs.back() == '/') bs.pop_back();
-        if (hs == bs || (hs.size() > bs.size() && hs.compare(0, bs.size(), bs) == 0 &&
-                         (hs[bs.size()] == '/' || bs == "/"))) {
+        if (hs == bs ||
+            (hs.size() > bs.size() && hs.compare(0, bs.size(), bs) == 0 && (hs[bs.size()] == '/' || bs == "/"))) {
             std::string rest = hs.substr(bs == "/" ? 1 : bs.size());
             std::string out;
             out += letter;

@@ -1,17 +1,17 @@
 #include "platform/process.h"
 
-#include <algorithm>
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
-#include <ctime>
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <thread>
 
 #include "platform/paths.h"
 
@@ -95,8 +95,8 @@ int spawnHidden(const fs::path& program, const std::vector<std::string>& args, i
     posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
     pid = -1;
-    const int rc = ::posix_spawn(&pid, program.c_str(), &actions, &attr, argv.data(),
-                                  envp.empty() ? environ : envp.data());
+    const int rc =
+        ::posix_spawn(&pid, program.c_str(), &actions, &attr, argv.data(), envp.empty() ? environ : envp.data());
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attr);
     return rc;
@@ -159,8 +159,7 @@ ProcessResult runProcess(const fs::path& program, const std::vector<std::string>
     if (!wait) {
         std::thread([pid] {
             int st = 0;
-            while (::waitpid(pid, &st, 0) < 0 && errno == EINTR) {
-            }
+            while (::waitpid(pid, &st, 0) < 0 && errno == EINTR) {}
         }).detach();
         return result;
     }
@@ -207,8 +206,7 @@ ProcessResult runCaptured(const fs::path& program, const std::vector<std::string
         }
     }
     ::close(fds[0]);
-    while (!reaped(pid, 0, result)) {
-    }
+    while (!reaped(pid, 0, result)) {}
     return result;
 }
 

@@ -24,10 +24,10 @@ namespace fs = std::filesystem;
 std::optional<fs::path> findProgram(std::string_view name, const std::vector<fs::path>& firstDirs = {});
 
 struct ProcessResult {
-    bool started = false;  // the program was launched
-    bool finished = false; // waited for, and it has ended
-    int exitCode = -1;     // its exit status (128 + signal when killed); -1 unknown
-    std::string error;     // why it could not be launched
+    bool started = false;   // the program was launched
+    bool finished = false;  // waited for, and it has ended
+    int exitCode = -1;      // its exit status (128 + signal when killed); -1 unknown
+    std::string error;      // why it could not be launched
 };
 
 // Variables given to a launched program on top of this process's own

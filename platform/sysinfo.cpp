@@ -1,9 +1,9 @@
 #include "platform/sysinfo.h"
 
-#include <climits>
-#include <cstdlib>
 #include <pwd.h>
 #include <unistd.h>
+#include <climits>
+#include <cstdlib>
 
 namespace vardolin::platform {
 

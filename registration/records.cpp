@@ -124,14 +124,14 @@ const std::vector<DefaultValue<DomainReg>>& domainDefaults() {
     using D = DomainReg;
     static const std::vector<DefaultValue<D>> values = [] {
         std::vector<DefaultValue<D>> v = {
-            {"Name", &D::DomainNameEdit}, {"AuthInfo", &D::AuthInfoEdit}, {"AuthScheme", &D::AuthScheme},
-            {"Purpose", &D::PurposeEdit}, {"OrgName", &D::OOrgNameEdit},  {"OAddr", &D::OAddrEdit},
-            {"OCity", &D::OCityEdit},     {"OState", &D::OStateEdit},     {"OZip", &D::OZipEdit},
+            {"Name", &D::DomainNameEdit},   {"AuthInfo", &D::AuthInfoEdit}, {"AuthScheme", &D::AuthScheme},
+            {"Purpose", &D::PurposeEdit},   {"OrgName", &D::OOrgNameEdit},  {"OAddr", &D::OAddrEdit},
+            {"OCity", &D::OCityEdit},       {"OState", &D::OStateEdit},     {"OZip", &D::OZipEdit},
             {"OCountry", &D::OCountryEdit},
         };
         for (char party : {'A', 'T', 'B'}) {
             const char* org = party == 'B' ? "Org" : "AOrg";  // "AAOrg", "TAOrg", "BOrg"
-            const char* suffixes[12] = {"Handle", "Role", "Name", org,     "Addr", "City",
+            const char* suffixes[12] = {"Handle", "Role", "Name",    org,     "Addr", "City",
                                         "State",  "Zip",  "Country", "Phone", "Fax",  "Mail"};
             const auto& fields = DomainContactFields(party);
             for (size_t i = 0; i < 12; ++i) v.push_back({std::string(1, party) + suffixes[i], fields[i]});
@@ -218,15 +218,15 @@ std::filesystem::path storeFile(const Workspace& ws) {
 // are written only when the user chose to keep them; otherwise the ones the
 // store holds are taken out of it.
 template <class Item>
-bool saveDefaults(Workspace& ws, std::string_view section, const Item& r,
-                  const std::vector<DefaultValue<Item>>& values, std::map<std::string, std::string>& held,
-                  const std::vector<std::string>& passwords, bool keepPassword) {
+bool saveDefaults(Workspace& ws, std::string_view section, const Item& r, const std::vector<DefaultValue<Item>>& values,
+                  std::map<std::string, std::string>& held, const std::vector<std::string>& passwords,
+                  bool keepPassword) {
     const fs::path file = storeFile(ws);
     StoreRead read = ReadSettingsStore(file);
     if (!read.error.empty()) {
-        ws.prompter.message("Vardolin could not save its settings (" + read.error +
-                                "). The settings file was left as it was.",
-                            "Error!");
+        ws.prompter.message(
+            "Vardolin could not save its settings (" + read.error + "). The settings file was left as it was.",
+            "Error!");
         return false;
     }
     auto isPassword = [&](const std::string& name) {
@@ -236,8 +236,8 @@ bool saveDefaults(Workspace& ws, std::string_view section, const Item& r,
     for (const auto& v : values)
         if (keepPassword || !isPassword(v.name)) read.store.set(section, v.name, storeText(r.*v.member));
     if (std::string error = WriteSettingsStore(file, read.store); !error.empty()) {
-        ws.prompter.message("Vardolin could not save its settings (" + error + "). The settings file was left as it was.",
-                            "Error!");
+        ws.prompter.message(
+            "Vardolin could not save its settings (" + error + "). The settings file was left as it was.", "Error!");
         return false;
     }
     for (const auto& v : values)
@@ -478,8 +478,7 @@ void DeleteHostRadioClick(Workspace& ws, HostForm& form) {
     if (ws.prompter.ask(DialogKind::Warning, "You just chose to DELETE a host.  Is this what you really want to do?",
                         {Button::Yes, Button::No}) == Button::Yes)
         form.HostNicHandleEnabled = true;
-    else
-        NewHostRadioClick(form);
+    else NewHostRadioClick(form);
 }
 
 void NewContactRadioClick(ContactForm& form) {
@@ -500,9 +499,9 @@ void ModifyContactRadioClick(ContactForm& form) {
 
 void DeleteContactRadioClick(Workspace& ws, ContactForm& form) {
     form.reg.operation = "D";
-    const bool yes = ws.prompter.ask(DialogKind::Warning,
-                                     "You just chose to DELETE a contact.  Is this what you really want to do?",
-                                     {Button::Yes, Button::No}) == Button::Yes;
+    const bool yes =
+        ws.prompter.ask(DialogKind::Warning, "You just chose to DELETE a contact.  Is this what you really want to do?",
+                        {Button::Yes, Button::No}) == Button::Yes;
     form.ContactAuthorizationInfoEnabled = yes;
     form.ContactAuthorizationTypeEnabled = yes;
     form.ContactNicHandleEnabled = yes;
@@ -514,7 +513,8 @@ const std::vector<std::string>& DomainCopyButtons() {
     static const std::vector<std::string> names = [] {
         std::vector<std::string> v;
         for (char p : {'O', 'A', 'T', 'B'})
-            for (int i = 1; i <= 7; ++i) v.push_back(p == 'B' && i == 7 ? "BitBtn32" : std::string(1, p) + char('0' + i));
+            for (int i = 1; i <= 7; ++i)
+                v.push_back(p == 'B' && i == 7 ? "BitBtn32" : std::string(1, p) + char('0' + i));
         return v;
     }();
     return names;
@@ -552,9 +552,9 @@ bool DomainClearClick(DomainReg& r, std::string_view button) {
         for (auto m : DomainContactFields(party)) (r.*m).clear();
     };
     auto clearServers = [&] {
-        for (auto m : {&DomainReg::PriNSEdit, &DomainReg::PriNSIPEdit, &DomainReg::SecNSEdit,
-                       &DomainReg::SecNSIPEdit, &DomainReg::ThirdNSEdit, &DomainReg::ThirdNSIPEdit,
-                       &DomainReg::fourthnsedit, &DomainReg::fourthnsipedit})
+        for (auto m :
+             {&DomainReg::PriNSEdit, &DomainReg::PriNSIPEdit, &DomainReg::SecNSEdit, &DomainReg::SecNSIPEdit,
+              &DomainReg::ThirdNSEdit, &DomainReg::ThirdNSIPEdit, &DomainReg::fourthnsedit, &DomainReg::fourthnsipedit})
             (r.*m).clear();
     };
     if (button == "O8") clearOrg();

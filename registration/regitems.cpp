@@ -18,33 +18,60 @@ std::string* findField(const std::vector<NamedField<Item>>& fields, Item& r, std
 const std::vector<NamedField<DomainReg>>& DomainFields() {
     using D = DomainReg;
     static const std::vector<NamedField<D>> fields = {
-        {"DomainNameEdit", &D::DomainNameEdit}, {"AuthScheme", &D::AuthScheme},
-        {"AuthInfoEdit", &D::AuthInfoEdit},     {"PurposeEdit", &D::PurposeEdit},
-        {"OOrgNameEdit", &D::OOrgNameEdit},     {"OAddrEdit", &D::OAddrEdit},
-        {"OCityEdit", &D::OCityEdit},           {"OStateEdit", &D::OStateEdit},
-        {"OZipEdit", &D::OZipEdit},             {"OCountryEdit", &D::OCountryEdit},
-        {"AHandleEdit", &D::AHandleEdit},       {"ARoleEdit", &D::ARoleEdit},
-        {"ANameEdit", &D::ANameEdit},           {"AOrgEdit", &D::AOrgEdit},
-        {"AAddrEdit", &D::AAddrEdit},           {"ACityEdit", &D::ACityEdit},
-        {"AStateEdit", &D::AStateEdit},         {"AZipEdit", &D::AZipEdit},
-        {"ACountryEdit", &D::ACountryEdit},     {"APhoneEdit", &D::APhoneEdit},
-        {"AFaxEdit", &D::AFaxEdit},             {"AMailEdit", &D::AMailEdit},
-        {"THandleEdit", &D::THandleEdit},       {"TRoleEdit", &D::TRoleEdit},
-        {"TNameEdit", &D::TNameEdit},           {"TOrgEdit", &D::TOrgEdit},
-        {"TAddrEdit", &D::TAddrEdit},           {"TCityEdit", &D::TCityEdit},
-        {"TStateEdit", &D::TStateEdit},         {"TZipEdit", &D::TZipEdit},
-        {"TCountryEdit", &D::TCountryEdit},     {"TPhoneEdit", &D::TPhoneEdit},
-        {"TFaxEdit", &D::TFaxEdit},             {"TMailEdit", &D::TMailEdit},
-        {"BHandleEdit", &D::BHandleEdit},       {"BRoleEdit", &D::BRoleEdit},
-        {"BNameEdit", &D::BNameEdit},           {"BOrgEdit", &D::BOrgEdit},
-        {"BAddrEdit", &D::BAddrEdit},           {"BCityEdit", &D::BCityEdit},
-        {"BStateEdit", &D::BStateEdit},         {"BZipEdit", &D::BZipEdit},
-        {"BCountryEdit", &D::BCountryEdit},     {"BPhoneEdit", &D::BPhoneEdit},
-        {"BFaxEdit", &D::BFaxEdit},             {"BMailEdit", &D::BMailEdit},
-        {"PriNSEdit", &D::PriNSEdit},           {"PriNSIPEdit", &D::PriNSIPEdit},
-        {"SecNSEdit", &D::SecNSEdit},           {"SecNSIPEdit", &D::SecNSIPEdit},
-        {"ThirdNSEdit", &D::ThirdNSEdit},       {"ThirdNSIPEdit", &D::ThirdNSIPEdit},
-        {"fourthnsedit", &D::fourthnsedit},     {"fourthnsipedit", &D::fourthnsipedit},
+        {"DomainNameEdit", &D::DomainNameEdit},
+        {"AuthScheme", &D::AuthScheme},
+        {"AuthInfoEdit", &D::AuthInfoEdit},
+        {"PurposeEdit", &D::PurposeEdit},
+        {"OOrgNameEdit", &D::OOrgNameEdit},
+        {"OAddrEdit", &D::OAddrEdit},
+        {"OCityEdit", &D::OCityEdit},
+        {"OStateEdit", &D::OStateEdit},
+        {"OZipEdit", &D::OZipEdit},
+        {"OCountryEdit", &D::OCountryEdit},
+        {"AHandleEdit", &D::AHandleEdit},
+        {"ARoleEdit", &D::ARoleEdit},
+        {"ANameEdit", &D::ANameEdit},
+        {"AOrgEdit", &D::AOrgEdit},
+        {"AAddrEdit", &D::AAddrEdit},
+        {"ACityEdit", &D::ACityEdit},
+        {"AStateEdit", &D::AStateEdit},
+        {"AZipEdit", &D::AZipEdit},
+        {"ACountryEdit", &D::ACountryEdit},
+        {"APhoneEdit", &D::APhoneEdit},
+        {"AFaxEdit", &D::AFaxEdit},
+        {"AMailEdit", &D::AMailEdit},
+        {"THandleEdit", &D::THandleEdit},
+        {"TRoleEdit", &D::TRoleEdit},
+        {"TNameEdit", &D::TNameEdit},
+        {"TOrgEdit", &D::TOrgEdit},
+        {"TAddrEdit", &D::TAddrEdit},
+        {"TCityEdit", &D::TCityEdit},
+        {"TStateEdit", &D::TStateEdit},
+        {"TZipEdit", &D::TZipEdit},
+        {"TCountryEdit", &D::TCountryEdit},
+        {"TPhoneEdit", &D::TPhoneEdit},
+        {"TFaxEdit", &D::TFaxEdit},
+        {"TMailEdit", &D::TMailEdit},
+        {"BHandleEdit", &D::BHandleEdit},
+        {"BRoleEdit", &D::BRoleEdit},
+        {"BNameEdit", &D::BNameEdit},
+        {"BOrgEdit", &D::BOrgEdit},
+        {"BAddrEdit", &D::BAddrEdit},
+        {"BCityEdit", &D::BCityEdit},
+        {"BStateEdit", &D::BStateEdit},
+        {"BZipEdit", &D::BZipEdit},
+        {"BCountryEdit", &D::BCountryEdit},
+        {"BPhoneEdit", &D::BPhoneEdit},
+        {"BFaxEdit", &D::BFaxEdit},
+        {"BMailEdit", &D::BMailEdit},
+        {"PriNSEdit", &D::PriNSEdit},
+        {"PriNSIPEdit", &D::PriNSIPEdit},
+        {"SecNSEdit", &D::SecNSEdit},
+        {"SecNSIPEdit", &D::SecNSIPEdit},
+        {"ThirdNSEdit", &D::ThirdNSEdit},
+        {"ThirdNSIPEdit", &D::ThirdNSIPEdit},
+        {"fourthnsedit", &D::fourthnsedit},
+        {"fourthnsipedit", &D::fourthnsipedit},
     };
     return fields;
 }
@@ -52,14 +79,22 @@ const std::vector<NamedField<DomainReg>>& DomainFields() {
 const std::vector<NamedField<HostReg>>& HostFields() {
     using H = HostReg;
     static const std::vector<NamedField<H>> fields = {
-        {"HostName", &H::HostName},           {"HostNicHandle", &H::HostNicHandle},
-        {"HostAuthScheme", &H::HostAuthScheme}, {"HostAuthInfo", &H::HostAuthInfo},
-        {"HostIPAddress", &H::HostIPAddress}, {"HCNicHandle", &H::HCNicHandle},
-        {"HCRole", &H::HCRole},               {"HCName", &H::HCName},
-        {"HCOrg", &H::HCOrg},                 {"HCAddr", &H::HCAddr},
-        {"HCCity", &H::HCCity},               {"HCState", &H::HCState},
-        {"HCZip", &H::HCZip},                 {"HCCountry", &H::HCCountry},
-        {"HCPhone", &H::HCPhone},             {"HCFax", &H::HCFax},
+        {"HostName", &H::HostName},
+        {"HostNicHandle", &H::HostNicHandle},
+        {"HostAuthScheme", &H::HostAuthScheme},
+        {"HostAuthInfo", &H::HostAuthInfo},
+        {"HostIPAddress", &H::HostIPAddress},
+        {"HCNicHandle", &H::HCNicHandle},
+        {"HCRole", &H::HCRole},
+        {"HCName", &H::HCName},
+        {"HCOrg", &H::HCOrg},
+        {"HCAddr", &H::HCAddr},
+        {"HCCity", &H::HCCity},
+        {"HCState", &H::HCState},
+        {"HCZip", &H::HCZip},
+        {"HCCountry", &H::HCCountry},
+        {"HCPhone", &H::HCPhone},
+        {"HCFax", &H::HCFax},
         {"HCMail", &H::HCMail},
     };
     return fields;
@@ -96,15 +131,15 @@ std::string* ContactField(ContactReg& r, std::string_view name) { return findFie
 
 const std::array<DomainMember, 12>& DomainContactFields(char party) {
     using D = DomainReg;
-    static const std::array<DomainMember, 12> admin = {
-        &D::AHandleEdit, &D::ARoleEdit,    &D::ANameEdit,  &D::AOrgEdit, &D::AAddrEdit, &D::ACityEdit,
-        &D::AStateEdit,  &D::AZipEdit,     &D::ACountryEdit, &D::APhoneEdit, &D::AFaxEdit, &D::AMailEdit};
-    static const std::array<DomainMember, 12> tech = {
-        &D::THandleEdit, &D::TRoleEdit,    &D::TNameEdit,  &D::TOrgEdit, &D::TAddrEdit, &D::TCityEdit,
-        &D::TStateEdit,  &D::TZipEdit,     &D::TCountryEdit, &D::TPhoneEdit, &D::TFaxEdit, &D::TMailEdit};
+    static const std::array<DomainMember, 12> admin = {&D::AHandleEdit,  &D::ARoleEdit,  &D::ANameEdit,  &D::AOrgEdit,
+                                                       &D::AAddrEdit,    &D::ACityEdit,  &D::AStateEdit, &D::AZipEdit,
+                                                       &D::ACountryEdit, &D::APhoneEdit, &D::AFaxEdit,   &D::AMailEdit};
+    static const std::array<DomainMember, 12> tech = {&D::THandleEdit,  &D::TRoleEdit,  &D::TNameEdit,  &D::TOrgEdit,
+                                                      &D::TAddrEdit,    &D::TCityEdit,  &D::TStateEdit, &D::TZipEdit,
+                                                      &D::TCountryEdit, &D::TPhoneEdit, &D::TFaxEdit,   &D::TMailEdit};
     static const std::array<DomainMember, 12> billing = {
-        &D::BHandleEdit, &D::BRoleEdit,    &D::BNameEdit,  &D::BOrgEdit, &D::BAddrEdit, &D::BCityEdit,
-        &D::BStateEdit,  &D::BZipEdit,     &D::BCountryEdit, &D::BPhoneEdit, &D::BFaxEdit, &D::BMailEdit};
+        &D::BHandleEdit, &D::BRoleEdit, &D::BNameEdit,    &D::BOrgEdit,   &D::BAddrEdit, &D::BCityEdit,
+        &D::BStateEdit,  &D::BZipEdit,  &D::BCountryEdit, &D::BPhoneEdit, &D::BFaxEdit,  &D::BMailEdit};
     if (party == 'T') return tech;
     if (party == 'B') return billing;
     return admin;
@@ -132,9 +167,7 @@ const std::vector<std::string>& ContactNotifyUseItems() {
     return items;
 }
 
-ViewFont TemplateViewFont(RegKind kind) {
-    return {kind == RegKind::Contact ? "Courier" : "Courier New", 11};
-}
+ViewFont TemplateViewFont(RegKind kind) { return {kind == RegKind::Contact ? "Courier" : "Courier New", 11}; }
 
 std::string LocalProcessedStamp() {
     std::time_t t = std::time(nullptr);

@@ -23,12 +23,12 @@ struct DomainReg {
     std::string operation = "N";
     std::string AuthScheme, AuthInfoEdit, PurposeEdit, DomainNameEdit;
     std::string OOrgNameEdit, OAddrEdit, OCityEdit, OStateEdit, OZipEdit, OCountryEdit;
-    std::string AHandleEdit, ARoleEdit, ANameEdit, AOrgEdit, AAddrEdit, ACityEdit, AStateEdit, AZipEdit,
-        ACountryEdit, APhoneEdit, AFaxEdit, AMailEdit;
-    std::string THandleEdit, TRoleEdit, TNameEdit, TOrgEdit, TAddrEdit, TCityEdit, TStateEdit, TZipEdit,
-        TCountryEdit, TPhoneEdit, TFaxEdit, TMailEdit;
-    std::string BHandleEdit, BRoleEdit, BNameEdit, BOrgEdit, BAddrEdit, BCityEdit, BStateEdit, BZipEdit,
-        BCountryEdit, BPhoneEdit, BFaxEdit, BMailEdit;
+    std::string AHandleEdit, ARoleEdit, ANameEdit, AOrgEdit, AAddrEdit, ACityEdit, AStateEdit, AZipEdit, ACountryEdit,
+        APhoneEdit, AFaxEdit, AMailEdit;
+    std::string THandleEdit, TRoleEdit, TNameEdit, TOrgEdit, TAddrEdit, TCityEdit, TStateEdit, TZipEdit, TCountryEdit,
+        TPhoneEdit, TFaxEdit, TMailEdit;
+    std::string BHandleEdit, BRoleEdit, BNameEdit, BOrgEdit, BAddrEdit, BCityEdit, BStateEdit, BZipEdit, BCountryEdit,
+        BPhoneEdit, BFaxEdit, BMailEdit;
     std::string PriNSEdit, PriNSIPEdit, SecNSEdit, SecNSIPEdit, ThirdNSEdit, ThirdNSIPEdit, fourthnsedit,
         fourthnsipedit;
     std::string invoice = "E";
@@ -37,16 +37,14 @@ struct DomainReg {
 struct HostReg {
     std::string operation = "N";
     std::string HostAuthScheme, HostAuthInfo, HostNicHandle, HostName, HostIPAddress;
-    std::string HCNicHandle, HCRole, HCName, HCOrg, HCAddr, HCCity, HCState, HCZip, HCCountry, HCPhone, HCFax,
-        HCMail;
+    std::string HCNicHandle, HCRole, HCName, HCOrg, HCAddr, HCCity, HCState, HCZip, HCCountry, HCPhone, HCFax, HCMail;
 };
 
 struct ContactReg {
     std::string operation = "N";
     std::string ContactAuthorizationType, ContactAuthorizationInfo, Contactname, ContactNicHandle, ContactRole,
-        ContactOrgName, ContactAddr, ContactCity, ContactState, ContactZip, ContactCountry, ContactPhone,
-        ContactFax, ContactMail, ContactNotifyUpdates, ContactNotifyUse, ContactAuthenticationType,
-        ContactAuthenticationInfo;
+        ContactOrgName, ContactAddr, ContactCity, ContactState, ContactZip, ContactCountry, ContactPhone, ContactFax,
+        ContactMail, ContactNotifyUpdates, ContactNotifyUse, ContactAuthenticationType, ContactAuthenticationInfo;
     std::string publicFlag = "N";
 };
 

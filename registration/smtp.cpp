@@ -111,7 +111,6 @@ int watchReplies(CURL*, curl_infotype type, char* data, size_t size, void* user)
     return 0;
 }
 
-
 bool isIpv6(std::string_view s) { return s.find(':') != std::string_view::npos; }
 
 }  // namespace
@@ -120,8 +119,8 @@ std::string CheckMailServer(std::string_view server) {
     if (server.empty()) return "no SMTP server is set (\"SMTP Server:\" on the Setup page)";
     bool v6 = isIpv6(server);
     for (unsigned char c : server) {
-        bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
-                  c == '-' || c == '_' || (v6 && c == ':');
+        bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '-' ||
+                  c == '_' || (v6 && c == ':');
         if (!ok) return "the SMTP server name \"" + std::string(server) + "\" is not a host name or address";
     }
     return {};
@@ -181,8 +180,7 @@ std::string MailDateNow() {
     std::tm tm{};
     localtime_r(&t, &tm);
     static const char* days[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-    static const char* months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                   "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    static const char* months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     long off = tm.tm_gmtoff / 60;
     char sign = off < 0 ? '-' : '+';
     if (off < 0) off = -off;

@@ -11,9 +11,9 @@
 namespace vardolin {
 
 struct MailMessage {
-    std::string recipient;           // address only
+    std::string recipient;  // address only
     std::string subject;
-    std::vector<std::string> body;   // lines
+    std::vector<std::string> body;  // lines
 };
 
 // The message as it goes over the wire (headers, blank line, body; CR LF
@@ -45,8 +45,8 @@ class SmtpTransport : public MailTransport {
 public:
     std::string send(const MailSender& sender, const MailMessage& message) override;
 
-    int port = 0;         // not 0: this port instead of the sender's (tests)
-    std::string caFile;   // not empty: the certificate authorities to trust instead (tests)
+    int port = 0;        // not 0: this port instead of the sender's (tests)
+    std::string caFile;  // not empty: the certificate authorities to trust instead (tests)
     long connectTimeoutSeconds = 30;
     long timeoutSeconds = 300;
 };

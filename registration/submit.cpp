@@ -65,7 +65,8 @@ void removeFile(Workspace& ws, const std::string& pathText) {
     auto file = ws.locate(pathText);
     if (!file) return;
     std::error_code ec;
-    if (!fs::remove(*file, ec) && ec) error(ws, "The file " + pathText + " could not be deleted: " + ec.message() + ".");
+    if (!fs::remove(*file, ec) && ec)
+        error(ws, "The file " + pathText + " could not be deleted: " + ec.message() + ".");
 }
 
 }  // namespace

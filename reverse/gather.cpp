@@ -71,14 +71,11 @@ std::string_view fieldToEnd(std::string_view line, int n) {
 }
 
 // True when StripToNameChars leaves the text as it is.
-bool onlyNameChars(std::string_view text) {
-    return std::all_of(text.begin(), text.end(), IsNameChar);
-}
+bool onlyNameChars(std::string_view text) { return std::all_of(text.begin(), text.end(), IsNameChar); }
 
 }  // namespace
 
-Gatherer::Gatherer(Workspace& ws, MapProcess& progress)
-    : ws_(ws), progress_(progress), tlds_(ws.tldform.toplist) {
+Gatherer::Gatherer(Workspace& ws, MapProcess& progress) : ws_(ws), progress_(progress), tlds_(ws.tldform.toplist) {
     networkIndex_.clear(0);
     nameIndex_.clear(0);
     rawPrefixIndex_.clear(0);
@@ -169,8 +166,9 @@ void Gatherer::gatherHost(std::string_view line, std::string_view zone, bool soa
     // zone name o3.o2.o1.IN-ADDR.ARPA, prefix o1.o2.o3.
     const std::string_view raw = ipText.substr(0, net.prefixEnd);
     bool fresh = false;
-    r.rawPrefix = rawPrefixIndex_.insert(raw, static_cast<uint32_t>(g_.rawPrefixes.size()),
-                                         [this](uint32_t k) -> std::string_view { return g_.rawPrefixes[k]; }, fresh);
+    r.rawPrefix = rawPrefixIndex_.insert(
+        raw, static_cast<uint32_t>(g_.rawPrefixes.size()),
+        [this](uint32_t k) -> std::string_view { return g_.rawPrefixes[k]; }, fresh);
     g_.records.push_back(r);
     if (!fresh) return;
     g_.rawPrefixes.emplace_back(raw);
@@ -178,8 +176,9 @@ void Gatherer::gatherHost(std::string_view line, std::string_view zone, bool soa
     scratch_.append(net.o3).push_back('.');
     scratch_.append(net.o2).push_back('.');
     scratch_.append(net.o1).append(".IN-ADDR.ARPA");
-    networkIndex_.insert(scratch_, static_cast<uint32_t>(g_.reversehost.size()),
-                         [this](uint32_t k) -> std::string_view { return g_.reversehost[k]; }, fresh);
+    networkIndex_.insert(
+        scratch_, static_cast<uint32_t>(g_.reversehost.size()),
+        [this](uint32_t k) -> std::string_view { return g_.reversehost[k]; }, fresh);
     if (fresh) {
         g_.reversehost.push_back(scratch_);
         scratch2_.clear();

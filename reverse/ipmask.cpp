@@ -96,9 +96,9 @@ void Treverseip::deleteClick(Workspace& ws) {
         ws.prompter.message("You must first make a selection.", "Error");
         return;
     }
-    Button b = ws.prompter.ask(DialogKind::Confirmation,
-                               "Are you sure you want to delete " + display[displayIndex] + " ?",
-                               {Button::Yes, Button::No});
+    Button b =
+        ws.prompter.ask(DialogKind::Confirmation, "Are you sure you want to delete " + display[displayIndex] + " ?",
+                        {Button::Yes, Button::No});
     if (b == Button::Yes) {
         display.erase(display.begin() + displayIndex);
         if (displayIndex < int(reversebox.size())) reversebox.erase(reversebox.begin() + displayIndex);

@@ -285,8 +285,8 @@ bool Tcreasecform::BitBtn1Click(Workspace& ws, SecondaryTree& tree) {
 
     // The catalogue line of the edited row: the line the row was made from.
     const auto oldRow = grid[editedRow];
-    const std::string oldLine = toLowerAscii(oldRow[0] + std::string(kFiveBlanks) + oldRow[1] +
-                                             std::string(kFiveBlanks) + oldRow[2]);
+    const std::string oldLine =
+        toLowerAscii(oldRow[0] + std::string(kFiveBlanks) + oldRow[1] + std::string(kFiveBlanks) + oldRow[2]);
     auto& seclines = ws.main.seclines;
     int line = -1;
     for (size_t i = 0; i < seclines.size(); ++i)

@@ -56,8 +56,8 @@ std::vector<char> ResolveSharedAddresses(Workspace& ws, MapProcess& progress, co
             const uint32_t next = static_cast<uint32_t>(groupFirst.size()) - base;
             // The key text is read only when another address has the same hash.
             const uint32_t g =
-                base + local.insertHashed(orderHash[k], next, [&](uint32_t other) { return ipOf(other) == ip(i); },
-                                          fresh);
+                base + local.insertHashed(
+                           orderHash[k], next, [&](uint32_t other) { return ipOf(other) == ip(i); }, fresh);
             if (fresh) groupFirst.push_back(i);
             recGroup[i] = g;
         }

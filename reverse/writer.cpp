@@ -102,7 +102,9 @@ private:
         platform::WriteResult r;
         auto target = folder->target(fileName);
         if (!target) r.error = "the data directory cannot be reached";
-        else r = platform::writeFileAtomic(*target, bytes, folder->swept(*target) ? platform::Sweep::No : platform::Sweep::Yes);
+        else
+            r = platform::writeFileAtomic(*target, bytes,
+                                          folder->swept(*target) ? platform::Sweep::No : platform::Sweep::Yes);
         if (r) return true;
         progress.flush();
         ws.prompter.message("The reverse mapping file " + platform::joinPath(ws.maindata.datapath, fileName) +
@@ -219,9 +221,7 @@ bool Writer::run(WriteCounts& counts) {
     std::string file;
     std::vector<std::pair<size_t, size_t>> ptrSpan;  // the PTR lines of `file`
     FlatIndex ptrIndex;
-    const auto ptrOf = [&](uint32_t j) {
-        return std::string_view(file).substr(ptrSpan[j].first, ptrSpan[j].second);
-    };
+    const auto ptrOf = [&](uint32_t j) { return std::string_view(file).substr(ptrSpan[j].first, ptrSpan[j].second); };
     auto keepLastFile = [&](std::string_view nsLines) {
         cp.reversens = splitBlock(nsLines);
         cp.reverseaddr.clear();
@@ -236,8 +236,8 @@ bool Writer::run(WriteCounts& counts) {
 
         // The file is built in place; its size is known first so that the
         // PTR lines the duplicate test looks at never move.
-        size_t size = 300 + server.size() + z.size() + soaBlock.size() + nsBlock.size() +
-                      (local ? localNsBlock.size() : 0);
+        size_t size =
+            300 + server.size() + z.size() + soaBlock.size() + nsBlock.size() + (local ? localNsBlock.size() : 0);
         for (uint32_t b = bucketStart[k]; b < bucketStart[k + 1]; ++b)
             size += records[bucket[b]].octetLen + kPtrInfix.size() + records[bucket[b]].hostLen + 2;
         file.clear();
@@ -257,9 +257,10 @@ bool Writer::run(WriteCounts& counts) {
             // Lines whose octet holds no blank are equal exactly when octet
             // and host name are: their hash comes from the two parts.
             const std::string_view o = octet(i);
-            const uint32_t h = o.find(' ') == std::string_view::npos
-                                   ? static_cast<uint32_t>(platform::hashMix(records[i].hostHash ^ (uint64_t(hash32(o)) << 32)))
-                                   : hash32(line);
+            const uint32_t h =
+                o.find(' ') == std::string_view::npos
+                    ? static_cast<uint32_t>(platform::hashMix(records[i].hostHash ^ (uint64_t(hash32(o)) << 32)))
+                    : hash32(line);
             bool fresh = false;
             ptrIndex.insert(line, h, static_cast<uint32_t>(ptrSpan.size()), ptrOf, fresh);
             if (!fresh) {

@@ -130,7 +130,8 @@ std::string CheckCatalogSettings(const CatalogSettings& settings) {
         if (!trimBlanksView(settings.zoneName).empty() && !isZoneName(settings.zoneName))
             return "\"" + settings.zoneName + "\" is not a valid name for the catalog zone.";
         for (const auto& a : settings.secondaries)
-            if (!ParseCatalogPeer(a)) return "The secondary \"" + a + "\" is not an address" + std::string(kAddressForms);
+            if (!ParseCatalogPeer(a))
+                return "The secondary \"" + a + "\" is not an address" + std::string(kAddressForms);
     }
     if (settings.follow) {
         if (trimBlanksView(settings.primaryAddress).empty())
@@ -175,8 +176,7 @@ std::string CatalogMemberId(std::string_view zone) {
     return out;
 }
 
-std::string CatalogZoneText(std::string_view catalogName, const std::vector<std::string>& zones,
-                            std::uint32_t serial) {
+std::string CatalogZoneText(std::string_view catalogName, const std::vector<std::string>& zones, std::uint32_t serial) {
     std::vector<std::string> members;
     members.reserve(zones.size());
     for (const auto& z : zones)
@@ -258,10 +258,9 @@ CatalogConf CatalogConfText(const CatalogSettings& settings, std::string_view se
     if (settings.follow && primary) {
         const std::string from = withPort(*primary);
         c.options = in + "catalog-zones {\n" + in + in + "zone \"" + followed + "\" default-primaries { " + from +
-                    "; } zone-directory \"" + std::string(kCatalogZoneDirectory) + "\" in-memory no;\n" + in +
-                    "};\n";
-        c.zones += "zone \"" + followed + "\" {\n" + in + "type secondary;\n" + in + "primaries { " + from +
-                   "; };\n" + in + "file \"" + CatalogFileName(followed) + "\";\n};\n";
+                    "; } zone-directory \"" + std::string(kCatalogZoneDirectory) + "\" in-memory no;\n" + in + "};\n";
+        c.zones += "zone \"" + followed + "\" {\n" + in + "type secondary;\n" + in + "primaries { " + from + "; };\n" +
+                   in + "file \"" + CatalogFileName(followed) + "\";\n};\n";
     }
     return c;
 }

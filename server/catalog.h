@@ -24,8 +24,8 @@ struct CatalogSettings {
 
     // On a secondary: follow the catalog zone of a primary.
     bool follow = false;
-    std::string primaryAddress;            // "192.0.2.1" or "192.0.2.1 port 5300"
-    std::string followZoneName;            // the primary's catalog zone's name
+    std::string primaryAddress;  // "192.0.2.1" or "192.0.2.1 port 5300"
+    std::string followZoneName;  // the primary's catalog zone's name
 };
 
 // An address with an optional port as the settings hold it.
@@ -78,8 +78,7 @@ std::string CatalogMemberId(std::string_view zone);
 
 // The catalog zone's file: SOA, NS "invalid.", version 2 and one PTR per
 // member below "zones". Members are deduplicated (ignoring case) and sorted.
-std::string CatalogZoneText(std::string_view catalogName, const std::vector<std::string>& zones,
-                            std::uint32_t serial);
+std::string CatalogZoneText(std::string_view catalogName, const std::vector<std::string>& zones, std::uint32_t serial);
 
 // The SOA serial of a catalog zone text, nullopt when it has none.
 std::optional<std::uint32_t> CatalogSerialOf(std::string_view text);

@@ -136,8 +136,8 @@ bool SaveBind9Settings(Workspace& ws, std::string_view serverName, const Bind9Se
         error = WriteSettingsStore(file, store);
     }
     if (!error.empty()) {
-        ws.prompter.message("Vardolin could not save the BIND 9 settings of " + std::string(serverName) + " (" +
-                                error + "). The settings file was left as it was.",
+        ws.prompter.message("Vardolin could not save the BIND 9 settings of " + std::string(serverName) + " (" + error +
+                                "). The settings file was left as it was.",
                             "Error!");
         return false;
     }
@@ -335,7 +335,11 @@ class Composer {
 public:
     Composer(const Workspace& ws, std::string_view serverName, const fs::path& bootPath, const Bind9Settings& settings,
              const NamedConfOptions& options)
-        : ws_(ws), server_(serverName), bootPath_(bootPath), settings_(settings), test_(options.test),
+        : ws_(ws),
+          server_(serverName),
+          bootPath_(bootPath),
+          settings_(settings),
+          test_(options.test),
           options_(options),
           catalog_(options.test ? CatalogConf{} : CatalogConfText(settings.catalog, serverName, "\t")) {}
 
@@ -365,17 +369,17 @@ private:
     const CatalogConf catalog_;  // what publishing or following a catalog zone adds
 
     fs::path bootDir_;
-    fs::path currentDir_;                 // where the lines read so far find their files
-    std::optional<fs::path> directory_;   // the first directory line's folder
+    fs::path currentDir_;                // where the lines read so far find their files
+    std::optional<fs::path> directory_;  // the first directory line's folder
     std::vector<std::string> forwarders_, allowTransfer_, bogus_;
     bool forwardOnly_ = false, noRecursion_ = false, queryLog_ = false;
     std::string transfersIn_, transfersPerNs_, datasize_;
     std::string zones_;
     NameSet zoneNames_;  // lowercased, without the final dot
     bool cacheDone_ = false;
-    std::vector<std::string> notes_;   // comments: what the configuration does not say
+    std::vector<std::string> notes_;       // comments: what the configuration does not say
     std::vector<std::string_view> views_;  // the fields of the line being read
-    size_t lineCount_ = 0;                  // the lines of the boot file
+    size_t lineCount_ = 0;                 // the lines of the boot file
 
     void note(const std::string& text) { notes_.push_back(text); }
     void notExpressed(const std::string& line, const std::string& why) {
@@ -423,8 +427,7 @@ private:
         if (!dir) return notExpressed(code, "the folder cannot be reached through the drive table");
         currentDir_ = dir->lexically_normal();
         if (!directory_) directory_ = currentDir_;
-        else if (*directory_ != currentDir_)
-            note(code + ": the zones after it name their files with the full path");
+        else if (*directory_ != currentDir_) note(code + ": the zones after it name their files with the full path");
     }
 
     // A folder the zone files of a boot file lie in, listed once for the
@@ -438,10 +441,10 @@ private:
         std::string normalText;        // normal as text, with a separator after it
         int inDirectory = -1;          // normal is the configuration's directory (-1: not yet known)
         bool listed = false;
-        NameSet lower;                   // the entries' names lowercased
-        std::string firsts;              // for each of those the first entry of that name as listed
-        std::vector<uint32_t> firstEnds; // where each of them ends in firsts
-        std::vector<bool> shared;        // another entry has the same lowercased name
+        NameSet lower;                    // the entries' names lowercased
+        std::string firsts;               // for each of those the first entry of that name as listed
+        std::vector<uint32_t> firstEnds;  // where each of them ends in firsts
+        std::vector<bool> shared;         // another entry has the same lowercased name
 
         std::string_view first(size_t l) const {
             const size_t b = l ? firstEnds[l - 1] : 0;
@@ -619,9 +622,7 @@ private:
         }
     }
 
-    void forwardersLine(const std::string& code, const std::vector<std::string>& f) {
-        addresses(code, f, forwarders_);
-    }
+    void forwardersLine(const std::string& code, const std::vector<std::string>& f) { addresses(code, f, forwarders_); }
 
     // One server statement per address: BIND refuses a second one.
     void bogusLine(const std::string& code, const std::vector<std::string>& f) {
@@ -646,8 +647,7 @@ private:
         const std::string what = toLowerAscii(f[1]);
         const std::string& value = f[2];
         if (what == "transfers-in" || what == "transfers-per-ns") {
-            if (!allDigits(value) || value.size() > 9)
-                return notExpressed(code, "the value is not a whole number");
+            if (!allDigits(value) || value.size() > 9) return notExpressed(code, "the value is not a whole number");
             (what == "transfers-in" ? transfersIn_ : transfersPerNs_) = value;
         } else if (what == "datasize") {
             // A number with an optional unit (k, m, g), or "default"/"unlimited".
@@ -721,7 +721,8 @@ private:
         }
 
         std::string out = std::string(kGeneratedMark) + before(server_, "@") + ", written by Vardolin from " +
-                          bootPath_.string() + "\n// whenever that boot file is written: edit the boot file, not this file.\n";
+                          bootPath_.string() +
+                          "\n// whenever that boot file is written: edit the boot file, not this file.\n";
         out += head;
         out += "options {\n" + options + "};\n";
         out += servers;
@@ -770,8 +771,7 @@ std::string base64(const unsigned char* data, size_t n) {
 
 std::string RndcKeyName(std::string_view serverName) {
     std::string name = "vardolin-";
-    for (char c : before(serverName, "@"))
-        name += std::isalnum((unsigned char)c) || c == '-' || c == '_' ? c : '-';
+    for (char c : before(serverName, "@")) name += std::isalnum((unsigned char)c) || c == '-' || c == '_' ? c : '-';
     return name;
 }
 
@@ -789,8 +789,8 @@ bool EnsureRndcKey(const fs::path& keyFile, std::string_view serverName, std::st
         if (error) *error = "no random bytes could be read for the control key";
         return false;
     }
-    const std::string text = "key " + confString(RndcKeyName(serverName)) + " {\n\talgorithm hmac-sha256;\n\tsecret \"" +
-                             base64(secret, sizeof secret) + "\";\n};\n";
+    const std::string text = "key " + confString(RndcKeyName(serverName)) +
+                             " {\n\talgorithm hmac-sha256;\n\tsecret \"" + base64(secret, sizeof secret) + "\";\n};\n";
     std::string why = WritePrivateFile(keyFile, text);
     if (!why.empty()) {
         if (error) *error = "the control key " + keyFile.string() + " could not be written: " + why;
@@ -799,8 +799,7 @@ bool EnsureRndcKey(const fs::path& keyFile, std::string_view serverName, std::st
     return true;
 }
 
-bool WriteNamedConfFor(const Workspace& ws, std::string_view serverName, const fs::path& bootPath,
-                       std::string* error) {
+bool WriteNamedConfFor(const Workspace& ws, std::string_view serverName, const fs::path& bootPath, std::string* error) {
     const Bind9Settings settings = LoadBind9Settings(ws, serverName);
     if (!WriteCatalogFiles(ws, serverName, bootPath, settings.catalog, error)) return false;
     if (settings.rndcKeyFile.empty() && !EnsureRndcKey(DefaultRndcKeyPath(bootPath), serverName, error)) return false;
@@ -812,7 +811,8 @@ bool WriteNamedConfFor(const Workspace& ws, std::string_view serverName, const f
     const fs::path conf = NamedConfPath(bootPath);
     std::error_code ec;
     if (fs::exists(fs::symlink_status(conf, ec)) && !IsGeneratedNamedConf(conf)) {
-        if (error) *error = conf.string() + " is a configuration of its own, not one Vardolin wrote; it is left as it is";
+        if (error)
+            *error = conf.string() + " is a configuration of its own, not one Vardolin wrote; it is left as it is";
         return false;
     }
     if (auto old = platform::readFile(conf); old && *old == text) return true;
@@ -850,8 +850,8 @@ bool WriteNamedConf(Workspace& ws, std::string* error) {
 }
 
 const std::vector<std::string>& Bind9FieldNames() {
-    static const std::vector<std::string> k = {"listen-address", "listen-port", "notify", "rndc-address",
-                                               "rndc-port", "rndc-key", "system-service"};
+    static const std::vector<std::string> k = {"listen-address", "listen-port", "notify",        "rndc-address",
+                                               "rndc-port",      "rndc-key",    "system-service"};
     return k;
 }
 

@@ -17,14 +17,14 @@ namespace vardolin {
 // Per-server settings of the BIND 9 that runs a managed server, kept with the
 // other settings under the server's name.
 struct Bind9Settings {
-    std::string listenAddress;             // empty: named's own default (all addresses)
+    std::string listenAddress;  // empty: named's own default (all addresses)
     int listenPort = 53;
     bool notify = true;
     std::string rndcAddress = "127.0.0.1";
     int rndcPort = 953;
-    std::string rndcKeyFile;               // empty: the key Vardolin keeps beside the boot file
-    bool systemService = false;            // started through the service manager
-    CatalogSettings catalog;               // catalog zone published or followed
+    std::string rndcKeyFile;     // empty: the key Vardolin keeps beside the boot file
+    bool systemService = false;  // started through the service manager
+    CatalogSettings catalog;     // catalog zone published or followed
 };
 
 // Reads and writes a server's settings (by its key in the server table; the
@@ -51,11 +51,11 @@ std::string SetBind9Field(Bind9Settings& settings, std::string_view field, std::
 // How a configuration is composed. The normal form is the one written beside
 // the boot file; the test form serves the zones only, from a throwaway folder.
 struct NamedConfOptions {
-    bool test = false;                     // zones only: recursion no, notify no, no forwarders,
-                                           // no controls, no catalog, no secondaries
-    std::string listenAddress;             // test form: where it listens (127.0.0.1)
-    int listenPort = 0;                    // test form: its port
-    std::filesystem::path workFolder;      // test form: pid file, session key and the like
+    bool test = false;                 // zones only: recursion no, notify no, no forwarders,
+                                       // no controls, no catalog, no secondaries
+    std::string listenAddress;         // test form: where it listens (127.0.0.1)
+    int listenPort = 0;                // test form: its port
+    std::filesystem::path workFolder;  // test form: pid file, session key and the like
 };
 
 // The named.conf text with the meaning of the boot file `bootPath` of the
@@ -67,9 +67,8 @@ struct NamedConfOptions {
 // the test form: in `workFolder`): named.pid, session.key, the managed keys,
 // the dump "named_dump.db" and the statistics "named.stats". Empty when the
 // boot file cannot be read.
-std::string ComposeNamedConf(const Workspace& ws, std::string_view serverName,
-                             const std::filesystem::path& bootPath, const Bind9Settings& settings,
-                             const NamedConfOptions& options = {});
+std::string ComposeNamedConf(const Workspace& ws, std::string_view serverName, const std::filesystem::path& bootPath,
+                             const Bind9Settings& settings, const NamedConfOptions& options = {});
 
 // The generated configuration's path: "named.conf" beside the boot file.
 std::filesystem::path NamedConfPath(const std::filesystem::path& bootPath);

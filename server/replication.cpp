@@ -204,8 +204,8 @@ std::vector<std::vector<SoaAnswer>> QuerySoaSerials(const std::vector<CatalogPee
         const auto now = Clock::now();
         bool open = false;
         for (size_t s = 0; s < askers.size(); ++s)
-            if (askers[s].fd >= 0 && std::find(askers[s].done.begin(), askers[s].done.end(), false) !=
-                                         askers[s].done.end())
+            if (askers[s].fd >= 0 &&
+                std::find(askers[s].done.begin(), askers[s].done.end(), false) != askers[s].done.end())
                 open = true;
         if (!open || now >= deadline) break;
         if (now >= nextSend) {
@@ -309,7 +309,8 @@ ReplicationReport CheckReplication(const Workspace& ws, std::chrono::millisecond
         zoneFiles.emplace_back(md.primdns[i], i < md.primfiles.size() ? md.primfiles[i] : std::string());
     for (const auto& line : ws.main.revprimlines) {
         const std::string code = BootDirective(line);
-        if (!fieldAt(code, 2).empty()) zoneFiles.emplace_back(std::string(fieldAt(code, 2)), std::string(fieldAt(code, 3)));
+        if (!fieldAt(code, 2).empty())
+            zoneFiles.emplace_back(std::string(fieldAt(code, 2)), std::string(fieldAt(code, 3)));
     }
     std::vector<std::string> zones;
     for (const auto& [zone, file] : zoneFiles) {
@@ -353,8 +354,9 @@ std::string ReplicationSummary(const ReplicationReport& report) {
         if (all) ++current;
     }
     const size_t secondaries = report.peers.size() - 1;
-    return std::to_string(current) + " of " + std::to_string(report.rows.size()) + (report.rows.size() == 1 ? " zone" : " zones") +
-           (report.rows.size() == 1 ? " is" : " are") + " current on " +
+    return std::to_string(current) + " of " + std::to_string(report.rows.size()) +
+           (report.rows.size() == 1 ? " zone" : " zones") + (report.rows.size() == 1 ? " is" : " are") +
+           " current on " +
            (secondaries == 1 ? std::string("the secondary.") : "all " + std::to_string(secondaries) + " secondaries.");
 }
 

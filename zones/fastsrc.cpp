@@ -165,8 +165,8 @@ bool GOClick(Workspace& ws, Tfastadd& form) {
     }
     // Every zone gets these values as they stand: a value a name server cannot
     // read would spoil every file of the run.
-    for (const std::string* v : {&m.defaultserial, &m.defaultrefresh, &m.defaultretry, &m.defaultexpire,
-                                 &m.defaultminimum}) {
+    for (const std::string* v :
+         {&m.defaultserial, &m.defaultrefresh, &m.defaultretry, &m.defaultexpire, &m.defaultminimum}) {
         if (!isSoaNumber(*v)) {
             ws.prompter.message(
                 "The SOA defaults on the Setup page (serial number, refresh, retry, expire and time to live) must "
@@ -221,8 +221,9 @@ bool GOClick(Workspace& ws, Tfastadd& form) {
         ShowProgress(ws.prompter, 20);
 
         const std::filesystem::path target = folder.target(file);
-        const auto written = WriteNewZoneFile(ws, target, file, FastZoneText(ws, zone),
-                                              target.parent_path() == *dir ? platform::Sweep::No : platform::Sweep::Yes);
+        const auto written =
+            WriteNewZoneFile(ws, target, file, FastZoneText(ws, zone),
+                             target.parent_path() == *dir ? platform::Sweep::No : platform::Sweep::Yes);
         if (!written) return stop();
 
         md.primdnsname = zone;

@@ -18,7 +18,7 @@ struct Tfastadd {
     std::string Label1 = "Adding Server ";  // during GO: "Adding Server " + running number
     std::vector<std::string> addthem;       // the collected zone names, as typed, in order
     std::string newname;
-    bool closed = false;                    // GO finished: the dialog closes
+    bool closed = false;  // GO finished: the dialog closes
 
     // Called during GO each time Label1 changes, before the zone is made, so
     // that the window can show the running number (the window's events are

@@ -284,7 +284,11 @@ bool isTtl(string_view t) {
         if (i == s) return false;
         if (i == t.size()) return true;
         switch (lowerAscii(t[i])) {
-            case 'w': case 'd': case 'h': case 'm': case 's': ++i; break;
+            case 'w':
+            case 'd':
+            case 'h':
+            case 'm':
+            case 's': ++i; break;
             default: return false;
         }
     }
@@ -359,7 +363,8 @@ std::string absolute(string_view name, string_view origin) {
 std::string relativeTo(string_view name, string_view origin) {
     if (equalsIgnoreCase(name, origin)) return "@";
     if (origin != "." && name.size() > origin.size() + 1 &&
-        equalsIgnoreCase(name.substr(name.size() - origin.size()), origin) && name[name.size() - origin.size() - 1] == '.')
+        equalsIgnoreCase(name.substr(name.size() - origin.size()), origin) &&
+        name[name.size() - origin.size() - 1] == '.')
         return std::string(name.substr(0, name.size() - origin.size() - 1));
     return std::string(name);
 }

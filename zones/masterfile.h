@@ -96,7 +96,7 @@ std::string relativeTo(std::string_view name, std::string_view origin);
 // it gets when it names none. Each context part carries the line that set it,
 // so a refusal can name that line.
 struct Meaning {
-    uint32_t line = 0;        // the record's own line
+    uint32_t line = 0;  // the record's own line
     std::string origin;
     uint32_t originLine = 0;  // the $ORIGIN line in effect, 0 for the zone's own
     std::string owner;        // inherited owner, absolute (owner() holds every record's)
@@ -125,9 +125,9 @@ private:
     std::string owner_;
     std::string defaultTtl_;  // "" none
     uint32_t defaultLine_ = 0;
-    std::string lastTtl_;     // "" none yet
+    std::string lastTtl_;  // "" none yet
     uint32_t lastLine_ = 0;
-    uint32_t unknown_ = 0;    // directives seen whose effect is not known
+    uint32_t unknown_ = 0;  // directives seen whose effect is not known
 };
 
 }  // namespace vardolin::masterfile

@@ -151,8 +151,7 @@ void NewZoneFile::undo() const {
 }
 
 std::optional<NewZoneFile> WriteNewZoneFile(Workspace& ws, const std::filesystem::path& target,
-                                            std::string_view fileName, std::string_view bytes,
-                                            platform::Sweep sweep) {
+                                            std::string_view fileName, std::string_view bytes, platform::Sweep sweep) {
     NewZoneFile made{target, std::nullopt};
     std::error_code ec;
     if (std::filesystem::is_regular_file(target, ec)) made.previous = platform::readFile(target);
@@ -233,10 +232,9 @@ bool CreatePrimaryZone(Workspace& ws, Tcreatenewprim& form) {
 
 bool deleteprimClick(Workspace& ws) {
     auto& md = ws.maindata;
-    const bool selected =
-        !md.primdnsname.empty() && std::any_of(md.primdns.begin(), md.primdns.end(), [&](const std::string& z) {
-            return equalsIgnoreCase(z, md.primdnsname);
-        });
+    const bool selected = !md.primdnsname.empty() &&
+                          std::any_of(md.primdns.begin(), md.primdns.end(),
+                                      [&](const std::string& z) { return equalsIgnoreCase(z, md.primdnsname); });
     if (!selected) {
         ws.prompter.message("You must first select a Zone.", "Error");
         return false;
@@ -329,9 +327,8 @@ bool DeletePrimaryZone(Workspace& ws, std::string_view zoneName) {
         if (i < md.primfiles.size()) md.primfiles.erase(md.primfiles.begin() + long(i));
     }
     auto& lines = ws.main.primlines;
-    const auto l = std::find_if(lines.begin(), lines.end(), [&](const std::string& line) {
-        return equalsIgnoreCase(before(line, " "), zone);
-    });
+    const auto l = std::find_if(lines.begin(), lines.end(),
+                                [&](const std::string& line) { return equalsIgnoreCase(before(line, " "), zone); });
     if (l != lines.end()) lines.erase(l);
     ws.prompter.pump();
 

@@ -116,8 +116,7 @@ bool storeAndSave(Workspace& ws, std::vector<std::string>& lines, std::vector<st
 
 // Removes the record at the index and saves the zone; on a failed save the
 // lists are put back. The caller updates the tree.
-bool removeAndSave(Workspace& ws, std::vector<std::string>& lines, std::vector<std::string>& display,
-                   size_t pos) {
+bool removeAndSave(Workspace& ws, std::vector<std::string>& lines, std::vector<std::string>& display, size_t pos) {
     const std::vector<std::string> oldLines = lines;
     const std::vector<std::string> oldDisplay = display;
     lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(pos));
@@ -200,8 +199,7 @@ void showEditor(Workspace& ws, Form& form) {
 template <class Form>
 bool openRecord(Workspace& ws, Form& form, int n, bool del) {
     Kind k = kindOf(ws, form);
-    if (n < 0 || static_cast<size_t>(n) >= k.lines.size() || static_cast<size_t>(n) >= k.display.size())
-        return false;
+    if (n < 0 || static_cast<size_t>(n) >= k.lines.size() || static_cast<size_t>(n) >= k.display.size()) return false;
     k.index = std::to_string(n);
     form.stagedLine = k.lines[static_cast<size_t>(n)];
     form.stagedDisplay = k.display[static_cast<size_t>(n)];
@@ -245,8 +243,8 @@ bool IsIpv4Address(std::string_view text) {
     size_t start = 0;
     while (true) {
         const size_t dot = text.find('.', start);
-        const std::string_view part = text.substr(start, dot == std::string_view::npos ? std::string_view::npos
-                                                                                        : dot - start);
+        const std::string_view part =
+            text.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
         if (part.empty() || part.size() > 3) return false;
         if (part.size() > 1 && part[0] == '0') return false;
         int value = 0;
@@ -439,8 +437,8 @@ bool saveitClick(Workspace& ws, Tprimmailadd& form) {
     std::string line = RecordOwner(ws) + std::string(kB5) + "IN" + std::string(kB5) + "MX" + std::string(kB5) +
                        form.value + std::string(kB5) + name + " ";
     std::string item = name + std::string(kB5) + form.value;
-    if (!storeAndSave(ws, cp.mailservers, cp.mailserversdisplay, cp.mailserverindex, std::move(line),
-                      std::move(item), name))
+    if (!storeAndSave(ws, cp.mailservers, cp.mailserversdisplay, cp.mailserverindex, std::move(line), std::move(item),
+                      name))
         return false;
     FormHide(ws, form);
     return true;
@@ -507,11 +505,9 @@ bool saveitClick(Workspace& ws, Tprimhostadd& form) {
     form.second = address;
     form.first = name;
 
-    std::string line =
-        name + std::string(kB5) + "IN" + std::string(kB5) + "A" + std::string(kB5) + address + " ";
+    std::string line = name + std::string(kB5) + "IN" + std::string(kB5) + "A" + std::string(kB5) + address + " ";
     std::string item = name + std::string(kB5) + address;
-    if (!storeAndSave(ws, cp.hostaddrs, cp.hostaddrsdisplay, cp.hostaddrindex, std::move(line), std::move(item),
-                      name))
+    if (!storeAndSave(ws, cp.hostaddrs, cp.hostaddrsdisplay, cp.hostaddrindex, std::move(line), std::move(item), name))
         return false;
     FormHide(ws, form);
     return true;
@@ -574,9 +570,9 @@ bool saveitClick(Workspace& ws, Tprimaliasaddform& form) {
     const std::string canonical = CanonicalOwner(StripToNameChars(form.first), cp.dnsname);
     const bool apex = canonical == CanonicalOwner("@", cp.dnsname) ||
                       (!cp.sourceofauth.empty() && canonical == CanonicalOwner(cp.sourceofauth[0], cp.dnsname));
-    if (apex || ownerTaken(cp.hostaddrs, canonical, cp.dnsname) ||
-        ownerTaken(cp.nameservers, canonical, cp.dnsname) || ownerTaken(cp.mailservers, canonical, cp.dnsname) ||
-        ownerTaken(cp.responsible, canonical, cp.dnsname) || ownerTaken(cp.textfiles, canonical, cp.dnsname)) {
+    if (apex || ownerTaken(cp.hostaddrs, canonical, cp.dnsname) || ownerTaken(cp.nameservers, canonical, cp.dnsname) ||
+        ownerTaken(cp.mailservers, canonical, cp.dnsname) || ownerTaken(cp.responsible, canonical, cp.dnsname) ||
+        ownerTaken(cp.textfiles, canonical, cp.dnsname)) {
         reEnter(ws, "You already have used this alias name as a host address.");
         return false;
     }
@@ -620,8 +616,7 @@ bool saveitClick(Workspace& ws, Tprimaliasaddform& form) {
     form.second = target;
     form.first = name;
 
-    std::string line =
-        name + std::string(kB5) + "IN" + std::string(kB5) + "CNAME" + std::string(kB5) + target + " ";
+    std::string line = name + std::string(kB5) + "IN" + std::string(kB5) + "CNAME" + std::string(kB5) + target + " ";
     std::string item = name + std::string(kB5) + target;
     if (!storeAndSave(ws, cp.aliases, cp.aliasesdisplay, cp.aliasesindex, std::move(line), std::move(item), name))
         return false;

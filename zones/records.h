@@ -27,10 +27,10 @@ namespace vardolin {
 
 // State every editor window carries besides its fields.
 struct RecordEditor {
-    bool visible = false;            // the window is shown
-    bool delprimnsEnabled = false;   // "Delete" button
-    std::string stagedLine;          // the record line being edited ("" for a new one)
-    std::string stagedDisplay;       // its display item
+    bool visible = false;           // the window is shown
+    bool delprimnsEnabled = false;  // "Delete" button
+    std::string stagedLine;         // the record line being edited ("" for a new one)
+    std::string stagedDisplay;      // its display item
 };
 
 // "Name Servers"

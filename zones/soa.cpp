@@ -51,9 +51,11 @@ void setAt(std::vector<std::string>& v, size_t i, std::string s) {
 // --- SOA editor ---
 
 std::vector<std::string> BuildSoaDisplay(const Tsourceofauthority& f) {
-    return {"Server Name : " + f.soa,     "Machine Name: " + f.source2, "User Name   : " + f.user,
-            "-------------",              "Serial      : " + f.serial,  "Refresh     : " + f.refresh,
-            "Retry       : " + f.retry,   "Expire      : " + f.expire,  "Minimum     : " + f.minimum};
+    return {"Server Name : " + f.soa,    "Machine Name: " + f.source2,
+            "User Name   : " + f.user,   "-------------",
+            "Serial      : " + f.serial, "Refresh     : " + f.refresh,
+            "Retry       : " + f.retry,  "Expire      : " + f.expire,
+            "Minimum     : " + f.minimum};
 }
 
 bool OpenSoaField(Workspace& ws, bool show, std::string_view fieldName) {
@@ -85,9 +87,11 @@ bool ApplySoaFields(Workspace& ws) {
         attention(ws, "User name contains invalid character(s). Re-Enter");
         return false;
     }
-    const std::pair<const char*, const std::string*> numbers[] = {
-        {"Serial", &f.serial}, {"Refresh", &f.refresh}, {"Retry", &f.retry},
-        {"Expire", &f.expire}, {"Minimum", &f.minimum}};
+    const std::pair<const char*, const std::string*> numbers[] = {{"Serial", &f.serial},
+                                                                  {"Refresh", &f.refresh},
+                                                                  {"Retry", &f.retry},
+                                                                  {"Expire", &f.expire},
+                                                                  {"Minimum", &f.minimum}};
     for (const auto& [label, value] : numbers) {
         if (HasIllegalChars(*value)) {
             attention(ws, std::string(label) + " contains invalid character(s). Re-Enter");
@@ -121,11 +125,16 @@ bool IsSoaTimer(std::string_view t) {
         }
         uint64_t unit = 0;
         switch (t[i]) {
-            case 'w': case 'W': unit = 7 * 24 * 3600; break;
-            case 'd': case 'D': unit = 24 * 3600; break;
-            case 'h': case 'H': unit = 3600; break;
-            case 'm': case 'M': unit = 60; break;
-            case 's': case 'S': unit = 1; break;
+            case 'w':
+            case 'W': unit = 7 * 24 * 3600; break;
+            case 'd':
+            case 'D': unit = 24 * 3600; break;
+            case 'h':
+            case 'H': unit = 3600; break;
+            case 'm':
+            case 'M': unit = 60; break;
+            case 's':
+            case 'S': unit = 1; break;
             default: return false;
         }
         ++i;
@@ -139,9 +148,9 @@ bool IsSoaTimer(std::string_view t) {
 bool SoaEditorSave(Workspace& ws) {
     if (!ApplySoaFields(ws)) return false;
     const auto& f = ws.sourceofauthority;
-    const std::pair<const char*, const std::string*> required[] = {
-        {"minimum", &f.minimum}, {"refresh", &f.refresh}, {"retry", &f.retry},
-        {"serial", &f.serial},   {"user", &f.user},       {"expire", &f.expire}};
+    const std::pair<const char*, const std::string*> required[] = {{"minimum", &f.minimum}, {"refresh", &f.refresh},
+                                                                   {"retry", &f.retry},     {"serial", &f.serial},
+                                                                   {"user", &f.user},       {"expire", &f.expire}};
     for (const auto& [label, value] : required) {
         if (value->empty()) {
             attention(ws, "You must enter something in the " + std::string(label) + " field before saving. Re-Enter");

@@ -61,9 +61,9 @@ bool BitBtn1Click(Workspace& ws) {
         attention(ws, "You can only delete TLDs and country extensions which you have created.");
         return false;
     }
-    const Button b = ws.prompter.ask(DialogKind::Information,
-                                     "Are you sure you want to delete extension/country " + entry + "? ",
-                                     {Button::OK, Button::Cancel});
+    const Button b =
+        ws.prompter.ask(DialogKind::Information, "Are you sure you want to delete extension/country " + entry + "? ",
+                        {Button::OK, Button::Cancel});
     if (b != Button::OK) return false;
     const auto it = std::find(t.mylist.begin(), t.mylist.end(), entry);
     if (it != t.mylist.end()) t.mylist.erase(it);

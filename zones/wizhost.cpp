@@ -72,8 +72,8 @@ bool HostRecordPrompt(Workspace& ws, Tprimarywiz& wiz, std::string_view kind, in
         if (!wiz.hostName(k).empty()) anyHost = true;
     }
 
-    const std::string lead = "You have not defined a host address record for " + std::string(kind) + " " +
-                             std::string(RowWord(row)) + ". ";
+    const std::string lead =
+        "You have not defined a host address record for " + std::string(kind) + " " + std::string(RowWord(row)) + ". ";
     Button pressed;
     if (anyHost) {
         pressed = ws.prompter.ask(DialogKind::Information,

@@ -19,11 +19,11 @@ inline constexpr std::string_view kAliasHostSelection = "Alias Host Address Sele
 inline constexpr std::string_view kMailServerSelection = "Mail Server Selection...";
 
 struct Twizhostselect {
-    std::string Caption;                                   // one of the three titles above
+    std::string Caption;  // one of the three titles above
     std::string Label1 = "Select a host address for your alias.";
-    int number = 0;                                        // hidden: the row, 1 to 5
-    std::vector<std::string> hostaddrs;                    // name1 ... name5, empty ones included
-    int ItemIndex = -1;                                    // chosen entry, -1 for none
+    int number = 0;                      // hidden: the row, 1 to 5
+    std::vector<std::string> hostaddrs;  // name1 ... name5, empty ones included
+    int ItemIndex = -1;                  // chosen entry, -1 for none
     bool visible = false;
 };
 

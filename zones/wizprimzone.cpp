@@ -191,8 +191,7 @@ void FormShow(Workspace& ws, Tprimarywiz& wiz) {
     const string* ns[] = {&m.defaultns1, &m.defaultns2, &m.defaultns3, &m.defaultns4, &m.defaultns5};
     const string* mail[] = {&m.defaultmail1, &m.defaultmail2, &m.defaultmail3, &m.defaultmail4, &m.defaultmail5};
     const string* host[] = {&m.defaulthost1, &m.defaulthost2, &m.defaulthost3, &m.defaulthost4, &m.defaulthost5};
-    const string* alias[] = {&m.defaultalias1, &m.defaultalias2, &m.defaultalias3, &m.defaultalias4,
-                             &m.defaultalias5};
+    const string* alias[] = {&m.defaultalias1, &m.defaultalias2, &m.defaultalias3, &m.defaultalias4, &m.defaultalias5};
     for (int k = 1; k <= 5; ++k) {
         wiz.nameServer(k) = *ns[k - 1];
         wiz.mailServer(k) = *mail[k - 1];
@@ -226,9 +225,9 @@ bool BitBtn10Click(Workspace& ws, Tprimarywiz& wiz) {
             return false;
         }
     }
-    static constexpr string_view kInputErrors[] = {
-        "Serial Input Error. Re-Enter.", "Refresh Input Error. Re-Enter.", "Retry Input Error. Re-Enter.",
-        "Expire Input Error. Re-Enter.", "Time To Live Input Error. Re-Enter."};
+    static constexpr string_view kInputErrors[] = {"Serial Input Error. Re-Enter.", "Refresh Input Error. Re-Enter.",
+                                                   "Retry Input Error. Re-Enter.", "Expire Input Error. Re-Enter.",
+                                                   "Time To Live Input Error. Re-Enter."};
     for (size_t i = 0; i < 5; ++i) {
         // The serial is replaced by the serial counter when the zone is saved;
         // the four timers go into the file as typed and must be numbers.
@@ -341,8 +340,7 @@ bool BitBtn7Click(Workspace& ws, Tprimarywiz& wiz) {
     }
     for (int k = 1; k <= 5; ++k) {
         if (!wiz.aliasTarget(k).empty() && wiz.aliasName(k).empty()) {
-            ws.prompter.message("If you fill in a real field, you must fill in a corresponding alias field.",
-                                "Error!");
+            ws.prompter.message("If you fill in a real field, you must fill in a corresponding alias field.", "Error!");
             return false;
         }
     }
@@ -482,8 +480,7 @@ bool GenerateZone(Workspace& ws, Tprimarywiz& wiz) {
                                 wiz.aliasTarget(k) + " ");
     }
     // The display lists describe the records again only after the next refresh.
-    for (auto* v : {&z.nameserversdisplay, &z.mailserversdisplay, &z.hostaddrsdisplay, &z.aliasesdisplay})
-        v->clear();
+    for (auto* v : {&z.nameserversdisplay, &z.mailserversdisplay, &z.hostaddrsdisplay, &z.aliasesdisplay}) v->clear();
 
     ShowProgress(ws.prompter, 50);
     if (!SaveZone(ws)) {

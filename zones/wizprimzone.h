@@ -107,8 +107,8 @@ void BitBtn8Click(Workspace& ws, Tprimarywiz& wiz);
 // wizard's zone; `stealth` is "OFF" afterwards whatever the command did.
 void BitBtn1Click(Workspace& ws, Tprimarywiz& wiz);  // "Cancel" on page 1
 void BitBtn11Click(Workspace& ws, Tprimarywiz& wiz,
-                   Tcreatenewprim& create);          // "Back" on page 1, then the create dialog again
-void FormClose(Workspace& ws, Tprimarywiz& wiz);     // closed any other way (nothing once hidden)
+                   Tcreatenewprim& create);       // "Back" on page 1, then the create dialog again
+void FormClose(Workspace& ws, Tprimarywiz& wiz);  // closed any other way (nothing once hidden)
 
 // The page's "Next" (or "Finish") and "Back" by the page shown, for a window
 // with one pair of buttons.

@@ -31,8 +31,8 @@ struct ZoneSink {
 // lists and the reverse working lists are left empty). `fileName` names the
 // file in messages, `zoneName` is the zone it is read as. False when the read
 // stopped at a malformed SOA; what was read before it is in `zone`.
-bool ReadZoneText(std::string_view text, std::string_view fileName, std::string_view zoneName,
-                  const ZoneSink& sink, Tcreateprimary& zone);
+bool ReadZoneText(std::string_view text, std::string_view fileName, std::string_view zoneName, const ZoneSink& sink,
+                  Tcreateprimary& zone);
 
 // The text of the zone file of `zone`, read as `zoneName`.
 std::string ZoneText(const Tcreateprimary& zone, std::string_view zoneName);

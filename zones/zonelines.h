@@ -43,7 +43,11 @@ inline Keys scanKeys(std::string_view line) {
         } else if (s > 0) {
             switch (t.size()) {
                 case 1: a = a || t == "A"; break;
-                case 2: ns = ns || t == "NS"; mx = mx || t == "MX"; rp = rp || t == "RP"; break;
+                case 2:
+                    ns = ns || t == "NS";
+                    mx = mx || t == "MX";
+                    rp = rp || t == "RP";
+                    break;
                 case 3: txt = txt || t == "TXT"; break;
                 case 5: cname = cname || t == "CNAME"; break;
                 default: break;

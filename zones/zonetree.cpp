@@ -79,16 +79,13 @@ std::string recordCaption(std::string_view category, std::string_view caption, c
 // Record nodes of one category from a display list; `caption` picks the
 // node's caption out of a display item.
 template <class Pick>
-void addRecords(TreeNode& category, const std::vector<std::string>& display, const std::string& zone,
-                Pick caption) {
+void addRecords(TreeNode& category, const std::vector<std::string>& display, const std::string& zone, Pick caption) {
     category.children.reserve(display.size());
     const bool mapAt = atShowsZone(category.text);
     for (const std::string& item : display) {
         const std::string_view c = caption(std::string_view(item));
-        if (mapAt && c == "@")
-            category.children.push_back(TreeNode{zone, kRecordNodeImage, false, {}});
-        else
-            category.children.push_back(TreeNode{std::string(c), kRecordNodeImage, false, {}});
+        if (mapAt && c == "@") category.children.push_back(TreeNode{zone, kRecordNodeImage, false, {}});
+        else category.children.push_back(TreeNode{std::string(c), kRecordNodeImage, false, {}});
     }
 }
 
@@ -195,8 +192,7 @@ std::string OtherLineCaption(std::string_view entry) {
         if (c == '\t') c = ' ';
     while (!caption.empty() && (caption.back() == ' ' || caption.back() == '\r')) caption.pop_back();
     // Further lines count only when they hold something.
-    if (nl != std::string_view::npos &&
-        entry.find_first_not_of(" \t\r\n", nl) != std::string_view::npos)
+    if (nl != std::string_view::npos && entry.find_first_not_of(" \t\r\n", nl) != std::string_view::npos)
         caption += " (...)";
     return caption;
 }
@@ -302,8 +298,7 @@ PopupMenu1 PopupStatesFor(const PrimaryTree& tree, NodeRef ref) {
     }
 }
 
-void TreeView1MouseDown(Workspace& ws, PrimaryTree& tree, bool rightButton, int x, int y,
-                        std::optional<NodeRef> ref) {
+void TreeView1MouseDown(Workspace& ws, PrimaryTree& tree, bool rightButton, int x, int y, std::optional<NodeRef> ref) {
     ws.maindata.xcoord = std::to_string(x);
     ws.maindata.ycoord = std::to_string(y);
     const TreeNode* n = ref ? tree.node(*ref) : nullptr;
@@ -500,10 +495,10 @@ void InstallPrimaryTreeHooks(Workspace& ws, PrimaryTree& tree) {
 
 void CloseBackgroundDataForm(Workspace& ws) {
     auto& z = ws.createprimary;
-    for (auto* v : {&z.sourceofauth, &z.soadisplay, &z.nameservers, &z.nameserversdisplay, &z.mailservers,
-                    &z.mailserversdisplay, &z.hostaddrs, &z.hostaddrsdisplay, &z.aliases, &z.aliasesdisplay,
-                    &z.responsible, &z.responsibledisplay, &z.textfiles, &z.textfilesdisplay, &z.reversens,
-                    &z.reverseaddr})
+    for (auto* v :
+         {&z.sourceofauth, &z.soadisplay, &z.nameservers, &z.nameserversdisplay, &z.mailservers, &z.mailserversdisplay,
+          &z.hostaddrs, &z.hostaddrsdisplay, &z.aliases, &z.aliasesdisplay, &z.responsible, &z.responsibledisplay,
+          &z.textfiles, &z.textfilesdisplay, &z.reversens, &z.reverseaddr})
         std::vector<std::string>().swap(*v);
 }
 

@@ -47,8 +47,8 @@ inline constexpr std::string_view kAliases = "Aliases";
 inline constexpr std::string_view kResponsiblePersons = "Responsible Persons";
 
 // The category nodes of a zone, in tree order.
-inline constexpr std::array<std::string_view, 6> kZoneCategories = {
-    kUpdateTiming, kNameServers, kMailServers, kHostAddresses, kAliases, kResponsiblePersons};
+inline constexpr std::array<std::string_view, 6> kZoneCategories = {kUpdateTiming,  kNameServers, kMailServers,
+                                                                    kHostAddresses, kAliases,     kResponsiblePersons};
 // The read-only node of an opened zone that lists the entries the editors do
 // not manage; when present it follows the six categories.
 inline constexpr std::string_view kOtherRecords = "Other Records";
@@ -60,8 +60,8 @@ inline constexpr int kOtherRecordsRow = int(kZoneCategories.size());
 std::string OtherLineCaption(std::string_view entry);
 
 // The SOA value nodes under "Update Timing".
-inline constexpr std::array<std::string_view, 6> kSoaValueNodes = {"User",   "Serial", "Refresh",
-                                                                   "Retry",  "Expire", "Minimum"};
+inline constexpr std::array<std::string_view, 6> kSoaValueNodes = {"User",  "Serial", "Refresh",
+                                                                   "Retry", "Expire", "Minimum"};
 
 // A node's place in the tree: zone row; category row under the zone (-1 for
 // the zone node itself); record row under the category (-1 for the category
@@ -112,7 +112,7 @@ enum class OpenedEditor { None, NameServer, MailServer, Host, Alias, Soa, Respon
 
 // TreeView1 and the controls beside it.
 struct PrimaryTree {
-    std::vector<TreeNode> TreeView1;    // one root per primary zone, sorted
+    std::vector<TreeNode> TreeView1;        // one root per primary zone, sorted
     std::vector<std::string> primfindlist;  // zone name + " " + tree position
     int numprim = 0;                        // zone counter
     std::string gotofield;                  // search text
@@ -150,8 +150,7 @@ void gotofieldChange(PrimaryTree& tree, std::string text);
 // Mouse press on TreeView1 at (x, y) of any button; `node` is the node under
 // the pointer. Remembers the point and the node, makes a zone node's zone
 // current, and for the right button sets the pop-up menu's states.
-void TreeView1MouseDown(Workspace& ws, PrimaryTree& tree, bool rightButton, int x, int y,
-                        std::optional<NodeRef> node);
+void TreeView1MouseDown(Workspace& ws, PrimaryTree& tree, bool rightButton, int x, int y, std::optional<NodeRef> node);
 
 // The enabled state of the pop-up menu for a node.
 PopupMenu1 PopupStatesFor(const PrimaryTree& tree, NodeRef node);

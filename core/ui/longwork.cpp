@@ -33,10 +33,8 @@ template <class R, class... A>
 void toWindowThread(std::function<R(A...)>& f) {
     if (!f) return;
     f = [inner = f](A... a) -> R {
-        if constexpr (std::is_void_v<R>)
-            runOnWindowThread([&] { inner(a...); });
-        else
-            return callOnWindowThread([&] { return inner(a...); });
+        if constexpr (std::is_void_v<R>) runOnWindowThread([&] { inner(a...); });
+        else return callOnWindowThread([&] { return inner(a...); });
     };
 }
 

@@ -63,10 +63,10 @@ class LongWorkDialog : public QDialog {
 public:
     explicit LongWorkDialog(QWidget* parent = nullptr);
 
-    QLabel* caption;     // what the work is ("Backing up data files...")
-    QLabel* stepText;    // the step under way
+    QLabel* caption;   // what the work is ("Backing up data files...")
+    QLabel* stepText;  // the step under way
     QProgressBar* bar;
-    QLabel* count;       // "1234 of 10000"
+    QLabel* count;  // "1234 of 10000"
     QPushButton* cancel;
 
     bool stopRequested() const { return stop_; }

@@ -7,9 +7,9 @@
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QFont>
-#include <QInputDialog>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -502,8 +502,7 @@ Button QtPrompter::ask(DialogKind kind, std::string_view text, const std::vector
     return box(iconForKind(kind), qs(dialogTitle(kind)), text, buttons);
 }
 
-Button QtPrompter::messageButtons(std::string_view text, std::string_view title,
-                                  const std::vector<Button>& buttons) {
+Button QtPrompter::messageButtons(std::string_view text, std::string_view title, const std::vector<Button>& buttons) {
     if (!onWindowThread()) return callOnWindowThread([&] { return messageButtons(text, title, buttons); });
     return box(iconForTitle(title), qs(title), text, buttons);
 }
@@ -619,7 +618,8 @@ std::optional<std::string> QtPrompter::askWindowsDirectory(std::string_view text
     QuestionScope scope(parent_);
     if (windowsDirectory_) return windowsDirectory_(text);
     bool ok = false;
-    QString answer = QInputDialog::getText(scope.owner(), "Specify Your Windows Dir.", qs(text), QLineEdit::Normal, {}, &ok);
+    QString answer =
+        QInputDialog::getText(scope.owner(), "Specify Your Windows Dir.", qs(text), QLineEdit::Normal, {}, &ok);
     if (!ok) return std::nullopt;
     return ss(answer);
 }
@@ -643,10 +643,8 @@ void QtPrompter::setBusy(bool busy) {
     if (!onWindowThread()) return callOnWindowThread([&] { return setBusy(busy); });
     if (busy == busy_) return;
     busy_ = busy;
-    if (busy)
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-    else
-        QApplication::restoreOverrideCursor();
+    if (busy) QApplication::setOverrideCursor(Qt::WaitCursor);
+    else QApplication::restoreOverrideCursor();
 }
 
 void QtPrompter::pump() {

@@ -1,8 +1,8 @@
 #include "netutil/ui/utilitiespanel.h"
 
 #include <QApplication>
-#include <QFontMetrics>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QIntValidator>
@@ -116,10 +116,8 @@ void UtilitiesPanel::MemoView::sync() {
             if (i) all += '\n';
             all += displayText(lines->lines[i]);
         }
-        if (lines->lines.empty())
-            edit->clear();
-        else
-            edit->setPlainText(all);
+        if (lines->lines.empty()) edit->clear();
+        else edit->setPlainText(all);
         shown = lines->lines.size();
         return;
     }
@@ -402,18 +400,14 @@ void UtilitiesPanel::applySettings() {
 }
 
 void UtilitiesPanel::applyNsLookTimer() {
-    if (nslook_->nslooktimerEnabled)
-        nslooktimer->start(nslook_->nslooktimerInterval);
-    else
-        nslooktimer->stop();
+    if (nslook_->nslooktimerEnabled) nslooktimer->start(nslook_->nslooktimerInterval);
+    else nslooktimer->stop();
 }
 
 void UtilitiesPanel::keepPolling() {
     const bool busy = finger_->ipwIPPort1.active() || whois_->ipwIPPort2.active() || ping_->resolving();
-    if (busy && !pollTimer_->isActive())
-        pollTimer_->start();
-    else if (!busy)
-        pollTimer_->stop();
+    if (busy && !pollTimer_->isActive()) pollTimer_->start();
+    else if (!busy) pollTimer_->stop();
 }
 
 void UtilitiesPanel::pollClients() {

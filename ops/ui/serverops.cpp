@@ -7,9 +7,9 @@
 #include "core/ui/longwork.h"
 #include "core/ui/qtprompter.h"
 #include "ops/backup.h"
-#include "server/servers.h"
 #include "ops/ui/ftpclient.h"
 #include "ops/ui/viewform.h"
+#include "server/servers.h"
 
 namespace vardolin::ui {
 
@@ -114,7 +114,8 @@ void ServerOperations::RestoreServer1Click() {
 }
 
 void ServerOperations::reloadViews() {
-    LongWork::run(ws_, mainWindow_, "Loading Data Files...", [this] { ReloadServer(ws_); }, false);
+    LongWork::run(
+        ws_, mainWindow_, "Loading Data Files...", [this] { ReloadServer(ws_); }, false);
     emit viewsReloaded();
 }
 

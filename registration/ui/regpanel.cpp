@@ -61,9 +61,18 @@ QWidget* scrolled(QWidget* content) {
 
 QLabel* caption(const char* text, QWidget* parent = nullptr) { return new QLabel(QString::fromUtf8(text), parent); }
 
-constexpr const char* kPartyFields[12] = {"Nic Handle", "(I)ndividual or (R)ole", "Name",    "Organization Name",
-                                          "Street Address", "City", "State / Province", "Postal Code",
-                                          "Country", "Phone", "Fax", "E-Mail"};
+constexpr const char* kPartyFields[12] = {"Nic Handle",
+                                          "(I)ndividual or (R)ole",
+                                          "Name",
+                                          "Organization Name",
+                                          "Street Address",
+                                          "City",
+                                          "State / Province",
+                                          "Postal Code",
+                                          "Country",
+                                          "Phone",
+                                          "Fax",
+                                          "E-Mail"};
 
 const char* const kKeepPasswordCaption = "Keep the password with the defaults";
 
@@ -209,14 +218,19 @@ QWidget* RegistrationPanel::buildDomain() {
         auto* page = new QWidget;
         auto* form = new QFormLayout(page);
         const std::pair<const char*, std::string DomainReg::*> rows[] = {
-            {"Primary Nameserver:", &DomainReg::PriNSEdit},      {"PrimaryIP Address:", &DomainReg::PriNSIPEdit},
-            {"Secondary Nameserver:", &DomainReg::SecNSEdit},    {"Secondary IP Address:", &DomainReg::SecNSIPEdit},
-            {"Additional Nameserver:", &DomainReg::ThirdNSEdit}, {"Additional IP Address:", &DomainReg::ThirdNSIPEdit},
-            {"Additional Nameserver:", &DomainReg::fourthnsedit}, {"Additional IP Address:", &DomainReg::fourthnsipedit},
+            {"Primary Nameserver:", &DomainReg::PriNSEdit},
+            {"PrimaryIP Address:", &DomainReg::PriNSIPEdit},
+            {"Secondary Nameserver:", &DomainReg::SecNSEdit},
+            {"Secondary IP Address:", &DomainReg::SecNSIPEdit},
+            {"Additional Nameserver:", &DomainReg::ThirdNSEdit},
+            {"Additional IP Address:", &DomainReg::ThirdNSIPEdit},
+            {"Additional Nameserver:", &DomainReg::fourthnsedit},
+            {"Additional IP Address:", &DomainReg::fourthnsipedit},
         };
         const char* names[] = {"PriNSEdit",   "PriNSIPEdit",   "SecNSEdit",    "SecNSIPEdit",
                                "ThirdNSEdit", "ThirdNSIPEdit", "fourthnsedit", "fourthnsipedit"};
-        for (size_t i = 0; i < std::size(rows); ++i) form->addRow(caption(rows[i].first), edit(names[i], &(r.*rows[i].second)));
+        for (size_t i = 0; i < std::size(rows); ++i)
+            form->addRow(caption(rows[i].first), edit(names[i], &(r.*rows[i].second)));
         auto* invoice = new QWidget;
         invoice->setObjectName("InvoiceDelivery");
         auto* il = new QHBoxLayout(invoice);
@@ -245,8 +259,9 @@ QWidget* RegistrationPanel::buildDomain() {
     }
 
     const int review = DomainPages->addTab(reviewPage(RegKind::Domain), "Review && Submit");
-    DomainPages->setTabToolTip(review, "Be sure all information is accurate and you have configured your DNS servers "
-                                       "BEFORE mailing to the Internic.");
+    DomainPages->setTabToolTip(review,
+                               "Be sure all information is accurate and you have configured your DNS servers "
+                               "BEFORE mailing to the Internic.");
 
     auto* exclusive = new QButtonGroup(this);
     for (QRadioButton* b : {NewDomainRadio, ModifyDomainRadio, DeleteDomainRadio}) exclusive->addButton(b);
@@ -262,13 +277,14 @@ QWidget* RegistrationPanel::contactPage(char party) {
     auto* form = new QFormLayout;
     layout->addLayout(form, 1);
     if (party == 'O') {
-        const char* labels[6] = {"Organization Name", "Street Address", "City", "State / Province", "Postal Code",
-                                 "Country"};
+        const char* labels[6] = {"Organization Name", "Street Address", "City",
+                                 "State / Province",  "Postal Code",    "Country"};
         const char* names[6] = {"OOrgNameEdit", "OAddrEdit", "OCityEdit", "OStateEdit", "OZipEdit", "OCountryEdit"};
-        for (int i = 0; i < 6; ++i) form->addRow(caption(labels[i]), edit(names[i], &(r.*DomainOrgFields()[size_t(i)])));
+        for (int i = 0; i < 6; ++i)
+            form->addRow(caption(labels[i]), edit(names[i], &(r.*DomainOrgFields()[size_t(i)])));
     } else {
-        const char* suffixes[12] = {"HandleEdit", "RoleEdit", "NameEdit", "OrgEdit", "AddrEdit", "CityEdit",
-                                    "StateEdit", "ZipEdit", "CountryEdit", "PhoneEdit", "FaxEdit", "MailEdit"};
+        const char* suffixes[12] = {"HandleEdit", "RoleEdit", "NameEdit",    "OrgEdit",   "AddrEdit", "CityEdit",
+                                    "StateEdit",  "ZipEdit",  "CountryEdit", "PhoneEdit", "FaxEdit",  "MailEdit"};
         for (int i = 0; i < 12; ++i) {
             const std::string name = std::string(1, party) + suffixes[i];
             form->addRow(caption(kPartyFields[i]), edit(name.c_str(), &(r.*DomainContactFields(party)[size_t(i)])));
@@ -324,8 +340,9 @@ QWidget* RegistrationPanel::reviewPage(RegKind kind) {
     QPushButton *show = nullptr, *mail = nullptr, *print = nullptr, *clear = nullptr, *defaults = nullptr;
     // Beside "Save as Default": whether the password goes with the defaults.
     auto* keep = new QCheckBox(kKeepPasswordCaption);
-    keep->setToolTip("Unticked, \"Save as Default\" leaves the authorization password out of the saved defaults "
-                     "(and removes one saved before).");
+    keep->setToolTip(
+        "Unticked, \"Save as Default\" leaves the authorization password out of the saved defaults "
+        "(and removes one saved before).");
     QLabel* statusLine = new QLabel("status...");
     auto* progress = new QProgressBar;
     progress->setRange(0, 100);
@@ -473,8 +490,8 @@ QWidget* RegistrationPanel::buildHost() {
     {
         auto* page = new QWidget;
         auto* form = new QFormLayout(page);
-        const char* names[12] = {"HCNicHandle", "HCRole", "HCName", "HCOrg",   "HCAddr", "HCCity",
-                                 "HCState",     "HCZip",  "HCCountry", "HCPhone", "HCFax", "HCMail"};
+        const char* names[12] = {"HCNicHandle", "HCRole", "HCName",    "HCOrg",   "HCAddr", "HCCity",
+                                 "HCState",     "HCZip",  "HCCountry", "HCPhone", "HCFax",  "HCMail"};
         for (int i = 0; i < 12; ++i) {
             const char* label = i == 0 ? "Nic Handle (If Known)" : kPartyFields[i];
             form->addRow(caption(label), edit(names[i], HostField(r, names[i])));
@@ -532,8 +549,7 @@ QWidget* RegistrationPanel::buildContact() {
         auto* authentication = new QGroupBox("Authentication ");
         authentication->setObjectName("AuthenticationBox");
         auto* tf = new QFormLayout(authentication);
-        ContactAuthenticationType =
-            combo("ContactAuthenticationType", &r.ContactAuthenticationType, AuthSchemeItems());
+        ContactAuthenticationType = combo("ContactAuthenticationType", &r.ContactAuthenticationType, AuthSchemeItems());
         tf->addRow(caption("Authorization Type"), ContactAuthenticationType);
         ContactAuthenticationInfo = edit("ContactAuthenticationInfo", &r.ContactAuthenticationInfo);
         tf->addRow(caption("E-Mail Address"), ContactAuthenticationInfo);
@@ -559,11 +575,16 @@ QWidget* RegistrationPanel::buildContact() {
         auto* page = new QWidget;
         auto* form = new QFormLayout(page);
         const std::pair<const char*, const char*> rows[] = {
-            {"Nic Handle", "ContactNicHandle"},     {"(I)ndividual or (R)ole", "ContactRole"},
-            {"Organization Name", "ContactOrgName"}, {"Street Address", "ContactAddr"},
-            {"City", "ContactCity"},                 {"State / Province", "ContactState"},
-            {"Postal Code", "ContactZip"},           {"Country", "ContactCountry"},
-            {"Phone", "ContactPhone"},               {"Fax", "ContactFax"},
+            {"Nic Handle", "ContactNicHandle"},
+            {"(I)ndividual or (R)ole", "ContactRole"},
+            {"Organization Name", "ContactOrgName"},
+            {"Street Address", "ContactAddr"},
+            {"City", "ContactCity"},
+            {"State / Province", "ContactState"},
+            {"Postal Code", "ContactZip"},
+            {"Country", "ContactCountry"},
+            {"Phone", "ContactPhone"},
+            {"Fax", "ContactFax"},
             {"E-Mail", "ContactMail"},
         };
         for (const auto& [label, name] : rows) {
@@ -739,7 +760,8 @@ void RegistrationPanel::refresh() {
     // The authentication info is a password under CRYPT-PW, a mail address otherwise.
     const auto authenticationEcho =
         c.reg.ContactAuthenticationType == "CRYPT-PW" ? QLineEdit::Password : QLineEdit::Normal;
-    if (ContactAuthenticationInfo->echoMode() != authenticationEcho) ContactAuthenticationInfo->setEchoMode(authenticationEcho);
+    if (ContactAuthenticationInfo->echoMode() != authenticationEcho)
+        ContactAuthenticationInfo->setEchoMode(authenticationEcho);
     ContactKeepPassword->setChecked(c.keepPassword);
     showView(Memo3, ShownTemplateView(RegKind::Contact, c.Memo3));
     syncing_ = false;

@@ -68,8 +68,8 @@ std::string printLines(QPrinter& printer, const std::vector<std::string>& lines,
         }
         double y = 0;
         for (const std::string& line : pages[p]) {
-            painter.drawText(QRectF(0, y, area.width(), lineHeight),
-                             Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, expandTabs(toQ(line)));
+            painter.drawText(QRectF(0, y, area.width(), lineHeight), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+                             expandTabs(toQ(line)));
             y += lineHeight;
         }
     }

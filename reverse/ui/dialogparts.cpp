@@ -51,8 +51,7 @@ void showItems(QListWidget* list, const std::vector<std::string>& items) {
 
 void showSelection(QListWidget* list, int selected) {
     const QSignalBlocker block(list);
-    if (selected >= 0 && selected < list->count())
-        list->setCurrentRow(selected);
+    if (selected >= 0 && selected < list->count()) list->setCurrentRow(selected);
     else {
         list->setCurrentRow(-1, QItemSelectionModel::Clear);
         list->clearSelection();

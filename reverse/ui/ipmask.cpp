@@ -57,7 +57,8 @@ Treverseip::Treverseip(Workspace& ws, QWidget* parent) : QDialog(parent), ws_(ws
     layout->addLayout(buttonRow({Button1, Delete, Button2}));
     setMinimumWidth(460);
 
-    connect(display, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { displayClick(display->row(item)); });
+    connect(display, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem* item) { displayClick(display->row(item)); });
     connect(Button1, &QPushButton::clicked, this, &Treverseip::Button1Click);
     connect(Delete, &QPushButton::clicked, this, &Treverseip::deleteClick);
     connect(Button2, &QPushButton::clicked, this, &Treverseip::Button2Click);

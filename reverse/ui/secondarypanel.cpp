@@ -3,8 +3,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QGroupBox>
-#include <QHeaderView>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLCDNumber>
 #include <QLineEdit>
 #include <QMenu>
@@ -132,9 +132,8 @@ SecondaryZonesPanel::SecondaryZonesPanel(Workspace& ws, QWidget* parent) : QWidg
     };
     connect(TreeView2, &QTreeWidget::itemExpanded, this, keepExpansion(true));
     connect(TreeView2, &QTreeWidget::itemCollapsed, this, keepExpansion(false));
-    connect(TreeView2, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
-        PopupMenu2->popup(TreeView2->viewport()->mapToGlobal(pos));
-    });
+    connect(TreeView2, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) { PopupMenu2->popup(TreeView2->viewport()->mapToGlobal(pos)); });
     connect(New1, &QAction::triggered, this, [this] { createsecwiz->click(); });
     connect(Delete2, &QAction::triggered, this, [this] { deletesecondarybtn->click(); });
     connect(Edit3, &QAction::triggered, this, &SecondaryZonesPanel::Edit3Click);
@@ -229,7 +228,8 @@ void SecondaryZonesPanel::showTree() {
         const TreeNode& node = model[r];
         if (item->text(0) != ui::qs(node.text)) item->setText(0, ui::qs(node.text));
         for (int c = 0; c < int(node.children.size()); ++c)
-            if (item->child(c)->text(0) != ui::qs(node.children[c].text)) item->child(c)->setText(0, ui::qs(node.children[c].text));
+            if (item->child(c)->text(0) != ui::qs(node.children[c].text))
+                item->child(c)->setText(0, ui::qs(node.children[c].text));
         if (item->isExpanded() != node.expanded) item->setExpanded(node.expanded);
     }
     numsec->display(tree_.numsec);

@@ -50,23 +50,23 @@ public:
     // it as they change.
     BootOptions state;
 
-    QCheckBox* forwardonly;          // "Forward Only"
-    QCheckBox* norecursion;          // "No Recursion"
-    QCheckBox* querylog;             // "Query Log"
-    QCheckBox* limittransfersin;     // "Limit Transfers-In"
+    QCheckBox* forwardonly;       // "Forward Only"
+    QCheckBox* norecursion;       // "No Recursion"
+    QCheckBox* querylog;          // "Query Log"
+    QCheckBox* limittransfersin;  // "Limit Transfers-In"
     QLineEdit* transfersin;
     QCheckBox* limittransfersperns;  // "Limit-Xfers-Per-NS"
     QLineEdit* transfersns;
-    QListWidget* xfrnetbox;          // "XFRNets"
+    QListWidget* xfrnetbox;  // "XFRNets"
     QPushButton* addxfnet;
     QPushButton* delxfrnet;
-    QListWidget* bogusbox;           // "BogusNS"
+    QListWidget* bogusbox;  // "BogusNS"
     QPushButton* addbogusns;
     QPushButton* deletebogusns;
-    QListWidget* forwardersbox;      // "Forwarders"
+    QListWidget* forwardersbox;  // "Forwarders"
     QPushButton* addforwarder;
     QPushButton* deleteforwarder;
-    QPushButton* saveit;             // "Update"
+    QPushButton* saveit;  // "Update"
 
 public slots:
     // Fills the editor from paramlines (what the boot file holds), dropping

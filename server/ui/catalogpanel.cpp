@@ -39,8 +39,9 @@ CatalogPanel::CatalogPanel(Workspace& ws, BootOptionsPanel* bootOptions, QWidget
 
     publish = new QCheckBox("Publish a catalog zone", this);
     publish->setObjectName("publish");
-    publish->setToolTip("The server's primary zones are listed in a catalog zone; the secondaries below "
-                        "transfer it and learn which zones to serve.");
+    publish->setToolTip(
+        "The server's primary zones are listed in a catalog zone; the secondaries below "
+        "transfer it and learn which zones to serve.");
     zoneName = lineEdit("zoneName", this);
     secondaries = new QListWidget(this);
     secondaries->setObjectName("secondaries");

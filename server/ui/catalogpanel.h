@@ -35,10 +35,10 @@ public:
     QLineEdit* secondary;      // address to add
     QPushButton* addsecondary;
     QPushButton* delsecondary;
-    QCheckBox* follow;         // "Follow a catalog zone"
-    QLineEdit* primary;        // the primary's address
-    QLineEdit* followZone;     // the primary's catalog zone's name
-    QPushButton* apply;        // "Apply"
+    QCheckBox* follow;      // "Follow a catalog zone"
+    QLineEdit* primary;     // the primary's address
+    QLineEdit* followZone;  // the primary's catalog zone's name
+    QPushButton* apply;     // "Apply"
 
 public slots:
     // The active server's stored settings into the controls.

@@ -13,8 +13,7 @@
 namespace vardolin::ui {
 
 Tdeleteserverfrm::Tdeleteserverfrm(Workspace& ws, QWidget* parent)
-    : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      ws_(ws) {
+    : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint), ws_(ws) {
     setObjectName("deleteserverfrm");
     setWindowTitle("Delete Server");
     setModal(true);

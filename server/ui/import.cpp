@@ -4,10 +4,10 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include "admin/import.h"
 #include "core/ui/longwork.h"
 #include "core/ui/qtprompter.h"
 #include "core/workspace.h"
-#include "admin/import.h"
 #include "server/ui/dirquest.h"
 #include "server/ui/newserver.h"
 

@@ -218,9 +218,9 @@ Tnewservfrm::Tnewservfrm(Workspace& ws, QWidget* mainWindow, Tmapdialog* mapdial
         setHelpTopic(name, 1000);
         Button1 = makeButton("Button1", "Browse", page1);
         Button1->setToolTip("Choose the server's computer.");
-        firstzone = makeEdit("firstzone",
-                             QString("Enter the server's main internet domain, for example %1.").arg(kExampleDomain),
-                             page1);
+        firstzone =
+            makeEdit("firstzone",
+                     QString("Enter the server's main internet domain, for example %1.").arg(kExampleDomain), page1);
         defaultos = new QComboBox(page1);
         defaultos->setObjectName("defaultos");
         for (const std::string& os : ServerOperatingSystems()) defaultos->addItem(qs(os));
@@ -452,7 +452,7 @@ void Tnewservfrm::showState() {
     for (QPushButton* b : {BitBtn3, BitBtn1, BitBtn6}) b->setDefault(b == next);
     if (Notebook1->currentIndex() != index) {
         Notebook1->setCurrentIndex(index);
-        QWidget* first = index == 0 ? static_cast<QWidget*>(name)
+        QWidget* first = index == 0   ? static_cast<QWidget*>(name)
                          : index == 1 ? (typed ? static_cast<QWidget*>(windowsdir) : browsebtn)
                                       : emailaddr;
         first->setFocus();

@@ -69,7 +69,7 @@ public:
     QPushButton* Button1;  // "Browse" for the computer
     QLineEdit* firstzone;
     QComboBox* defaultos;
-    QLineEdit* filename;   // hidden, read-only
+    QLineEdit* filename;  // hidden, read-only
     QPushButton* ctlimport;
     QPushButton* copyimport;
     QCheckBox* secondary;

@@ -55,17 +55,16 @@ ReplicationView::ReplicationView(Workspace& ws, QWidget* parent) : QDialog(paren
 }
 
 void ReplicationView::refresh() {
-    const QString title = ws_.maindata.tobelname.empty() ? QString("Replication")
-                                                         : "Replication - " + qs(ws_.maindata.tobelname);
+    const QString title =
+        ws_.maindata.tobelname.empty() ? QString("Replication") : "Replication - " + qs(ws_.maindata.tobelname);
     setWindowTitle(title);
     summary->setText("Asking the servers...");
     refreshbtn->setEnabled(false);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     // The answers are awaited for a few seconds at most; the window keeps
     // drawing meanwhile.
-    ReplicationReport r = CheckReplication(ws_, kAskFor, [] {
-        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    });
+    ReplicationReport r =
+        CheckReplication(ws_, kAskFor, [] { QApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
     QApplication::restoreOverrideCursor();
     refreshbtn->setEnabled(true);
     showReport(r);
@@ -84,8 +83,8 @@ void ReplicationView::showReport(const ReplicationReport& r) {
     for (int i = 0; i < int(r.rows.size()); ++i) {
         const ReplicationRow& row = r.rows[size_t(i)];
         table->setItem(i, 0, new QTableWidgetItem(qs(row.zone)));
-        table->setItem(i, 1, new QTableWidgetItem(row.fileSerial ? QString::number(*row.fileSerial)
-                                                                 : QString("unreadable")));
+        table->setItem(i, 1,
+                       new QTableWidgetItem(row.fileSerial ? QString::number(*row.fileSerial) : QString("unreadable")));
         for (size_t s = 0; s < row.served.size(); ++s) {
             auto* cell = new QTableWidgetItem(qs(ReplicationCellText(row, row.served[s])));
             cell->setBackground(ServesCurrentSerial(row, row.served[s]) ? good : bad);

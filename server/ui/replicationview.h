@@ -19,8 +19,8 @@ class ReplicationView : public QDialog {
 public:
     explicit ReplicationView(Workspace& ws, QWidget* parent = nullptr);
 
-    QLabel* summary;       // "3 of 4 zones are current on every secondary." and the like
-    QTableWidget* table;   // zone, file serial, then one column per server
+    QLabel* summary;      // "3 of 4 zones are current on every secondary." and the like
+    QTableWidget* table;  // zone, file serial, then one column per server
     QPushButton* refreshbtn;
     QPushButton* closebtn;
 

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDesktopServices>
 #include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,7 +14,6 @@
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTableWidget>
-#include <QDesktopServices>
 #include <QTest>
 #include <QTimer>
 
@@ -80,11 +80,15 @@ class DnsmainTest : public QObject {
         for (const std::string name : {"ALPHA", "BETA"}) {
             files->write("c/" + name + "/zones/cache.dns", "; root cache\r\n");
             files->write("c/" + name + "/zones/" + name + ".tld.dns", "; zone\r\n");
-            files->write("c/" + name + "/named.boot",
-                         "directory C:\\\\" + name + "\\\\zones\r\n"
-                         "cache . cache.dns\r\n"
-                         "primary     " + name + ".tld     " + name + ".tld.dns\r\n"
-                         "secondary     sec-" + name + ".tld     10.0.0.1 10.0.0.2     sec-" + name + ".tld.dns\r\n");
+            files->write("c/" + name + "/named.boot", "directory C:\\\\" + name +
+                                                          "\\\\zones\r\n"
+                                                          "cache . cache.dns\r\n"
+                                                          "primary     " +
+                                                          name + ".tld     " + name +
+                                                          ".tld.dns\r\n"
+                                                          "secondary     sec-" +
+                                                          name + ".tld     10.0.0.1 10.0.0.2     sec-" + name +
+                                                          ".tld.dns\r\n");
         }
         platform::writeFileAtomic(settings,
                                   "[Initialization]\r\n"
@@ -95,7 +99,8 @@ class DnsmainTest : public QObject {
                                   "Server 0=alpha@alpha.zone.tld.     C:\\ALPHA\\named.boot\r\n"
                                   "Server 1=beta@beta.zone.tld.     C:\\BETA\\named.boot\r\n"
                                   "[Drives]\r\n"
-                                  "C=" + c + "\r\n");
+                                  "C=" +
+                                      c + "\r\n");
     }
 
     static void leave(QLineEdit* e, Qt::FocusReason reason = Qt::TabFocusReason) {
@@ -159,11 +164,10 @@ private slots:
         QVERIFY(w->AddServerBtn->isEnabled());
         QVERIFY(w->DeleteServerBtn->isEnabled());
         for (QWidget* b : std::initializer_list<QWidget*>{w->StopServerBtn, w->ViewStatsBtn, w->createprimwiz,
-                                                          w->deleteprim, w->deletesecondarybtn, w->saveit,
-                                                          w->retrieve, w->addreversebtn, w->deletereversebtn})
+                                                          w->deleteprim, w->deletesecondarybtn, w->saveit, w->retrieve,
+                                                          w->addreversebtn, w->deletereversebtn})
             QVERIFY2(!b->isEnabled(), qPrintable(b->objectName()));
-        for (QAction* a : {w->DeleteSelected1, w->StopServer1, w->GetCacheFile1, w->BackupServer1,
-                           w->RestoreServer1})
+        for (QAction* a : {w->DeleteSelected1, w->StopServer1, w->GetCacheFile1, w->BackupServer1, w->RestoreServer1})
             QVERIFY2(!a->isEnabled(), qPrintable(a->objectName()));
         QVERIFY(w->AddServer1->isEnabled());
         QVERIFY(w->ResetDomainDefaults1->isEnabled());
@@ -258,15 +262,13 @@ private slots:
         QCOMPARE(w->primarygrid->editTriggers(), QAbstractItemView::NoEditTriggers);
 
         // The load enabled the server commands; the selection buttons wait.
-        for (QWidget* b : std::initializer_list<QWidget*>{w->StopServerBtn, w->StartServerBtn, w->ReloadDBBtn,
-                                                          w->ServerStatusBtn, w->ViewDataBaseBtn, w->ViewStatsBtn,
-                                                          w->createprimwiz, w->createsecwiz, w->fastaddbtn,
-                                                          w->revmap, w->updatechangesbtn, w->saveit, w->retrieve,
-                                                          w->addreversebtn})
+        for (QWidget* b : std::initializer_list<QWidget*>{
+                 w->StopServerBtn, w->StartServerBtn, w->ReloadDBBtn, w->ServerStatusBtn, w->ViewDataBaseBtn,
+                 w->ViewStatsBtn, w->createprimwiz, w->createsecwiz, w->fastaddbtn, w->revmap, w->updatechangesbtn,
+                 w->saveit, w->retrieve, w->addreversebtn})
             QVERIFY2(b->isEnabled(), qPrintable(b->objectName()));
-        for (QAction* a : {w->DeleteSelected1, w->StopServer1, w->StartServer1, w->ReloadDatabase1,
-                           w->RestartServer1, w->ViewDatabase1, w->ViewStatistics1, w->GetCacheFile1,
-                           w->BackupServer1, w->RestoreServer1})
+        for (QAction* a : {w->DeleteSelected1, w->StopServer1, w->StartServer1, w->ReloadDatabase1, w->RestartServer1,
+                           w->ViewDatabase1, w->ViewStatistics1, w->GetCacheFile1, w->BackupServer1, w->RestoreServer1})
             QVERIFY2(a->isEnabled(), qPrintable(a->objectName()));
         QVERIFY(!w->deletereversebtn->isEnabled());
         // Automatic Backup is on by default: the status bar says so.

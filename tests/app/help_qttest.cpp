@@ -31,8 +31,8 @@ QString sourceRoot() { return QDir(QStringLiteral(VARDOLIN_HELP_DIR "/..")).abso
 // The program's own sources (tests, build folders and tools left out).
 QMap<QString, QString> programSources() {
     QMap<QString, QString> out;
-    const QStringList folders = {"app", "core", "server", "zones", "reverse", "ops", "registration", "netutil",
-                                 "platform", "cli"};
+    const QStringList folders = {"app", "core",         "server",  "zones",    "reverse",
+                                 "ops", "registration", "netutil", "platform", "cli"};
     for (const QString& folder : folders) {
         QDirIterator it(QDir(sourceRoot()).filePath(folder), {"*.cpp", "*.h"}, QDir::Files,
                         QDirIterator::Subdirectories);
@@ -89,7 +89,8 @@ Collected collectTopics() {
 
             QList<QStringList> tiers;  // the files to look in, nearest first
             if (!owner.isEmpty() && owner.at(0).isUpper()) {
-                const QRegularExpression cls("\\b(?:class|struct)\\s+" + QRegularExpression::escape(owner) + "\\b[^;]*\\{");
+                const QRegularExpression cls("\\b(?:class|struct)\\s+" + QRegularExpression::escape(owner) +
+                                             "\\b[^;]*\\{");
                 QStringList files;
                 for (auto s = sources.begin(); s != sources.end(); ++s)
                     if (cls.match(s.value()).hasMatch()) files << s.key();

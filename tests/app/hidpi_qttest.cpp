@@ -60,7 +60,8 @@ class HiDpiTest : public QObject {
                 if (l->sizePolicy().horizontalPolicy() == QSizePolicy::Ignored) continue;
                 const QFontMetrics fm(l->font());
                 int widest = 0;
-                for (const QString& line : plain(l->text()).split('\n')) widest = std::max(widest, fm.horizontalAdvance(line));
+                for (const QString& line : plain(l->text()).split('\n'))
+                    widest = std::max(widest, fm.horizontalAdvance(line));
                 const int lines = int(plain(l->text()).split('\n').size());
                 if (l->contentsRect().height() + 1 < lines * fm.height())
                     faults << where + ": label " + describe(l, plain(l->text())) + " is " +

@@ -39,8 +39,8 @@
 #include "core/ui/longwork.h"
 #include "core/ui/qtprompter.h"
 #include "ops/ui/testresult.h"
-#include "server/ui/advadd.h"
 #include "platform/files.h"
+#include "server/ui/advadd.h"
 #include "tests/support/scripted_prompter.h"
 #include "tests/support/tempdir.h"
 
@@ -313,7 +313,8 @@ class KeyboardTest : public QObject {
         QSignalSpy pressed(byDefault, &QAbstractButton::clicked);
         field->setFocus(Qt::TabFocusReason);
         QTest::keyClick(field, Qt::Key_Return);
-        if (pressed.count() != 1) fault(where, "Enter in " + describe(field) + " does not press " + describe(byDefault));
+        if (pressed.count() != 1)
+            fault(where, "Enter in " + describe(field) + " does not press " + describe(byDefault));
     }
 
     void check(QWidget* window, const QString& name, bool keys = false) {

@@ -49,10 +49,8 @@ std::string zoneText(const std::string& zone, const std::vector<std::string>& ho
 void whenWindow(const QString& name, std::function<void(QWidget*)> act) {
     QTimer::singleShot(10, [name, act] {
         QWidget* w = QApplication::activeModalWidget();
-        if (w && w->objectName() == name)
-            act(w);
-        else
-            whenWindow(name, act);
+        if (w && w->objectName() == name) act(w);
+        else whenWindow(name, act);
     });
 }
 
@@ -92,17 +90,20 @@ class ViewsTest : public QObject {
     void writeServers(const std::vector<std::string>& names) {
         std::string list;
         for (size_t i = 0; i < names.size(); ++i)
-            list += "Server " + std::to_string(i) + "=" + names[i] + "@" + names[i] + ".zone.tld.     C:\\" +
-                    names[i] + "\\named.boot\r\n";
-        platform::writeFileAtomic(settings, "[Initialization]\r\nE-Mail Address=hostmaster@zone.tld\r\n"
-                                            "Version=1.50\r\n[Servers]\r\nNumber of Servers=" +
-                                                std::to_string(names.size()) + "\r\n" + list + "[Drives]\r\nC=" +
-                                                (files->path() / "c").string() + "\r\n");
+            list += "Server " + std::to_string(i) + "=" + names[i] + "@" + names[i] + ".zone.tld.     C:\\" + names[i] +
+                    "\\named.boot\r\n";
+        platform::writeFileAtomic(settings,
+                                  "[Initialization]\r\nE-Mail Address=hostmaster@zone.tld\r\n"
+                                  "Version=1.50\r\n[Servers]\r\nNumber of Servers=" +
+                                      std::to_string(names.size()) + "\r\n" + list +
+                                      "[Drives]\r\nC=" + (files->path() / "c").string() + "\r\n");
         for (const std::string& n : names) {
             files->write("c/" + n + "/zones/cache.dns", "; root cache\r\n");
             files->write("c/" + n + "/zones/" + n + ".tld.dns", zoneText(n + ".tld", {"ns1"}));
-            files->write("c/" + n + "/named.boot", "directory C:\\\\" + n + "\\\\zones\r\ncache . cache.dns\r\n"
-                                                   "primary     " + n + ".tld     " + n + ".tld.dns\r\n");
+            files->write("c/" + n + "/named.boot", "directory C:\\\\" + n +
+                                                       "\\\\zones\r\ncache . cache.dns\r\n"
+                                                       "primary     " +
+                                                       n + ".tld     " + n + ".tld.dns\r\n");
         }
     }
 
@@ -153,9 +154,10 @@ private slots:
         w->servercombobox->setCurrentIndex(0);
         // What the wizard leaves on disk for a zone it made.
         files->write("c/alpha/zones/made.tld.dns", zoneText("made.tld", {"ns1"}));
-        files->write("c/alpha/named.boot", "directory C:\\alpha\\zones\r\ncache . cache.dns\r\n"
-                                           "primary     alpha.tld     alpha.tld.dns\r\n"
-                                           "primary     made.tld     made.tld.dns\r\n");
+        files->write("c/alpha/named.boot",
+                     "directory C:\\alpha\\zones\r\ncache . cache.dns\r\n"
+                     "primary     alpha.tld     alpha.tld.dns\r\n"
+                     "primary     made.tld     made.tld.dns\r\n");
         emit w->zoneCommands->primarywiz->left();
         QCOMPARE(column0(w->primarygrid), (QStringList{"alpha.tld", "made.tld"}));
         QCOMPARE(w->primaryZones->model()->rowCount(), 2);

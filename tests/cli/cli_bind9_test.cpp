@@ -19,8 +19,8 @@ protected:
     void SetUp() override {
         Cli::SetUp();
         expectRuns({"setup", "email", "hostmaster@example.com"});
-        expectRuns({"server", "create", "ns1", "--domain", "example.com", "--boot-dir", "D/ns1", "--data-dir",
-                    "D/ns1/zones"});
+        expectRuns(
+            {"server", "create", "ns1", "--domain", "example.com", "--boot-dir", "D/ns1", "--data-dir", "D/ns1/zones"});
     }
 };
 

@@ -21,8 +21,8 @@ protected:
         Cli::SetUp();
         expectRuns({"setup", "email", "hostmaster@example.com"});
         for (const char* name : {"ns1", "ns2"})
-            expectRuns({"server", "create", name, "--domain", "example.com", "--boot-dir",
-                        std::string("D/") + name, "--data-dir", std::string("D/") + name + "/zones"});
+            expectRuns({"server", "create", name, "--domain", "example.com", "--boot-dir", std::string("D/") + name,
+                        "--data-dir", std::string("D/") + name + "/zones"});
     }
 
     void checkconf(const std::string& rel) {
@@ -37,16 +37,17 @@ protected:
 TEST_F(CliCatalog, APublisherAndAFollowerGetLoadableConfigurations) {
     expectRuns({"server", "set", "ns1", "catalog-secondaries", "192.0.2.2#5301, 192.0.2.3"});
     expectRuns({"server", "set", "ns1", "catalog-publish", "yes"});
-    expectRuns({"--server", "ns1", "zone", "create", "example.com", "--ns", "ns1.example.com.", "--host",
-                "ns1=192.0.2.1"});
+    expectRuns(
+        {"--server", "ns1", "zone", "create", "example.com", "--ns", "ns1.example.com.", "--host", "ns1=192.0.2.1"});
     EXPECT_EQ(cli({"server", "set", "ns1", "catalog-secondaries"}).out, "192.0.2.2 port 5301,192.0.2.3\n");
     EXPECT_EQ(cli({"server", "set", "ns1", "catalog-zone"}).out, "default\n");
 
     const std::string conf = read("D/ns1/named.conf");
     EXPECT_TRUE(has(conf, "zone \"catalog.example.com.\" {\n\ttype primary;\n\tfile \"catalog.example.com.cat\";\n"))
         << conf;
-    EXPECT_TRUE(has(conf, "\tfile \"example.com.DNS\";\n\tallow-transfer { 192.0.2.2; 192.0.2.3; };\n"
-                          "\talso-notify { 192.0.2.2 port 5301; 192.0.2.3; };\n\tnotify explicit;\n};\n"))
+    EXPECT_TRUE(has(conf,
+                    "\tfile \"example.com.DNS\";\n\tallow-transfer { 192.0.2.2; 192.0.2.3; };\n"
+                    "\talso-notify { 192.0.2.2 port 5301; 192.0.2.3; };\n\tnotify explicit;\n};\n"))
         << conf;
     EXPECT_TRUE(has(read("D/ns1/zones/catalog.example.com.cat"),
                     CatalogMemberId("example.com") + ".zones\tIN\tPTR\texample.com.\n"));
@@ -54,8 +55,7 @@ TEST_F(CliCatalog, APublisherAndAFollowerGetLoadableConfigurations) {
 
     expectRuns({"server", "set", "ns2", "catalog-follow", "192.0.2.1 port 5300"});
     const std::string follower = read("D/ns2/named.conf");
-    EXPECT_TRUE(has(follower, "zone \"catalog.example.com.\" default-primaries { 192.0.2.1 port 5300; }"))
-        << follower;
+    EXPECT_TRUE(has(follower, "zone \"catalog.example.com.\" default-primaries { 192.0.2.1 port 5300; }")) << follower;
     EXPECT_TRUE(fs::is_directory(work() / "D/ns2/zones/catalog-zones"));
     checkconf("D/ns2/named.conf");
 }

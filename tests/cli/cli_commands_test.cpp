@@ -68,8 +68,10 @@ TEST_F(CliCommands, SetupDriveSetsShowsAndRemovesAnEntry) {
 
 TEST_F(CliCommands, ServerSelectShowAndDelete) {
     expectRuns({"setup", "email", "hostmaster@example.com"});
-    expectRuns({"server", "create", "ns1", "--domain", "example.com", "--boot-dir", "D/ns1", "--data-dir", "D/ns1/zones"});
-    expectRuns({"server", "create", "ns2", "--domain", "example.org", "--boot-dir", "D/ns2", "--data-dir", "D/ns2/zones"});
+    expectRuns(
+        {"server", "create", "ns1", "--domain", "example.com", "--boot-dir", "D/ns1", "--data-dir", "D/ns1/zones"});
+    expectRuns(
+        {"server", "create", "ns2", "--domain", "example.org", "--boot-dir", "D/ns2", "--data-dir", "D/ns2/zones"});
     EXPECT_TRUE(has(cli({"servers"}).out, "* ns2 ")) << "the new server is selected";
 
     expectRuns({"server", "select", "ns1"});
@@ -86,8 +88,8 @@ TEST_F(CliCommands, ServerSelectShowAndDelete) {
     EXPECT_FALSE(fs::exists(work() / "D/ns2/zones/dnsbackup"));
     shown = cli({"server", "show", "ns1"});
     EXPECT_EQ(shown.code, 0) << shown.err;
-    for (const std::string& line : std::vector<std::string>{"name: ns1\n", "boot file: " + boot().string() + "\n", "primary zones: 1\n",
-                                   "secondary zones: 0\n"})
+    for (const std::string& line : std::vector<std::string>{"name: ns1\n", "boot file: " + boot().string() + "\n",
+                                                            "primary zones: 1\n", "secondary zones: 0\n"})
         EXPECT_TRUE(has(shown.out, line)) << line << "\n" << shown.out;
     EXPECT_TRUE(has(cli({"servers"}).out, "* ns1 ")) << "show selects nothing";
 
@@ -144,9 +146,11 @@ TEST_F(CliCommands, NsMxAndRpRecordsAddAndDelete) {
     };
     const Case cases[] = {
         {{"NS", "@", "ns2.example.net."}, "example.com. NS ns2.example.net.\n", {"NS", "@", "ns2.example.net."}},
-        {{"MX", "@", "20", "mx2.example.net."}, "example.com. MX 20 mx2.example.net.\n",
+        {{"MX", "@", "20", "mx2.example.net."},
+         "example.com. MX 20 mx2.example.net.\n",
          {"MX", "example.com.", "20", "mx2.example.net."}},
-        {{"RP", "john", "john@example.com", "John", "Smith"}, "john.example.com. RP john.example.com. john.example.com.\n",
+        {{"RP", "john", "john@example.com", "John", "Smith"},
+         "john.example.com. RP john.example.com. john.example.com.\n",
          {"RP", "john", "john.example.com."}},
     };
     for (const Case& c : cases) {

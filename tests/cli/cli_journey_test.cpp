@@ -93,15 +93,16 @@ TEST_F(CliJourney, ServerCreatedStartedReloadedAndStoppedFromTheCommandLine) {
     ASSERT_TRUE(fs::exists(fs::path(VARDOLIN_CLI).parent_path() / "ndc.exe")) << "ndc.exe is built beside vardolin-cli";
     const std::string port = std::to_string(dnsPort);
     expectRuns({"setup", "email", "hostmaster@example.com"});
-    expectRuns({"server", "create", "ns1", "--domain", "example.com", "--boot-dir", "D/ns1", "--data-dir",
-                "D/ns1/zones"});
+    expectRuns(
+        {"server", "create", "ns1", "--domain", "example.com", "--boot-dir", "D/ns1", "--data-dir", "D/ns1/zones"});
     expectRuns({"server", "set", "ns1", "listen-address", "127.0.0.1"});
     expectRuns({"server", "set", "ns1", "listen-port", port});
     expectRuns({"server", "set", "ns1", "notify", "no"});
     expectRuns({"server", "set", "ns1", "rndc-port", std::to_string(ctlPort)});
     expectRuns({"zone", "create", "example.com", "--ns", "ns1.example.com.", "--host", "ns1=192.0.2.1", "--host",
                 "www=192.0.2.10"});
-    vardolin::testing::Ran check = vardolin::testing::runWith(*vardolin::testing::bindProgram("named-checkconf"), {"-z", conf().string()});
+    vardolin::testing::Ran check =
+        vardolin::testing::runWith(*vardolin::testing::bindProgram("named-checkconf"), {"-z", conf().string()});
     EXPECT_EQ(check.code, 0) << check.output;
 
     // Before the server runs, a command it must answer fails with ndc.exe's words.

@@ -2,20 +2,20 @@
 // settings store of its own (XDG_CONFIG_HOME / XDG_DATA_HOME in the folder).
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
+#include "admin/newserver.h"
 #include "core/settings.h"
 #include "core/settings_store.h"
 #include "platform/files.h"
 #include "reverse/revmap.h"
-#include "admin/newserver.h"
 #include "server/servers.h"
 #include "tests/support/checkzone.h"
 #include "tests/support/scripted_prompter.h"
@@ -40,9 +40,10 @@ TEST_F(Cli, ScriptBuildsAServerWhoseZonesLoadAndRefusesAndAsksWithoutChangingFil
 
     CliRun show = cli({"zone", "show", "example.com"});
     ASSERT_EQ(show.code, 0) << show.err;
-    for (const char* line : {"zone example.com\n", "example.com. NS ns1.example.com.\n", "example.com. MX 10 mail.example.com.\n",
-                             "ns1.example.com. A 192.0.2.1\n", "www.example.com. A 192.0.2.10\n",
-                             "mail.example.com. A 192.0.2.25\n", "ftp.example.com. CNAME www.example.com.\n"})
+    for (const char* line :
+         {"zone example.com\n", "example.com. NS ns1.example.com.\n", "example.com. MX 10 mail.example.com.\n",
+          "ns1.example.com. A 192.0.2.1\n", "www.example.com. A 192.0.2.10\n", "mail.example.com. A 192.0.2.25\n",
+          "ftp.example.com. CNAME www.example.com.\n"})
         EXPECT_NE(show.out.find(line), std::string::npos) << line << "\n" << show.out;
     CliRun json = cli({"zone", "show", "example.com", "--json"});
     EXPECT_NE(json.out.find("{\"type\": \"A\", \"owner\": \"mail.example.com.\", \"value\": \"192.0.2.25\"}"),
@@ -56,7 +57,9 @@ TEST_F(Cli, ScriptBuildsAServerWhoseZonesLoadAndRefusesAndAsksWithoutChangingFil
         auto check = vardolin::testing::checkZone(zone, (zones / file).string());
         EXPECT_TRUE(check.ok()) << file << ": " << check.output;
     }
-    EXPECT_NE(platform::readFile(zones / "2.0.192.IN-ADDR.ARPA.reverse.DNS").value_or("").find("25     IN     PTR     mail.example.com."),
+    EXPECT_NE(platform::readFile(zones / "2.0.192.IN-ADDR.ARPA.reverse.DNS")
+                  .value_or("")
+                  .find("25     IN     PTR     mail.example.com."),
               std::string::npos);
 
     const auto before = snapshot(work());
@@ -186,7 +189,7 @@ TEST_F(Cli, WindowStepsAndCommandLineGiveTheSameFiles) {
         wiz.nameServer(1) = "ns1.example.com.";
         wiz.mailServer(1) = "mail.example.com.";
         p.questionAnswer("OK").questionAnswer("OK");  // ns1, www taken against the zone
-        p.button(Button::OK);                          // the mail server has no address record yet
+        p.button(Button::OK);                         // the mail server has no address record yet
         for (int page = 0; page < 5 && wiz.visible; ++page) ASSERT_TRUE(NextClick(ws, wiz)) << page;
         ASSERT_EQ(wiz.finished, "TRUE");
 

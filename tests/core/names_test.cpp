@@ -17,8 +17,8 @@ namespace {
 const std::string kRefused = "message|Attention!|Server has an incorrect address. Re-Enter.";
 
 std::string serverQuestion(const std::string& name, const std::string& candidate) {
-    return "question+suppress|You entered \"" + name + "\" in the first name field. This will reference " +
-           candidate + " Click \"OK\" to accept this, or \"Cancel\" to modify your entry.";
+    return "question+suppress|You entered \"" + name + "\" in the first name field. This will reference " + candidate +
+           " Click \"OK\" to accept this, or \"Cancel\" to modify your entry.";
 }
 
 std::string hostQuestion(const std::string& name, const std::string& candidate) {
@@ -76,23 +76,37 @@ TEST_F(NameChecks, CheckServerName) {
     const std::vector<NameCase> cases = {
         {"at sign", "@", "", {}, "@", {}, ""},
         {"relative, OK", "ns1", "", {{"OK"}}, "ns1.zone.tld.", {serverQuestion("ns1", "ns1.zone.tld.")}, ""},
-        {"relative, Cancel", "ns1", "", {{"CANCEL"}}, "FALSE",
-         {serverQuestion("ns1", "ns1.zone.tld."), kRefused}, ""},
+        {"relative, Cancel", "ns1", "", {{"CANCEL"}}, "FALSE", {serverQuestion("ns1", "ns1.zone.tld."), kRefused}, ""},
         {"relative, closed", "ns1", "", {{""}}, "FALSE", {serverQuestion("ns1", "ns1.zone.tld."), kRefused}, ""},
-        {"relative, OK with box ticked", "ns1", "", {{"OK", true}}, "ns1.zone.tld.",
-         {serverQuestion("ns1", "ns1.zone.tld.")}, "YES"},
+        {"relative, OK with box ticked",
+         "ns1",
+         "",
+         {{"OK", true}},
+         "ns1.zone.tld.",
+         {serverQuestion("ns1", "ns1.zone.tld.")},
+         "YES"},
         {"suppressed", "ns1", "YES", {}, "ns1.zone.tld.", {}, "YES"},
         {"other domain taken as absolute", "ns.other.tld", "", {}, "ns.other.tld.", {}, ""},
         {"absolute in another domain", "ns.other.tld.", "", {}, "ns.other.tld.", {}, ""},
         {"in the zone", "ns1.zone.tld", "", {}, "ns1.zone.tld.", {}, ""},
         {"known domain in capitals", "NS.OTHER.COM", "", {}, "NS.OTHER.COM.", {}, ""},
-        {"unknown domain, OK", "ns.other.xyz", "", {{"OK"}}, "ns.other.xyz.zone.tld.",
-         {serverQuestion("ns.other.xyz", "ns.other.xyz.zone.tld.")}, ""},
+        {"unknown domain, OK",
+         "ns.other.xyz",
+         "",
+         {{"OK"}},
+         "ns.other.xyz.zone.tld.",
+         {serverQuestion("ns.other.xyz", "ns.other.xyz.zone.tld.")},
+         ""},
         // Absolute but in no known domain: nothing to ask, nothing to accept.
         {"absolute, unknown domain", "ns1.", "", {}, "FALSE", {kRefused}, ""},
         // Part of the zone name, but still not ending in a known domain after Cancel.
-        {"part of zone, Cancel", "zone", "", {{"CANCEL"}}, "FALSE",
-         {serverQuestion("zone", "zone.zone.tld."), kRefused}, ""},
+        {"part of zone, Cancel",
+         "zone",
+         "",
+         {{"CANCEL"}},
+         "FALSE",
+         {serverQuestion("zone", "zone.zone.tld."), kRefused},
+         ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -109,28 +123,68 @@ TEST_F(NameChecks, CheckHostName) {
     const std::string moved = "host1.other.tld.zone.tld.";
     const std::vector<NameCase> cases = {
         {"at sign", "@", "", {}, "@", {}, ""},
-        {"outside the zone, OK moves it in", "host1.other.tld", "", {{"OK"}}, moved,
-         {moveIntoZoneQuestion("host1.other.tld", moved)}, ""},
-        {"outside the zone, Cancel", "host1.other.tld", "", {{"CANCEL"}}, "FALSE",
-         {moveIntoZoneQuestion("host1.other.tld", moved), kRefused}, ""},
-        {"outside the zone, closed", "host1.other.tld", "", {{""}}, "FALSE",
-         {moveIntoZoneQuestion("host1.other.tld", moved), kRefused}, ""},
+        {"outside the zone, OK moves it in",
+         "host1.other.tld",
+         "",
+         {{"OK"}},
+         moved,
+         {moveIntoZoneQuestion("host1.other.tld", moved)},
+         ""},
+        {"outside the zone, Cancel",
+         "host1.other.tld",
+         "",
+         {{"CANCEL"}},
+         "FALSE",
+         {moveIntoZoneQuestion("host1.other.tld", moved), kRefused},
+         ""},
+        {"outside the zone, closed",
+         "host1.other.tld",
+         "",
+         {{""}},
+         "FALSE",
+         {moveIntoZoneQuestion("host1.other.tld", moved), kRefused},
+         ""},
         // The move question cannot be suppressed: the flag does not skip it.
-        {"outside the zone, flag set", "host1.other.tld", "YES", {{"OK"}}, moved,
-         {moveIntoZoneQuestion("host1.other.tld", moved)}, "YES"},
+        {"outside the zone, flag set",
+         "host1.other.tld",
+         "YES",
+         {{"OK"}},
+         moved,
+         {moveIntoZoneQuestion("host1.other.tld", moved)},
+         "YES"},
         {"relative, OK", "host1", "", {{"OK"}}, "host1.zone.tld.", {hostQuestion("host1", "host1.zone.tld.")}, ""},
-        {"relative, OK with box ticked", "host1", "", {{"OK", true}}, "host1.zone.tld.",
-         {hostQuestion("host1", "host1.zone.tld.")}, "YES"},
-        {"relative, Cancel", "host1", "", {{"CANCEL"}}, "FALSE",
-         {hostQuestion("host1", "host1.zone.tld."), kRefused}, ""},
+        {"relative, OK with box ticked",
+         "host1",
+         "",
+         {{"OK", true}},
+         "host1.zone.tld.",
+         {hostQuestion("host1", "host1.zone.tld.")},
+         "YES"},
+        {"relative, Cancel",
+         "host1",
+         "",
+         {{"CANCEL"}},
+         "FALSE",
+         {hostQuestion("host1", "host1.zone.tld."), kRefused},
+         ""},
         {"suppressed", "host1", "YES", {}, "host1.zone.tld.", {}, "YES"},
         {"in the zone", "host1.zone.tld", "", {}, "host1.zone.tld.", {}, ""},
         {"in the zone, absolute", "host1.zone.tld.", "", {}, "host1.zone.tld.", {}, ""},
         // Absolute outside the zone: the offered form is the name itself.
-        {"absolute outside the zone, OK", "www.other.tld.", "", {{"OK"}}, "www.other.tld.",
-         {moveIntoZoneQuestion("www.other.tld.", "www.other.tld.")}, ""},
-        {"unknown domain, OK", "a.b.xyz", "", {{"OK"}}, "a.b.xyz.zone.tld.",
-         {hostQuestion("a.b.xyz", "a.b.xyz.zone.tld.")}, ""},
+        {"absolute outside the zone, OK",
+         "www.other.tld.",
+         "",
+         {{"OK"}},
+         "www.other.tld.",
+         {moveIntoZoneQuestion("www.other.tld.", "www.other.tld.")},
+         ""},
+        {"unknown domain, OK",
+         "a.b.xyz",
+         "",
+         {{"OK"}},
+         "a.b.xyz.zone.tld.",
+         {hostQuestion("a.b.xyz", "a.b.xyz.zone.tld.")},
+         ""},
         {"absolute, unknown domain", "host1.", "", {}, "FALSE", {kRefused}, ""},
     };
     for (const auto& c : cases) {
@@ -211,19 +265,24 @@ TEST_F(NameChecks, CheckHostReference) {
         // The owner must match exactly: case and prefixes do not count.
         {"owner differs in case", hosts, "MAIL.zone.tld.", "MX", Button::Cancel, "FALSE", kPickText, ""},
         {"owner without final dot", hosts, "mail.zone.tld", "MX", Button::Cancel, "FALSE", kPickText, ""},
-        {"owner is a longer name", {"mail.zone.tld.x     IN     A     10.0.0.3 "}, "mail.zone.tld.", "MX",
-         Button::Cancel, "FALSE", kPickText, ""},
+        {"owner is a longer name",
+         {"mail.zone.tld.x     IN     A     10.0.0.3 "},
+         "mail.zone.tld.",
+         "MX",
+         Button::Cancel,
+         "FALSE",
+         kPickText,
+         ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         ws.createprimary.hostaddrs = c.hosts;
         if (c.press) prompter.button(*c.press);
         std::vector<std::string> captions;
-        EXPECT_EQ(CheckHostReference(ws, c.name, c.kind,
-                                     [&](std::string_view caption) { captions.emplace_back(caption); }),
-                  c.expected);
-        EXPECT_EQ(prompter.transcript,
-                  c.box.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.box});
+        EXPECT_EQ(
+            CheckHostReference(ws, c.name, c.kind, [&](std::string_view caption) { captions.emplace_back(caption); }),
+            c.expected);
+        EXPECT_EQ(prompter.transcript, c.box.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.box});
         EXPECT_EQ(captions,
                   c.pickerCaption.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.pickerCaption});
         reset();
@@ -237,9 +296,11 @@ TEST(AskQuestion, ResultsAndSuppressBox) {
         std::string expected;
     };
     const std::vector<Case> cases = {
-        {"OK", false, true, "OK"},       {"OK", true, true, "ALL"},
+        {"OK", false, true, "OK"},
+        {"OK", true, true, "ALL"},
         {"OK", true, false, "OK"},  // a box that was not offered cannot be ticked
-        {"CANCEL", true, true, "CANCEL"}, {"", false, true, ""},
+        {"CANCEL", true, true, "CANCEL"},
+        {"", false, true, ""},
         {"", true, false, ""},
     };
     for (const auto& c : cases) {

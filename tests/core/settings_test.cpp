@@ -4,10 +4,10 @@
 
 #include <tuple>
 
-#include <csignal>
-#include <filesystem>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <csignal>
+#include <filesystem>
 
 #include "core/settings_store.h"
 #include "core/tld.h"
@@ -81,8 +81,8 @@ TEST_F(SettingsTest, FirstRunUsesDefaultsAndFirstSaveCreatesTheStore) {
 }
 
 TEST_F(SettingsTest, OnlyExactlyFalseClearsAutomaticBackup) {
-    const std::pair<const char*, bool> cases[] = {
-        {"false", false}, {"FALSE", true}, {"no", true}, {"", true}, {"true", true}, {" false", true}};
+    const std::pair<const char*, bool> cases[] = {{"false", false}, {"FALSE", true}, {"no", true},
+                                                  {"", true},       {"true", true},  {" false", true}};
     for (auto [text, expected] : cases) {
         writeStore(std::string("[Initialization]\nVersion=1.50\nAutoBackup=") + text + "\n");
         ws.main.autoback = !expected;
@@ -96,11 +96,8 @@ TEST_F(SettingsTest, OnlyExactlyFalseClearsAutomaticBackup) {
 
 TEST_F(SettingsTest, TldValueSplitsAtEveryColon) {
     const std::pair<const char*, Lines> cases[] = {
-        {"biz:info", {"biz", "info"}},
-        {"biz", {"biz"}},
-        {"biz::info", {"biz", "", "info"}},
-        {"biz:", {"biz", ""}},
-        {"", {}},
+        {"biz:info", {"biz", "info"}}, {"biz", {"biz"}}, {"biz::info", {"biz", "", "info"}},
+        {"biz:", {"biz", ""}},         {"", {}},
     };
     for (const auto& [value, expected] : cases) {
         writeStore(std::string("[Initialization]\r\nVersion=1.50\r\nTLD=") + value + "\r\n");
@@ -124,9 +121,9 @@ TEST_F(SettingsTest, KeyWithoutAtIsCompletedOnceByTheDomainQuestion) {
         "Server 1=beta@beta.zone.tld.     C:\\Program Files\\DNS\\named.boot\r\n");
     prompter.domain("").domain("bad name").domain("zone.tld");
     LoadSettings(ws);
-    EXPECT_EQ(prompter.transcript, (Lines{"domain|alpha", "message|Attention!|You have entered an invalid server name.",
-                                          "domain|alpha", "message|Attention!|You have entered an invalid server name.",
-                                          "domain|alpha"}));
+    EXPECT_EQ(prompter.transcript,
+              (Lines{"domain|alpha", "message|Attention!|You have entered an invalid server name.", "domain|alpha",
+                     "message|Attention!|You have entered an invalid server name.", "domain|alpha"}));
     ASSERT_EQ(ws.maindata.StringGrid1.size(), 2u);
     EXPECT_EQ(ws.maindata.StringGrid1[0].key, "alpha@alpha.zone.tld");
     EXPECT_EQ(ws.maindata.StringGrid1[0].path, "C:\\DNS\\named.boot");
@@ -178,9 +175,12 @@ TEST_F(SettingsTest, LeavingAnSoaDefaultFieldChecksForA32BitNumber) {
          "You have entered an invalid character in your time to live value on the setup page."},
     };
     const std::pair<const char*, bool> texts[] = {
-        {"3600s", false},      {"", false},           {"2147483647", true}, {"2147483648", false},
-        {"-2147483648", true}, {"-2147483649", false}, {"+60", true},        {" 60", false},
-        {"-", false},          {"99999999999999999999", false}, {"0", true},
+        {"3600s", false},      {"", false},
+        {"2147483647", true},  {"2147483648", false},
+        {"-2147483648", true}, {"-2147483649", false},
+        {"+60", true},         {" 60", false},
+        {"-", false},          {"99999999999999999999", false},
+        {"0", true},
     };
     for (const auto& [field, member, message] : fields) {
         for (auto [text, ok] : texts) {
@@ -241,8 +241,10 @@ TEST_F(SettingsTest, SerialCounterStartsFromToday) {
     }
     // The four-digit year comes from the two-digit one: 51-99 in the 1900s, 00-50 in the 2000s.
     const std::pair<std::tm, const char*> years[] = {
-        {day(1999, 12, 31), "1999123101"}, {day(2000, 1, 1), "2000010101"},
-        {day(2050, 6, 9), "2050060901"},   {day(2051, 6, 9), "1951060901"},
+        {day(1999, 12, 31), "1999123101"},
+        {day(2000, 1, 1), "2000010101"},
+        {day(2050, 6, 9), "2050060901"},
+        {day(2051, 6, 9), "1951060901"},
     };
     for (const auto& [today, expected] : years) {
         ws.today = [t = today] { return t; };
@@ -312,7 +314,9 @@ TEST_F(SettingsTest, SaveFailureIsReportedAndTheOldFileStays) {
     ws.main.emailaddr = "new@zone.tld";
     EXPECT_FALSE(SaveSettings(ws));
     ASSERT_EQ(prompter.transcript.size(), 1u);
-    EXPECT_EQ(prompter.transcript[0].rfind("message|Error!|Vardolin could not save its settings (cannot create the folder ", 0), 0u)
+    EXPECT_EQ(prompter.transcript[0].rfind(
+                  "message|Error!|Vardolin could not save its settings (cannot create the folder ", 0),
+              0u)
         << prompter.transcript[0];
     EXPECT_FALSE(SetMappingLetter(ws, "alpha", "F"));
     EXPECT_EQ(dir.read("config/vardolin/settings.ini"), before);
@@ -451,8 +455,10 @@ TEST_F(SettingsTest, DriveTableLivesInTheStore) {
 
 TEST_F(SettingsTest, MailSettingsGoToTheSenderAndAreCutTo255) {
     std::string longAddr(300, 'a');
-    writeStore("[Initialization]\r\nVersion=1.50\r\nNIC-Server=smtp.zone.tld\r\nNIC-Mailto=reg@nic.tld\r\n"
-               "NIC-EMail=" + longAddr + "\r\nNIC-Name=Hostmaster\r\n");
+    writeStore(
+        "[Initialization]\r\nVersion=1.50\r\nNIC-Server=smtp.zone.tld\r\nNIC-Mailto=reg@nic.tld\r\n"
+        "NIC-EMail=" +
+        longAddr + "\r\nNIC-Name=Hostmaster\r\n");
     LoadSettings(ws);
     EXPECT_EQ(ws.main.nicserver, "smtp.zone.tld");
     EXPECT_EQ(ws.mail.server, "smtp.zone.tld");
@@ -511,9 +517,10 @@ TEST_F(SettingsTest, ConnectionSettingsRoundTripAndFallBackToTheirDefaults) {
     EXPECT_EQ(back.network.nsLookupPort, 5353);
 
     for (const std::string bad : {"0", "65536", "-25", "2x5", " ", "99999999999"}) {
-        writeStore("[Initialization]\r\nVersion=1.50\r\nSMTP Port=" + bad + "\r\nSMTP Require STARTTLS=yes\r\n"
-                   "[Utilities]\r\nWHOIS Server= \r\nWHOIS Port=" + bad + "\r\nFinger Port=" + bad +
-                   "\r\nNS LookUp Port=" + bad + "\r\n");
+        writeStore("[Initialization]\r\nVersion=1.50\r\nSMTP Port=" + bad +
+                   "\r\nSMTP Require STARTTLS=yes\r\n"
+                   "[Utilities]\r\nWHOIS Server= \r\nWHOIS Port=" +
+                   bad + "\r\nFinger Port=" + bad + "\r\nNS LookUp Port=" + bad + "\r\n");
         LoadSettings(back);
         EXPECT_EQ(back.mail.port, 25) << bad;
         EXPECT_FALSE(back.mail.requireTls) << bad;
@@ -654,8 +661,8 @@ TEST_F(SettingsTest, RegistrationPasswordsComeBackOnlyWhenTheUserChoseToKeepThem
          "ContactAuthenticationInfo=pw2\r\n[Registration Passwords]\r\nDomainReg=true\r\nContactReg=true\r\n",
          "s3cret", "pw2", "s3cret", "pw2", "true"},
         {"an authentication address is no password",
-         "[ContactReg]\r\nContactAuthenticationType=MAIL-FROM\r\nContactAuthenticationInfo=jo@zone.tld\r\n",
-         "", "jo@zone.tld", std::nullopt, "jo@zone.tld", "false"},
+         "[ContactReg]\r\nContactAuthenticationType=MAIL-FROM\r\nContactAuthenticationInfo=jo@zone.tld\r\n", "",
+         "jo@zone.tld", std::nullopt, "jo@zone.tld", "false"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -705,7 +712,7 @@ TEST(SettingsStoreTest, ParsesHeadingsValuesAndNumbers) {
 // the file: names with "=", "[", "]", "\" and blanks, values with blanks at
 // either end and brackets, in sections named as oddly.
 TEST(SettingsStoreTest, EveryNameAndValueReadsBackFromTheFile) {
-    const std::string names[] = {"[",     "]",       "[=]",          "[Servers]", "a=b",  "=",
+    const std::string names[] = {"[",     "]",       "[=]",           "[Servers]", "a=b",  "=",
                                  "==",    "x\\",     "C:\\dns\\=x\\", "\\=",       "a]b[", "Number of Servers",
                                  "[ x ]", "[x]=[y]", "E-Mail Address"};
     const std::string values[] = {"]", "", "  ", " x ", "[y]", "=", "a=b", "\\", " ] ", "[", "\\="};
@@ -715,7 +722,8 @@ TEST(SettingsStoreTest, EveryNameAndValueReadsBackFromTheFile) {
     static_assert(std::size(sections) == std::size(values));
     SettingsStore st;
     for (size_t s = 0; s < std::size(sections); ++s)
-        for (size_t n = 0; n < std::size(names); ++n) st.set(sections[s], names[n], values[(n + s) % std::size(values)]);
+        for (size_t n = 0; n < std::size(names); ++n)
+            st.set(sections[s], names[n], values[(n + s) % std::size(values)]);
     TempDir dir;
     ASSERT_EQ(WriteSettingsStore(dir / "settings.ini", st), "");
     StoreRead back = ReadSettingsStore(dir / "settings.ini");

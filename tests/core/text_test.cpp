@@ -22,9 +22,9 @@ std::string show(const std::string& s) { return "'" + s + "'"; }
 
 TEST(HasIllegalChars, TableOfTexts) {
     const std::vector<BoolCase> cases = {
-        {"", false},         {"@", false},        {"mail-1.host_a", false}, {"a@b", true},
-        {"my host", true},   {"@@", true},        {"it's", false},          {"tab\there", false},
-        {"\x80\xff", false}, {"host.zone.", false}, {"a~", true},           {"x\\y", true},
+        {"", false},  {"@", false},    {"mail-1.host_a", false}, {"a@b", true},       {"my host", true},
+        {"@@", true}, {"it's", false}, {"tab\there", false},     {"\x80\xff", false}, {"host.zone.", false},
+        {"a~", true}, {"x\\y", true},
     };
     for (const auto& c : cases) EXPECT_EQ(HasIllegalChars(c.text), c.expected) << show(c.text);
 }
@@ -50,10 +50,10 @@ TEST(QualifyName, AgainstZone) {
     const std::vector<Case> cases = {
         {"host1", "host1.zone.tld."},
         {"host1.zone.tld", "host1.zone.tld."},
-        {"myzone.tld", "myzone.tld."},                          // only the tail is compared
+        {"myzone.tld", "myzone.tld."},                   // only the tail is compared
         {"HOST1.ZONE.TLD", "HOST1.ZONE.TLD.zone.tld."},  // exact comparison
         {"host1.", "host1."},
-        {"tld", "tld.zone.tld."},                               // shorter than the zone
+        {"tld", "tld.zone.tld."},  // shorter than the zone
         {"zone.tld", "zone.tld."},
     };
     for (const auto& c : cases) EXPECT_EQ(QualifyName(c.name, "zone.tld"), c.expected) << show(c.name);
@@ -71,18 +71,18 @@ TEST(IsDottedQuad, ShapeOnly) {
         {"10.0.0.1", true},
         {"1.2.345.6789", true},
         {"255.255.255.255", true},
-        {"a.b.c.d", true},        // characters are not tested
-        {"1.2.33.", true},        // r = 3
-        {"1.2.12345.6", true},    // third part may have five characters
+        {"a.b.c.d", true},      // characters are not tested
+        {"1.2.33.", true},      // r = 3
+        {"1.2.12345.6", true},  // third part may have five characters
         {"", false},
         {"1.2.3", false},
-        {"1234.1.1.1", false},    // p1 = 5
-        {".1.2.3", false},        // p1 = 1
-        {"1..2.3", false},        // p2 - p1 = 1
-        {"1.2.3.", false},        // r = 2
-        {"1.2..3", false},        // p3 - p2 = 1
-        {"1.2345.6.7", false},    // p2 - p1 = 5
-        {"1.2.123456.7", false},  // p3 - p2 = 7
+        {"1234.1.1.1", false},     // p1 = 5
+        {".1.2.3", false},         // p1 = 1
+        {"1..2.3", false},         // p2 - p1 = 1
+        {"1.2.3.", false},         // r = 2
+        {"1.2..3", false},         // p3 - p2 = 1
+        {"1.2345.6.7", false},     // p2 - p1 = 5
+        {"1.2.123456.7", false},   // p3 - p2 = 7
         {"1.2.3.4567890", false},  // r = 9
         {"1.2.3.456789", true},    // r = 8
     };
@@ -92,9 +92,8 @@ TEST(IsDottedQuad, ShapeOnly) {
 TEST(EndsWithTld, LowerCaseSuffixWithOrWithoutFinalDot) {
     const std::vector<std::string> toplist = {"com", "tld"};
     const std::vector<BoolCase> cases = {
-        {"host.TLD", true},  {"host.tld.", true}, {"tld.zone.tld", true}, {"host.tldx", false},
-        {"tld", false},      {"tld.", false},     {".tld", true},          {"hosttld", false},
-        {"host.tld..", false}, {"a.CoM.", true},
+        {"host.TLD", true}, {"host.tld.", true}, {"tld.zone.tld", true}, {"host.tldx", false},  {"tld", false},
+        {"tld.", false},    {".tld", true},      {"hosttld", false},     {"host.tld..", false}, {"a.CoM.", true},
     };
     for (const auto& c : cases) EXPECT_EQ(EndsWithTld(c.text, toplist), c.expected) << show(c.text);
     EXPECT_FALSE(EndsWithTld("host.tld", {}));
@@ -117,7 +116,7 @@ TEST(CountBlankRuns, RunsExcludingLastCharacter) {
         {"a     b     c     d", 3},
         {"a b ", 1},  // the trailing blank is the excluded last character
         {"a  b c", 2},
-        {"a  ", 1},   // the run's last blank is excluded, the run remains
+        {"a  ", 1},  // the run's last blank is excluded, the run remains
         {"", 0},
         {" ", 0},
         {"  a", 1},
@@ -144,11 +143,11 @@ TEST(ExtractNumbers, CollectsNumbersUpToComment) {
         {"  96110801 ", 1, "96110801 "},
         {"1 2", 1, "1  2"},
         {"( 3600", 1, "3600"},
-        {"3600)", 1, "3600)"},                        // only a blank ends a number
+        {"3600)", 1, "3600)"},  // only a blank ends a number
         {"", 1, ""},
-        {"1 ; 2 3", 1, "1 "},                         // the comment ends the scan
-        {"10 20 30", 4, "20  30"},                    // start is a 1-based position
-        {"10 20", 0, "10  20"},                       // a start below 1 counts as 1
+        {"1 ; 2 3", 1, "1 "},       // the comment ends the scan
+        {"10 20 30", 4, "20  30"},  // start is a 1-based position
+        {"10 20", 0, "10  20"},     // a start below 1 counts as 1
         {"12 34", 2, "2  34"},
         {"x 7200 ( 3600 ) 60", 1, "7200  3600  60"},  // characters between numbers are dropped
         {"10 20", 99, ""},

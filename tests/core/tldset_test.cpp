@@ -20,11 +20,10 @@ TEST(TldSet, AnswersAsEndsWithTld) {
         bool expected;
     };
     const std::vector<Case> cases = {
-        {"host.TLD", true},   {"host.tld.", true},    {"tld.zone.tld", true}, {"host.tldx", false},
-        {"tld", false},       {"tld.", false},        {".tld", true},         {"hosttld", false},
-        {"host.tld..", false}, {"a.CoM.", true},      {"x.co.uk", true},      {"x.CO.UK.", true},
-        {"xco.uk", false},    {"co.uk", false},       {"host.biz", true},     {"", false},
-        {".", false},         {"..", false},          {"host.uk", false},     {"a.b.c.d.com", true},
+        {"host.TLD", true}, {"host.tld.", true}, {"tld.zone.tld", true}, {"host.tldx", false},  {"tld", false},
+        {"tld.", false},    {".tld", true},      {"hosttld", false},     {"host.tld..", false}, {"a.CoM.", true},
+        {"x.co.uk", true},  {"x.CO.UK.", true},  {"xco.uk", false},      {"co.uk", false},      {"host.biz", true},
+        {"", false},        {".", false},        {"..", false},          {"host.uk", false},    {"a.b.c.d.com", true},
     };
     TldSet set(toplist);
     for (const auto& c : cases) {

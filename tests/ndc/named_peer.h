@@ -50,8 +50,8 @@ inline Ran runWith(const std::filesystem::path& program, const std::vector<std::
 
 // dig @127.0.0.1 -p PORT NAME A +short: the answer's lines.
 inline std::vector<std::string> digA(int port, const std::string& name) {
-    Ran r = runWith(*bindProgram("dig"), {"@127.0.0.1", "-p", std::to_string(port), name, "A", "+short", "+time=2",
-                                          "+tries=1"});
+    Ran r = runWith(*bindProgram("dig"),
+                    {"@127.0.0.1", "-p", std::to_string(port), name, "A", "+short", "+time=2", "+tries=1"});
     std::vector<std::string> out;
     if (r.code != 0) return out;
     for (const auto& l : platform::splitLines(r.output))

@@ -29,13 +29,14 @@ int count(const std::string& text, const std::string& part) {
 }
 
 std::string zone(int serial, bool withNew) {
-    std::string z = "$TTL 300\n"
-                    "@ IN SOA ns1.example.com. hostmaster.example.com. " +
-                    std::to_string(serial) +
-                    " 3600 600 86400 300\n"
-                    "@ IN NS ns1.example.com.\n"
-                    "ns1 IN A 192.0.2.1\n"
-                    "www IN A 192.0.2.10\n";
+    std::string z =
+        "$TTL 300\n"
+        "@ IN SOA ns1.example.com. hostmaster.example.com. " +
+        std::to_string(serial) +
+        " 3600 600 86400 300\n"
+        "@ IN NS ns1.example.com.\n"
+        "ns1 IN A 192.0.2.1\n"
+        "www IN A 192.0.2.10\n";
     if (withNew) z += "new IN A 192.0.2.20\n";
     return z;
 }
@@ -73,21 +74,26 @@ protected:
 
     void writeConf(const std::string& extraOptions) {
         const std::string dir = t.path().string();
-        t.write("named.conf",
-                "include \"" + dir + "/rndc.key\";\n"
-                "controls { inet 127.0.0.1 port " + std::to_string(ctlPort) +
-                    " allow { 127.0.0.1; } keys { \"vardolin-test\"; }; };\n"
-                "options {\n"
-                "\tdirectory \"" + dir + "\";\n"
-                "\tlisten-on port " + std::to_string(dnsPort) + " { 127.0.0.1; };\n"
-                "\tlisten-on-v6 { none; };\n"
-                "\tpid-file \"named.pid\";\n"
-                "\tsession-keyfile \"session.key\";\n"
-                "\tdump-file \"dumps/the-dump.db\";\n"
-                "\trecursion no;\n\tnotify no;\n\tdnssec-validation no;\n" +
-                    extraOptions +
-                    "};\n"
-                    "zone \"example.com\" { type primary; file \"example.com.db\"; };\n");
+        t.write("named.conf", "include \"" + dir +
+                                  "/rndc.key\";\n"
+                                  "controls { inet 127.0.0.1 port " +
+                                  std::to_string(ctlPort) +
+                                  " allow { 127.0.0.1; } keys { \"vardolin-test\"; }; };\n"
+                                  "options {\n"
+                                  "\tdirectory \"" +
+                                  dir +
+                                  "\";\n"
+                                  "\tlisten-on port " +
+                                  std::to_string(dnsPort) +
+                                  " { 127.0.0.1; };\n"
+                                  "\tlisten-on-v6 { none; };\n"
+                                  "\tpid-file \"named.pid\";\n"
+                                  "\tsession-keyfile \"session.key\";\n"
+                                  "\tdump-file \"dumps/the-dump.db\";\n"
+                                  "\trecursion no;\n\tnotify no;\n\tdnssec-validation no;\n" +
+                                  extraOptions +
+                                  "};\n"
+                                  "zone \"example.com\" { type primary; file \"example.com.db\"; };\n");
     }
 
     Ran ndc(const std::vector<std::string>& args, const platform::Environment& extra = {}) {
@@ -191,7 +197,9 @@ TEST_F(NdcTest, FailuresSayWhatFailedWithTheirOwnExitCode) {
         {{"RELOAD"}, {{"VARDOLIN_SYSTEM_SERVICE", "maybe"}}, 3, "not understood: VARDOLIN_SYSTEM_SERVICE"},
         {{"RELOAD"}, {{"VARDOLIN_RNDC_KEY", "/nonexistent/rndc.key"}}, 3, "the control key /nonexistent/rndc.key"},
         {{"RELOAD"}, {}, 6, "rndc reload failed: "},
-        {{"START", "\\\\far"}, {{"VARDOLIN_RNDC_ADDRESS", bad}}, 8,
+        {{"START", "\\\\far"},
+         {{"VARDOLIN_RNDC_ADDRESS", bad}},
+         8,
          "named on \\\\far (control channel 198.51.100.7 port "},
         {{"DUMPDB", "\\\\far"}, {{"VARDOLIN_RNDC_ADDRESS", bad}}, 8, "is on another computer"},
         {{"STATS", "\\\\far"}, {{"VARDOLIN_RNDC_ADDRESS", bad}}, 8, "is on another computer"},
@@ -236,10 +244,12 @@ TEST_F(NdcTest, SystemServiceIsStartedThroughTheServiceManager) {
     // system's unit would (its own configuration is ours here).
     const auto bin = t / "bin";
     const std::string named = testing::bindProgram("named")->string();
-    t.write("bin/systemctl", "#!/bin/sh\necho \"$@\" >> '" + (t / "systemctl.log").string() + "'\n" +
-                                 "if [ \"$2\" = broken ]; then echo 'Failed to start broken.service: Unit broken.service "
-                                 "not found.' >&2; exit 5; fi\n"
-                                 "exec '" + named + "' -c '" + conf().string() + "'\n");
+    t.write("bin/systemctl",
+            "#!/bin/sh\necho \"$@\" >> '" + (t / "systemctl.log").string() + "'\n" +
+                "if [ \"$2\" = broken ]; then echo 'Failed to start broken.service: Unit broken.service "
+                "not found.' >&2; exit 5; fi\n"
+                "exec '" +
+                named + "' -c '" + conf().string() + "'\n");
     ::chmod((bin / "systemctl").c_str(), 0755);
     const std::string path = bin.string() + ":" + (std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin");
     platform::Environment service{{"VARDOLIN_SYSTEM_SERVICE", "yes"}, {"PATH", path}};

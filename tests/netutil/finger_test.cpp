@@ -330,24 +330,24 @@ void expectCutOff(const std::string& piece, int everyMs, const std::function<voi
 template <class Page>
 void endlessAnswersAreCutOff() {
     // The default limits: 10000 lines, or 1 MiB.
-    expectCutOff<Page>("line\r\n", 0, [](AnswerLimit&) {}, "10000 lines");
-    expectCutOff<Page>(std::string(1000, 'w') + "\r\n", 0, [](AnswerLimit&) {}, "1048576 bytes");
+    expectCutOff<Page>(
+        "line\r\n", 0, [](AnswerLimit&) {}, "10000 lines");
+    expectCutOff<Page>(
+        std::string(1000, 'w') + "\r\n", 0, [](AnswerLimit&) {}, "1048576 bytes");
     // No line break at all: long pieces are lines of their own, and the bytes
     // still count.
-    expectCutOff<Page>(std::string(4096, 'n'), 0, [](AnswerLimit& l) { l.maxBytes = 256 * 1024; }, "262144 bytes");
+    expectCutOff<Page>(
+        std::string(4096, 'n'), 0, [](AnswerLimit& l) { l.maxBytes = 256 * 1024; }, "262144 bytes");
     // A trickle that never ends meets the time limit.
-    expectCutOff<Page>("slow\r\n", 20, [](AnswerLimit& l) { l.maxMs = 1000; }, "1 second");
+    expectCutOff<Page>(
+        "slow\r\n", 20, [](AnswerLimit& l) { l.maxMs = 1000; }, "1 second");
 }
 
 }  // namespace
 
-TEST(EndlessAnswer, FingerKeepsABoundedAnswerAndClosesWithALineThatSaysSo) {
-    endlessAnswersAreCutOff<Tfingerpage>();
-}
+TEST(EndlessAnswer, FingerKeepsABoundedAnswerAndClosesWithALineThatSaysSo) { endlessAnswersAreCutOff<Tfingerpage>(); }
 
-TEST(EndlessAnswer, WhoisKeepsABoundedAnswerAndClosesWithALineThatSaysSo) {
-    endlessAnswersAreCutOff<Twhoispage>();
-}
+TEST(EndlessAnswer, WhoisKeepsABoundedAnswerAndClosesWithALineThatSaysSo) { endlessAnswersAreCutOff<Twhoispage>(); }
 
 TEST(EndlessAnswer, AnAnswerWithinTheLimitsIsKeptWhole) {
     // Exactly the line limit: nothing is cut.

@@ -6,16 +6,16 @@
 // says why it could not start.
 #pragma once
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
-#include <fcntl.h>
 #include <filesystem>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 #include "platform/files.h"
@@ -53,11 +53,14 @@ public:
         std::string conf = "options {\n  directory \"" + dir_.string() + "\";\n  listen-on port " +
                            std::to_string(port_) +
                            " { 127.0.0.1; };\n  listen-on-v6 { none; };\n  recursion no;\n  notify no;\n"
-                           "  dnssec-validation no;\n  pid-file \"" + (dir_ / "named.pid").string() +
-                           "\";\n  session-keyfile \"" + (dir_ / "session.key").string() +
-                           "\";\n  managed-keys-directory \"" + dir_.string() + "\";\n};\ncontrols { };\n"
-                           "zone \".\" { type hint; file \"" + (dir_ / "root.hint").string() + "\"; };\n";
-        (void)platform::writeFileAtomic(dir_ / "root.hint", ". 3600 IN NS a.root.local.\na.root.local. 3600 IN A 127.0.0.1\n");
+                           "  dnssec-validation no;\n  pid-file \"" +
+                           (dir_ / "named.pid").string() + "\";\n  session-keyfile \"" +
+                           (dir_ / "session.key").string() + "\";\n  managed-keys-directory \"" + dir_.string() +
+                           "\";\n};\ncontrols { };\n"
+                           "zone \".\" { type hint; file \"" +
+                           (dir_ / "root.hint").string() + "\"; };\n";
+        (void)platform::writeFileAtomic(dir_ / "root.hint",
+                                        ". 3600 IN NS a.root.local.\na.root.local. 3600 IN A 127.0.0.1\n");
         for (const auto& z : zones) {
             const auto file = dir_ / (z.name + ".db");
             (void)platform::writeFileAtomic(file, z.text);

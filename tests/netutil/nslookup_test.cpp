@@ -144,8 +144,7 @@ TEST_F(NsLookupTest, CountdownGivesUpAfterTheTimeOut) {
     Lines captions;
     page.changed = [&] { captions.push_back(page.nslookcaption); };
     page.nslooktimerTimer(ws);  // 3 s after
-    EXPECT_EQ(p.transcript,
-              Lines{"message|Attention!|NS Lookup could not complete your request in the time allowed."});
+    EXPECT_EQ(p.transcript, Lines{"message|Attention!|NS Lookup could not complete your request in the time allowed."});
     EXPECT_EQ(captions.front(), "Seconds before Timeout: 0");
     EXPECT_EQ(page.nslookcaption, "Timeout in Seconds");
     EXPECT_FALSE(page.nslooktimerEnabled);
@@ -165,8 +164,7 @@ TEST_F(NsLookupTest, ZeroTimeOutGivesUpAtTheFirstCheckUnlessTheListingIsThere) {
     page.nstimeout = "0";
     page.nslookgoClick(ws);
     page.nslooktimerTimer(ws);
-    EXPECT_EQ(p.transcript,
-              Lines{"message|Attention!|NS Lookup could not complete your request in the time allowed."});
+    EXPECT_EQ(p.transcript, Lines{"message|Attention!|NS Lookup could not complete your request in the time allowed."});
 
     p.transcript.clear();
     page.nslookgoClick(ws);
@@ -238,9 +236,8 @@ TEST(NsListing, FiltersATransferByType) {
     EXPECT_EQ(ListingOfTransfer(axfr, {"MX"}), Lines{mx});
     EXPECT_EQ(ListingOfTransfer(axfr, {"mx"}), Lines{mx});
     EXPECT_EQ(ListingOfTransfer(axfr, {"ANY"}).size(), 4u);  // the closing SOA left out
-    EXPECT_EQ(ListingOfTransfer(axfr, {"A", "NS"}),
-              (Lines{" zone.tld.                      NS     ns1.zone.tld.",
-                     " mail.zone.tld.                 A      10.0.0.2"}));
+    EXPECT_EQ(ListingOfTransfer(axfr, {"A", "NS"}), (Lines{" zone.tld.                      NS     ns1.zone.tld.",
+                                                           " mail.zone.tld.                 A      10.0.0.2"}));
     EXPECT_TRUE(ListingOfTransfer(axfr, {"TXT"}).empty());
     EXPECT_TRUE(ListingOfTransfer("; Transfer failed.\n", {"ANY"}).empty());
 }
@@ -271,9 +268,9 @@ struct NamedLookupTest : NsLookupTest {
 
     static void SetUpTestSuite() {
         serverDir = std::make_unique<TempDir>();
-        named = std::make_unique<NamedPeer>(serverDir->path() / "named",
-                                            std::vector<NamedZone>{{"zone.tld", kZone, "127.0.0.1;"},
-                                                                   {"closed.tld", kClosedZone, "none;"}});
+        named = std::make_unique<NamedPeer>(
+            serverDir->path() / "named",
+            std::vector<NamedZone>{{"zone.tld", kZone, "127.0.0.1;"}, {"closed.tld", kClosedZone, "none;"}});
     }
     static void TearDownTestSuite() {
         named.reset();
@@ -417,15 +414,17 @@ TEST_F(EndlessTransferTest, TheListingStopsAtItsSizeLimitWithALineThatSaysSo) {
     const std::string listing = read("output.txt");
     EXPECT_TRUE(listing.starts_with("[127.0.0.1]\r\n"));
     EXPECT_LT(listing.size(), 2u * 256 * 1024);  // the listing lays out what dig wrote, padded
-    EXPECT_TRUE(listing.ends_with("\r\n*** The listing was cut off here: the transfer of zone.tld was stopped "
-                                  "because it went on beyond 262144 bytes.\r\n"))
+    EXPECT_TRUE(
+        listing.ends_with("\r\n*** The listing was cut off here: the transfer of zone.tld was stopped "
+                          "because it went on beyond 262144 bytes.\r\n"))
         << listing.substr(listing.size() > 300 ? listing.size() - 300 : 0);
     EXPECT_NE(listing.find(" zone.tld.                      A      10.0.0.1\r\n"), std::string::npos);
 
     page.nslooktimerTimer(ws);
     EXPECT_TRUE(p.transcript.empty()) << p.transcript.front();
-    EXPECT_EQ(page.nslookmemo.lines.back(), "*** The listing was cut off here: the transfer of zone.tld was stopped "
-                                            "because it went on beyond 262144 bytes.");
+    EXPECT_EQ(page.nslookmemo.lines.back(),
+              "*** The listing was cut off here: the transfer of zone.tld was stopped "
+              "because it went on beyond 262144 bytes.");
 }
 
 TEST_F(EndlessTransferTest, TheListingStopsAtItsTimeLimit) {

@@ -12,19 +12,19 @@
 //   ClosedPort   a port on which nothing listens (connects are refused).
 #pragma once
 
-#include "tests/support/ports.h"
 #include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <mutex>
-#include <netinet/in.h>
-#include <poll.h>
 #include <string>
-#include <sys/socket.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
+#include "tests/support/ports.h"
 
 namespace vardolin::testing {
 
@@ -84,23 +84,21 @@ private:
                 requests_.push_back(got);
             }
             switch (mode_) {
-            case Mode::Answer:
-                for (size_t off = 0; off < reply_.size();) {
-                    const ssize_t n = ::send(c, reply_.data() + off, reply_.size() - off, MSG_NOSIGNAL);
-                    if (n <= 0) break;
-                    off += size_t(n);
+                case Mode::Answer:
+                    for (size_t off = 0; off < reply_.size();) {
+                        const ssize_t n = ::send(c, reply_.data() + off, reply_.size() - off, MSG_NOSIGNAL);
+                        if (n <= 0) break;
+                        off += size_t(n);
+                    }
+                    ::close(c);
+                    break;
+                case Mode::Silent: held_.push_back(c); break;
+                case Mode::Reset: {
+                    linger l{1, 0};
+                    ::setsockopt(c, SOL_SOCKET, SO_LINGER, &l, sizeof l);
+                    ::close(c);
+                    break;
                 }
-                ::close(c);
-                break;
-            case Mode::Silent:
-                held_.push_back(c);
-                break;
-            case Mode::Reset: {
-                linger l{1, 0};
-                ::setsockopt(c, SOL_SOCKET, SO_LINGER, &l, sizeof l);
-                ::close(c);
-                break;
-            }
             }
         }
     }

@@ -2,13 +2,13 @@
 // name service of the test's own, so that no query leaves the machine.
 #include <gtest/gtest.h>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <condition_variable>
 #include <map>
 #include <mutex>
-#include <netinet/in.h>
 #include <regex>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include "netutil/ping.h"
 #include "tests/support/scripted_prompter.h"

@@ -10,11 +10,11 @@
 #include <QTest>
 #include <QTimer>
 
-#include <functional>
-#include <memory>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <functional>
+#include <memory>
 
 #include "netutil/ui/utilitiespanel.h"
 #include "server/namedconf.h"
@@ -83,7 +83,8 @@ private slots:
             const char* typed;
             std::function<int()> page, stored;
         } fields[] = {
-            {panel->fingerport, "7979", [&] { return panel->fingerPage().port; }, [&] { return ws->network.fingerPort; }},
+            {panel->fingerport, "7979", [&] { return panel->fingerPage().port; },
+             [&] { return ws->network.fingerPort; }},
             {panel->whoisport, "4343", [&] { return panel->whoisPage().port; }, [&] { return ws->network.whoisPort; }},
             {panel->nslookport, "5353", [&] { return panel->nslookPage().nslookport; },
              [&] { return ws->network.nsLookupPort; }},
@@ -189,8 +190,8 @@ private slots:
             QWidget* page = panel->utilityTabs->widget(i);
             QApplication::processEvents();
             for (QWidget* w : page->findChildren<QWidget*>()) {
-                if (!w->isVisible() || !(qobject_cast<QLabel*>(w) || qobject_cast<QPushButton*>(w) ||
-                                         qobject_cast<QComboBox*>(w)))
+                if (!w->isVisible() ||
+                    !(qobject_cast<QLabel*>(w) || qobject_cast<QPushButton*>(w) || qobject_cast<QComboBox*>(w)))
                     continue;
                 QVERIFY2(w->width() >= w->sizeHint().width() && w->height() >= w->minimumSizeHint().height(),
                          qPrintable(panel->utilityTabs->tabText(i) + ": " + w->objectName() + " " +
@@ -228,8 +229,9 @@ private slots:
         panel->utilityTabs->setCurrentIndex(3);
         panel->tDomain->setText("zone.tld");
         QTest::mouseClick(panel->bLookUp, Qt::LeftButton);
-        QTRY_COMPARE(lines(panel->mResponse), (QStringList{"Looking up host 127.0.0.1...", "Connecting to 127.0.0.1 ...",
-                                                           "Domain Name: ZONE.TLD", "Status: active"}));
+        QTRY_COMPARE(lines(panel->mResponse),
+                     (QStringList{"Looking up host 127.0.0.1...", "Connecting to 127.0.0.1 ...",
+                                  "Domain Name: ZONE.TLD", "Status: active"}));
         QCOMPARE(peer.requests(), std::vector<std::string>{"zone.tld\r\n"});
     }
 

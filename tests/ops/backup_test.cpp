@@ -38,7 +38,8 @@ protected:
     }
     // The confirmation a restore asks for, listing what it will replace.
     static std::string restoreQuestion(const std::vector<std::string>& replaced) {
-        std::string text = "ask|Confirmation|Restore Server replaces these files with their copies in C:\\DNS\\dnsbackup:";
+        std::string text =
+            "ask|Confirmation|Restore Server replaces these files with their copies in C:\\DNS\\dnsbackup:";
         for (const std::string& r : replaced) text += "\n" + r;
         return text + "\n\nThe files you have now are lost. Restore them?|Yes,No";
     }
@@ -63,8 +64,8 @@ TEST_F(BackupTest, FirstBackupCopiesTheFilesAndTheBootFileButNoFolders) {
     EXPECT_FALSE(fs::exists(backup() / "dnsbackup"));
     EXPECT_EQ(ws.cwd, "C:\\DNS");
     EXPECT_EQ(prompter.events,
-              (std::vector<std::string>{"caption|Backing up data files...", "progress|30", "progress|60",
-                                        "progress|85", "progress|100", "caption|Progress...", "hide"}));
+              (std::vector<std::string>{"caption|Backing up data files...", "progress|30", "progress|60", "progress|85",
+                                        "progress|100", "caption|Progress...", "hide"}));
     EXPECT_EQ(prompter.transcript, (std::vector<std::string>{"message|Attention!|Backup completed successfully."}));
 }
 
@@ -86,7 +87,8 @@ TEST_F(BackupTest, AMissingDataDirectoryEndsTheBackupWithItsProgressWindowHidden
     EXPECT_FALSE(BackupServer(ws));
     EXPECT_FALSE(prompter.progressShown);
     ASSERT_EQ(prompter.transcript.size(), 1u);
-    EXPECT_EQ(prompter.transcript[0].rfind("ask|Error|I/O error: the data directory C:\\GONE cannot be opened.", 0), 0u);
+    EXPECT_EQ(prompter.transcript[0].rfind("ask|Error|I/O error: the data directory C:\\GONE cannot be opened.", 0),
+              0u);
     EXPECT_EQ(ws.cwd, "C:\\WINNT\\");
 }
 
@@ -95,8 +97,9 @@ TEST_F(BackupTest, AFailedCopyIsNeverReportedAsSuccess) {
     t.write("c/DNS/dnsbackup", "in the way");
     EXPECT_FALSE(BackupServer(ws));
     ASSERT_EQ(prompter.transcript.size(), 1u);
-    EXPECT_EQ(prompter.transcript[0].rfind("message|Error!|The backup folder C:\\DNS\\dnsbackup could not be created.", 0),
-              0u);
+    EXPECT_EQ(
+        prompter.transcript[0].rfind("message|Error!|The backup folder C:\\DNS\\dnsbackup could not be created.", 0),
+        0u);
     EXPECT_FALSE(prompter.progressShown);
 
     // A backed-up name taken by a folder: that file cannot be written.
@@ -324,8 +327,9 @@ TEST_F(BackupTest, RestoreAsksBeforeItReplacesAnything) {
     prompter.transcript.clear();
     prompter.button(Button::Yes);
     EXPECT_TRUE(RestoreServer(ws));
-    EXPECT_EQ(prompter.transcript, (std::vector<std::string>{question, "message|Attention!|Restore completed "
-                                                                       "successfully."}));
+    EXPECT_EQ(prompter.transcript, (std::vector<std::string>{question,
+                                                             "message|Attention!|Restore completed "
+                                                             "successfully."}));
     EXPECT_EQ(t.read("c/DNS/zone.tld.DNS"), "zone v1\r\n");
     EXPECT_EQ(t.read("c/DNS/old.tld.DNS"), "gone since\r\n");
     EXPECT_FALSE(fs::exists(fs::symlink_status(t / "c/DNS/linked.DNS")));

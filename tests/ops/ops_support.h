@@ -21,8 +21,8 @@ public:
     explicit FtpServer(const std::filesystem::path& root) {
         port_ = freeLoopbackPort();
         log_ = root.parent_path() / ("ftpserver-" + std::to_string(port_) + ".log");
-        peer_.startPython("pyftpdlib", {"-p", std::to_string(port_), "-d", root.string(), "-i", "127.0.0.1"},
-                          log_, port_);
+        peer_.startPython("pyftpdlib", {"-p", std::to_string(port_), "-d", root.string(), "-i", "127.0.0.1"}, log_,
+                          port_);
     }
     FtpServer(const FtpServer&) = delete;
     FtpServer& operator=(const FtpServer&) = delete;

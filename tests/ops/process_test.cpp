@@ -22,8 +22,9 @@ std::filesystem::path script(const TempDir& t, const std::string& name, const st
 TEST(Process, ArgumentsArriveLiterallyAndOutputIsHidden) {
     TempDir t;
     const auto out = t / "args.txt";
-    auto prog = script(t, "rec", "for a in \"$@\"; do printf '[%s]\\n' \"$a\"; done > '" + out.string() +
-                                     "'\necho noise\necho more >&2\nexit 3\n");
+    auto prog = script(t, "rec",
+                       "for a in \"$@\"; do printf '[%s]\\n' \"$a\"; done > '" + out.string() +
+                           "'\necho noise\necho more >&2\nexit 3\n");
     const std::vector<std::string> args = {"START", "\\\\NS 1", "$(touch pwned)", "a;b|c", "`id`", "*", ""};
     auto r = platform::runProcess(prog, args, true);
     EXPECT_TRUE(r.started);

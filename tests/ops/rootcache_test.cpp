@@ -83,9 +83,9 @@ protected:
     bool sawVisible = false;
 };
 
-#define START_FTP_OR_SKIP()                                                                        \
-    do {                                                                                           \
-        if (!startServer()) GTEST_SKIP() << "no FTP server on 127.0.0.1: " << server->error();    \
+#define START_FTP_OR_SKIP()                                                                    \
+    do {                                                                                       \
+        if (!startServer()) GTEST_SKIP() << "no FTP server on 127.0.0.1: " << server->error(); \
     } while (0)
 
 TEST_F(RootCacheTest, DownloadLandsInCacheTmpAndTheTimerCopiesItIntoTheDataDirectory) {
@@ -211,7 +211,10 @@ TEST(RootHints, OnlyARootListWithAnAddressedServerPasses) {
         {"", "it is empty"},
         {" \r\n\t\n", "it is empty"},
         {"<html><body>550 Not found</body></html>\n", kNoRootNs},
-        {std::string("\x7f" "ELF\x02\x01\x01\0\0\0 binary", 17), kNoRootNs},
+        {std::string("\x7f"
+                     "ELF\x02\x01\x01\0\0\0 binary",
+                     17),
+         kNoRootNs},
         {"zone.tld. NS a.root-servers.net.\na.root-servers.net. A 198.41.0.4\n", kNoRootNs},
         {". NS a.root-servers.net.\n", kNoAddress},
         {". NS a.root-servers.net.\nb.root-servers.net. A 198.41.0.4\n", kNoAddress},
@@ -386,9 +389,9 @@ TEST_F(RootCacheRefusalTest, ACacheTmpThatIsNotARootListIsNotCopiedByTheTimer) {
     prompter.transcript.clear();
     datamod.cachetimer.fire();
     EXPECT_EQ(prompter.transcript,
-              (std::vector<std::string>{"message|Attention!|The root cache file " + (t / "start" / "cache.tmp").string() +
-                                        " is not a list of root name servers: " + kNoRootNs +
-                                        ". The cache view and cache.dns were left as they were."}));
+              (std::vector<std::string>{"message|Attention!|The root cache file " +
+                                        (t / "start" / "cache.tmp").string() + " is not a list of root name servers: " +
+                                        kNoRootNs + ". The cache view and cache.dns were left as they were."}));
     EXPECT_EQ(ws.main.richedit1, kOldRootList);
     EXPECT_EQ(t.read("c/DNS/cache.dns"), kOldRootList);
     EXPECT_FALSE(datamod.cachetimer.enabled());
@@ -398,12 +401,9 @@ TEST(RootCachePassword, MadeFromTheAdministratorsAddress) {
     struct Row {
         std::string in, out;
     } rows[] = {
-        {"admin@zone.tld", "admin@zone.tld"},
-        {"hostmaster.zone.tld", "hostmaster@zone.tld"},
-        {"  admin@zone.tld ", "admin@zone.tld"},
-        {"", "anonymous@"},
-        {"a@b\r\nDELE x", "a@bDELE x"},
-        {"nodots", "nodots"},
+        {"admin@zone.tld", "admin@zone.tld"},    {"hostmaster.zone.tld", "hostmaster@zone.tld"},
+        {"  admin@zone.tld ", "admin@zone.tld"}, {"", "anonymous@"},
+        {"a@b\r\nDELE x", "a@bDELE x"},          {"nodots", "nodots"},
     };
     for (const auto& r : rows) EXPECT_EQ(RootCache::anonymousPassword(r.in), r.out) << r.in;
 }

@@ -90,8 +90,8 @@ TEST_F(ServerControlTest, StartAndStopAreRefusedTwiceInARow) {
     EXPECT_EQ(statuses(), (std::vector<std::string>{"Server already stopped."}));
 
     // Stopped: the other four are refused with one text; Start is allowed.
-    for (ServerCommand c : {ServerCommand::Reload, ServerCommand::Restart, ServerCommand::ViewDatabase,
-                            ServerCommand::ViewStatistics}) {
+    for (ServerCommand c :
+         {ServerCommand::Reload, ServerCommand::Restart, ServerCommand::ViewDatabase, ServerCommand::ViewStatistics}) {
         clear();
         control.run(c);
         EXPECT_TRUE(calls().empty());
@@ -126,7 +126,8 @@ TEST_P(ServerControlCases, ParametersFollowTheServerAndThisComputer) {
         control.run(c.command);
     }
     EXPECT_EQ(calls(), c.call.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.call});
-    EXPECT_EQ(prompter.transcript, c.message.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.message});
+    EXPECT_EQ(prompter.transcript,
+              c.message.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.message});
     if (!c.message.empty()) {
         EXPECT_TRUE(prompter.events.empty());  // the status panel stays as it was
         EXPECT_FALSE(datamod.servertimer.enabled());
@@ -221,10 +222,13 @@ protected:
         ws.main.path = "C:\\WINNT";
         ws.main.inifile = "named.boot";
         ws.settingsFile = t / "settings.ini";
-        t.write("bin2/ndc.exe", "#!/bin/sh\n"
-                                "env | grep '^VARDOLIN_' | grep -v '^VARDOLIN_NDC=' | sort > '" + (t / "env.log").string() + "'\n"
-                                "if [ -n \"$NDC_FAIL\" ]; then [ \"$NDC_FAIL\" = quiet ] || "
-                                "echo \"ndc.exe: $NDC_FAIL\" >&2; exit 5; fi\n");
+        t.write("bin2/ndc.exe",
+                "#!/bin/sh\n"
+                "env | grep '^VARDOLIN_' | grep -v '^VARDOLIN_NDC=' | sort > '" +
+                    (t / "env.log").string() +
+                    "'\n"
+                    "if [ -n \"$NDC_FAIL\" ]; then [ \"$NDC_FAIL\" = quiet ] || "
+                    "echo \"ndc.exe: $NDC_FAIL\" >&2; exit 5; fi\n");
         ::chmod((t / "bin2" / "ndc.exe").c_str(), 0755);
     }
     std::vector<std::string> environment() const {
@@ -265,8 +269,8 @@ TEST_F(ServerControlBind9, NdcGetsTheServersSettingsAndAFreshNamedConf) {
 TEST_F(ServerControlBind9, WhatNdcSaysReplacesTheClosingText) {
     struct Case {
         ServerCommand command;
-        std::string fail;     // NDC_FAIL
-        std::string shown;    // status and message
+        std::string fail;   // NDC_FAIL
+        std::string shown;  // status and message
     } cases[] = {
         {ServerCommand::Start, "named did not start: unable to listen on any configured interfaces",
          "ndc.exe: named did not start: unable to listen on any configured interfaces"},

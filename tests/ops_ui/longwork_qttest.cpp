@@ -35,10 +35,8 @@ namespace {
 void whenModalIs(std::function<bool(QWidget*)> pick, std::function<void(QWidget*)> act) {
     QTimer::singleShot(10, [pick, act] {
         QWidget* w = QApplication::activeModalWidget();
-        if (w && pick(w))
-            act(w);
-        else
-            whenModalIs(pick, act);
+        if (w && pick(w)) act(w);
+        else whenModalIs(pick, act);
     });
 }
 
@@ -154,7 +152,8 @@ private slots:
         Workspace ws(p);
         ws.drives.set('C', (dir.path() / "c").string());
         dir.write("c/srv/named.boot", "directory C:\\\\srv\\\\zones\r\n");
-        for (int i = 0; i < 10; ++i) dir.write("c/srv/zones/z" + std::to_string(i) + ".dns", "zone " + std::to_string(i));
+        for (int i = 0; i < 10; ++i)
+            dir.write("c/srv/zones/z" + std::to_string(i) + ".dns", "zone " + std::to_string(i));
         ws.maindata.datapath = "C:\\srv\\zones";
         ws.maindata.tobeloaded = "C:\\srv\\named.boot";
         ws.main.inifile = "named.boot";
@@ -190,7 +189,8 @@ private slots:
         // Once more after two files changed, one of them keeping its length:
         // only those are copied anew.
         std::map<std::string, ino_t> before;
-        for (int i = 0; i < 10; ++i) before["z" + std::to_string(i)] = inodeOf(backup / ("z" + std::to_string(i) + ".dns"));
+        for (int i = 0; i < 10; ++i)
+            before["z" + std::to_string(i)] = inodeOf(backup / ("z" + std::to_string(i) + ".dns"));
         dir.write("c/srv/zones/z3.dns", "zone 3, changed");
         dir.write("c/srv/zones/z5.dns", "zone X");
         QVERIFY(BackupServer(ws));

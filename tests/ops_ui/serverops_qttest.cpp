@@ -120,7 +120,8 @@ private slots:
 
     void getCacheFileShowsTheFtpWindowDuringTheDownload() {
         Fixture f;
-        f.t.write("ftp/domain/named.root", ".  3600000  NS  A.ROOT-SERVERS.NET.\nA.ROOT-SERVERS.NET.  3600000  A  198.41.0.4\n");
+        f.t.write("ftp/domain/named.root",
+                  ".  3600000  NS  A.ROOT-SERVERS.NET.\nA.ROOT-SERVERS.NET.  3600000  A  198.41.0.4\n");
         testing::FtpServer server(f.t / "ftp");
         if (!server.running()) QSKIP(("no FTP server on 127.0.0.1: " + server.error()).c_str());
         f.ws.main.cacheserver = server.address();

@@ -38,13 +38,11 @@ TEST(FlatIndex, PositionsOfAGrowingListStayFindable) {
 
 // Keys under one hash value are told apart by their texts alone.
 TEST(FlatIndex, KeysSharingAHashAreToldApart) {
-    const std::vector<std::string> keys = {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l",
-                                           "m", "n", "o", "p", "q", "r", "s", "t"};
+    const std::vector<std::string> keys = {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j",
+                                           "k", "l", "m", "n", "o", "p", "q", "r", "s", "t"};
     FlatIndex index;
     index.clear(2);
-    const auto same = [&](const std::string& key) {
-        return [&, key](uint32_t k) { return keys[k] == key; };
-    };
+    const auto same = [&](const std::string& key) { return [&, key](uint32_t k) { return keys[k] == key; }; };
     for (uint32_t k = 0; k < keys.size(); ++k) {
         bool fresh = false;
         EXPECT_EQ(index.insertHashed(7, k, same(keys[k]), fresh), k);
@@ -59,13 +57,13 @@ TEST(FlatIndex, KeysSharingAHashAreToldApart) {
 
 TEST(QuickHash, EqualTextsHashAlikeAndNearTextsDiffer) {
     // Every length class (0, 1-3, 4-7, 8 and more, with a partial last word).
-    const std::vector<std::string> texts = {"",        "a",         "ab",         "abc",       "abcd",
-                                            "abcdefg", "abcdefgh",  "abcdefghi",  "10.0.0.1", "10.0.0.2",
-                                            "10.0.1.1", "host.zone.tld.", "host.zone.tle."};
+    const std::vector<std::string> texts = {
+        "",          "a",        "ab",       "abc",      "abcd",           "abcdefg",       "abcdefgh",
+        "abcdefghi", "10.0.0.1", "10.0.0.2", "10.0.1.1", "host.zone.tld.", "host.zone.tle."};
     for (size_t i = 0; i < texts.size(); ++i) {
         EXPECT_EQ(quickHash(texts[i]), quickHash(std::string(texts[i])));
-        for (size_t j = i + 1; j < texts.size(); ++j) EXPECT_NE(quickHash(texts[i]), quickHash(texts[j]))
-            << texts[i] << " / " << texts[j];
+        for (size_t j = i + 1; j < texts.size(); ++j)
+            EXPECT_NE(quickHash(texts[i]), quickHash(texts[j])) << texts[i] << " / " << texts[j];
     }
     TextSet set = {"Zone.TLD"};
     EXPECT_TRUE(set.contains(std::string_view("Zone.TLD")));
@@ -106,11 +104,8 @@ TEST(FolderIndex, NamesResolveAgainstTheListingWithoutRegardToCase) {
         std::string name, expected;
     };
     const std::vector<Case> cases = {
-        {"zone.tld.dns", "Zone.TLD.DNS"},
-        {"ZONE.TLD.DNS", "Zone.TLD.DNS"},
-        {"exact.dns", "exact.dns"},
-        {"new.DNS", "new.DNS"},
-        {"NEW.dns", "new.DNS"},  // made by the run a moment before
+        {"zone.tld.dns", "Zone.TLD.DNS"}, {"ZONE.TLD.DNS", "Zone.TLD.DNS"}, {"exact.dns", "exact.dns"},
+        {"new.DNS", "new.DNS"},           {"NEW.dns", "new.DNS"},  // made by the run a moment before
         {"other.dns", "other.dns"},
     };
     for (const auto& c : cases) EXPECT_EQ(index.target(c.name), tmp.path() / c.expected) << c.name;

@@ -1,15 +1,15 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
-#include <fcntl.h>
 #include <random>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 
 #include "platform/files.h"
 #include "tests/platform/zone_text.h"
@@ -50,8 +50,7 @@ pid_t startHelper(const Names& args) {
 
 int waitForExit(pid_t pid) {
     int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
     return status;
 }
 
@@ -127,7 +126,8 @@ TEST(Files, ReadsRegularFilesOnlyAndNoneOverTheLimit) {
     fs::create_symlink("real.DNS", dir / "link.DNS");
     EXPECT_EQ(readRegularFile(dir / "link.DNS").bytes, std::optional<std::string>("zone text"));
     EXPECT_EQ(readRegularFile(dir / "real.DNS", 9).bytes, std::optional<std::string>("zone text"));
-    EXPECT_EQ(readRegularFile(dir / "real.DNS", 8).error, "it is larger than 8 bytes, more than any file read here may hold");
+    EXPECT_EQ(readRegularFile(dir / "real.DNS", 8).error,
+              "it is larger than 8 bytes, more than any file read here may hold");
     EXPECT_FALSE(readFile("/proc/self/status", 16));
     EXPECT_TRUE(readFile("/proc/self/status"));
     ::alarm(0);

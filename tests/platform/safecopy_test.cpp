@@ -54,8 +54,8 @@ TEST_F(SafeCopy, ACopyTakesItsModeFromTheSourceAndTheUmaskOnly) {
         mode_t expected;
     };
     const Case cases[] = {
-        {0644, 0, 0644},       {0600, 0, 0600},    {04755, 0, 0644},     {0666, 0, 0644},
-        {0644, 04755, 0644},   {0600, 0666, 0600}, {02775, 06777, 0644}, {0400, 0644, 0400},
+        {0644, 0, 0644},     {0600, 0, 0600},    {04755, 0, 0644},     {0666, 0, 0644},
+        {0644, 04755, 0644}, {0600, 0666, 0600}, {02775, 06777, 0644}, {0400, 0644, 0400},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.source) + " over " + std::to_string(c.replaced));
@@ -210,8 +210,8 @@ TEST_F(SafeCopy, AFolderMadeForCopiesIsPrivate) {
 TEST(PlainFileName, OnlyANameInsideItsFolderIsPlain) {
     for (const char* name : {"cache.dns", "named.root", "zone.tld.DNS", "a b", ".hidden", "..x"})
         EXPECT_TRUE(isPlainFileName(name)) << name;
-    for (const char* name : {"", ".", "..", "/etc/passwd", "../x", "sub/x", "x/", "..\\x", "C:\\x", "C:x",
-                             "a\nb", "a\tb"})
+    for (const char* name :
+         {"", ".", "..", "/etc/passwd", "../x", "sub/x", "x/", "..\\x", "C:\\x", "C:x", "a\nb", "a\tb"})
         EXPECT_FALSE(isPlainFileName(name)) << name;
 }
 

@@ -25,7 +25,8 @@ DomainReg filledDomain() {
 
 TEST(IniFile, SettingReplacesItsLineAndLeavesEveryOtherLineInPlace) {
     IniFile ini = IniFile::parse(
-        "; kept comment\r\n[Other]\r\nA=1\r\n\r\n[DomainReg]\r\nCustom=keep\r\nAuthScheme=old\r\n\r\n[Tail]\r\nZ=9\r\n");
+        "; kept "
+        "comment\r\n[Other]\r\nA=1\r\n\r\n[DomainReg]\r\nCustom=keep\r\nAuthScheme=old\r\n\r\n[Tail]\r\nZ=9\r\n");
     ini.set("DomainReg", "authscheme", "new");  // names without regard to case
     ini.set("DomainReg", "Added", "x");
     ini.set("Fresh", "K", "v");
@@ -44,8 +45,8 @@ TEST(IniFile, AValueOfSeveralLinesReadsBackItsFirstLineAndIsReplacedWhole) {
     IniFile ini;
     ini.set("DomainReg", "PurposeEdit", "line one\r\nline two\r\n\r\nline four");
     ini.set("DomainReg", "Next", "n");
-    EXPECT_EQ(ini.lines(), (std::vector<std::string>{"[DomainReg]", "PurposeEdit=line one", "line two", "",
-                                                     "line four", "Next=n"}));
+    EXPECT_EQ(ini.lines(),
+              (std::vector<std::string>{"[DomainReg]", "PurposeEdit=line one", "line two", "", "line four", "Next=n"}));
     EXPECT_EQ(ini.value("DomainReg", "PurposeEdit"), "line one");
     // Rewritten: the lines it ran on over go with it; they do not pile up.
     ini.set("DomainReg", "PurposeEdit", "short\r\nsecond");
@@ -63,15 +64,14 @@ TEST(Records, DomainRecordValuesInTheirOrder) {
     d.reg.invoice = "P";
     ASSERT_TRUE(domainreg(f.ws, f.forms));
     const std::vector<std::string> names = {
-        "AuthScheme",   "AuthInfoEdit", "PurposeEdit",  "OOrgNameEdit",  "OAddrEdit",     "OCityEdit",
-        "OStateEdit",   "OZipEdit",     "OCountryEdit", "AHandleEdit",   "ARoleEdit",     "ANameEdit",
-        "AOrgEdit",     "AAddrEdit",    "ACityEdit",    "AStateEdit",    "AZipEdit",      "ACountryEdit",
-        "APhoneEdit",   "AFaxEdit",     "AMailEdit",    "THandleEdit",   "TRoleEdit",     "TNameEdit",
-        "TOrgEdit",     "TAddrEdit",    "TCityEdit",    "TStateEdit",    "TZipEdit",      "TCountryEdit",
-        "TPhoneEdit",   "TFaxEdit",     "TMailEdit",    "BHandleEdit",   "BRoleEdit",     "BNameEdit",
-        "BOrgEdit",     "BAddrEdit",    "BCityEdit",    "BStateEdit",    "BZipEdit",      "BCountryEdit",
-        "BPhoneEdit",   "BFaxEdit",     "BMailEdit",    "PriNSEdit",     "PriNSIPEdit",   "SecNSEdit",
-        "SecNSIPEdit",  "ThirdNSEdit",  "ThirdNSIPEdit", "fourthnsedit", "fourthnsipedit"};
+        "AuthScheme",  "AuthInfoEdit",  "PurposeEdit",  "OOrgNameEdit",  "OAddrEdit",   "OCityEdit",   "OStateEdit",
+        "OZipEdit",    "OCountryEdit",  "AHandleEdit",  "ARoleEdit",     "ANameEdit",   "AOrgEdit",    "AAddrEdit",
+        "ACityEdit",   "AStateEdit",    "AZipEdit",     "ACountryEdit",  "APhoneEdit",  "AFaxEdit",    "AMailEdit",
+        "THandleEdit", "TRoleEdit",     "TNameEdit",    "TOrgEdit",      "TAddrEdit",   "TCityEdit",   "TStateEdit",
+        "TZipEdit",    "TCountryEdit",  "TPhoneEdit",   "TFaxEdit",      "TMailEdit",   "BHandleEdit", "BRoleEdit",
+        "BNameEdit",   "BOrgEdit",      "BAddrEdit",    "BCityEdit",     "BStateEdit",  "BZipEdit",    "BCountryEdit",
+        "BPhoneEdit",  "BFaxEdit",      "BMailEdit",    "PriNSEdit",     "PriNSIPEdit", "SecNSEdit",   "SecNSIPEdit",
+        "ThirdNSEdit", "ThirdNSIPEdit", "fourthnsedit", "fourthnsipedit"};
     std::vector<std::string> expected = {"[DomainReg]"};
     for (const auto& n : names) expected.push_back(n + "=v-" + n);
     expected.push_back("Invoice=P");
@@ -184,9 +184,12 @@ TEST(Records, ContactRecordAndItsPublicChoice) {
     c.ContactMail = "jd@zone.tld";
     ASSERT_TRUE(contactreg(f.ws, f.forms));
     const auto lines = f.lines("contacts/John Doe.ini");
-    const std::vector<std::string> head = {"[ContactReg]",       "ContactType=M",
-                                           "NotifyUp=BEFORE-UPDATE", "NotifyUse=free text",
-                                           "ContactAuthenticationType=PGP", "Public=N"};
+    const std::vector<std::string> head = {"[ContactReg]",
+                                           "ContactType=M",
+                                           "NotifyUp=BEFORE-UPDATE",
+                                           "NotifyUse=free text",
+                                           "ContactAuthenticationType=PGP",
+                                           "Public=N"};
     ASSERT_GE(lines.size(), head.size());
     EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + long(head.size())), head);
     EXPECT_NE(std::find(lines.begin(), lines.end(), "Contactname=John Doe"), lines.end());
@@ -296,12 +299,12 @@ TEST(Defaults, DomainDefaultsAreWrittenUnderTheirOwnNamesAndComeBackOnLoad) {
     std::vector<std::string> names;
     for (const auto& v : s->values) names.push_back(v.name);
     const std::vector<std::string> expected = {
-        "Name",    "AuthInfo", "AuthScheme", "Purpose", "OrgName",  "OAddr",    "OCity",   "OState",   "OZip",
-        "OCountry", "AHandle", "ARole",      "AName",   "AAOrg",    "AAddr",    "ACity",   "AState",   "AZip",
-        "ACountry", "APhone",  "AFax",       "AMail",   "THandle",  "TRole",    "TName",   "TAOrg",    "TAddr",
-        "TCity",   "TState",   "TZip",       "TCountry", "TPhone",  "TFax",     "TMail",   "BHandle",  "BRole",
-        "BName",   "BOrg",     "BAddr",      "BCity",   "BState",   "BZip",     "BCountry", "BPhone",  "BFax",
-        "BMail",   "PriNS",    "PriNSIP",    "SecNS",   "SecNSIP",  "ThirdNS",  "ThirdNSIP", "FourthNS", "FourthNSIP"};
+        "Name",     "AuthInfo", "AuthScheme", "Purpose",  "OrgName", "OAddr",   "OCity",     "OState",   "OZip",
+        "OCountry", "AHandle",  "ARole",      "AName",    "AAOrg",   "AAddr",   "ACity",     "AState",   "AZip",
+        "ACountry", "APhone",   "AFax",       "AMail",    "THandle", "TRole",   "TName",     "TAOrg",    "TAddr",
+        "TCity",    "TState",   "TZip",       "TCountry", "TPhone",  "TFax",    "TMail",     "BHandle",  "BRole",
+        "BName",    "BOrg",     "BAddr",      "BCity",    "BState",  "BZip",    "BCountry",  "BPhone",   "BFax",
+        "BMail",    "PriNS",    "PriNSIP",    "SecNS",    "SecNSIP", "ThirdNS", "ThirdNSIP", "FourthNS", "FourthNSIP"};
     EXPECT_EQ(names, expected);
     EXPECT_EQ(read.store.text("DomainReg", "TPhone"), "tech phone");
     EXPECT_EQ(read.store.text("DomainReg", "APhone"), "admin phone");
@@ -449,7 +452,8 @@ TEST(FormRules, AuthorizationSchemeRule) {
 }
 
 TEST(FormRules, DeleteChoicesAskFirst) {
-    const std::string domainQ = "ask|Warning|You just chose to DELETE a domain.  Is this what you really want to do?|Yes,No";
+    const std::string domainQ =
+        "ask|Warning|You just chose to DELETE a domain.  Is this what you really want to do?|Yes,No";
     for (Button answer : {Button::Yes, Button::No}) {
         RegFixture f;
         f.prompter.button(answer).button(answer).button(answer);
@@ -464,8 +468,8 @@ TEST(FormRules, DeleteChoicesAskFirst) {
         ContactForm& c = f.forms.contact;
         DeleteContactRadioClick(f.ws, c);
         EXPECT_EQ(c.reg.operation, answer == Button::Yes ? "D" : "N");
-        for (bool e : {c.ContactAuthorizationInfoEnabled, c.ContactAuthorizationTypeEnabled,
-                       c.ContactNicHandleEnabled, c.ContactRoleEnabled})
+        for (bool e : {c.ContactAuthorizationInfoEnabled, c.ContactAuthorizationTypeEnabled, c.ContactNicHandleEnabled,
+                       c.ContactRoleEnabled})
             EXPECT_EQ(e, answer == Button::Yes);
         ASSERT_EQ(f.prompter.transcript.size(), 3u);
         EXPECT_EQ(f.prompter.transcript[0], domainQ);
@@ -511,14 +515,34 @@ TEST(CopyButtons, EachButtonCopiesItsBlocksAndOverwritesEmptiesToo) {
         const char* button;
         std::vector<std::pair<char, char>> copies;
     } cases[] = {
-        {"O1", {{'O', 'A'}}}, {"O2", {{'O', 'T'}}}, {"O3", {{'O', 'B'}}}, {"O4", {{'O', 'A'}, {'O', 'T'}, {'O', 'B'}}},
-        {"O5", {{'A', 'O'}}}, {"O6", {{'T', 'O'}}}, {"O7", {{'B', 'O'}}},
-        {"A1", {{'A', 'O'}}}, {"A2", {{'A', 'T'}}}, {"A3", {{'A', 'B'}}}, {"A4", {{'A', 'O'}, {'A', 'T'}, {'A', 'B'}}},
-        {"A5", {{'O', 'A'}}}, {"A6", {{'T', 'A'}}}, {"A7", {{'B', 'A'}}},
-        {"T1", {{'T', 'O'}}}, {"T2", {{'T', 'A'}}}, {"T3", {{'T', 'B'}}}, {"T4", {{'T', 'O'}, {'T', 'A'}, {'T', 'B'}}},
-        {"T5", {{'O', 'T'}}}, {"T6", {{'A', 'T'}}}, {"T7", {{'B', 'T'}}},
-        {"B1", {{'B', 'O'}}}, {"B2", {{'B', 'A'}}}, {"B3", {{'B', 'T'}}}, {"B4", {{'B', 'O'}, {'B', 'A'}, {'B', 'T'}}},
-        {"B5", {{'O', 'B'}}}, {"B6", {{'A', 'B'}}}, {"BitBtn32", {{'T', 'B'}}},
+        {"O1", {{'O', 'A'}}},
+        {"O2", {{'O', 'T'}}},
+        {"O3", {{'O', 'B'}}},
+        {"O4", {{'O', 'A'}, {'O', 'T'}, {'O', 'B'}}},
+        {"O5", {{'A', 'O'}}},
+        {"O6", {{'T', 'O'}}},
+        {"O7", {{'B', 'O'}}},
+        {"A1", {{'A', 'O'}}},
+        {"A2", {{'A', 'T'}}},
+        {"A3", {{'A', 'B'}}},
+        {"A4", {{'A', 'O'}, {'A', 'T'}, {'A', 'B'}}},
+        {"A5", {{'O', 'A'}}},
+        {"A6", {{'T', 'A'}}},
+        {"A7", {{'B', 'A'}}},
+        {"T1", {{'T', 'O'}}},
+        {"T2", {{'T', 'A'}}},
+        {"T3", {{'T', 'B'}}},
+        {"T4", {{'T', 'O'}, {'T', 'A'}, {'T', 'B'}}},
+        {"T5", {{'O', 'T'}}},
+        {"T6", {{'A', 'T'}}},
+        {"T7", {{'B', 'T'}}},
+        {"B1", {{'B', 'O'}}},
+        {"B2", {{'B', 'A'}}},
+        {"B3", {{'B', 'T'}}},
+        {"B4", {{'B', 'O'}, {'B', 'A'}, {'B', 'T'}}},
+        {"B5", {{'O', 'B'}}},
+        {"B6", {{'A', 'B'}}},
+        {"BitBtn32", {{'T', 'B'}}},
     };
     ASSERT_EQ(DomainCopyButtons().size(), std::size(cases));
     // The fields of a page: Org has six, matching a contact's 4th to 9th.
@@ -563,14 +587,14 @@ TEST(ClearButtons, EachEmptiesItsFieldsOnly) {
         return out;
     };
     EXPECT_EQ(emptied("O8"), (std::vector<std::string>{"OOrgNameEdit", "OAddrEdit", "OCityEdit", "OStateEdit",
-                                                        "OZipEdit", "OCountryEdit"}));
+                                                       "OZipEdit", "OCountryEdit"}));
     EXPECT_EQ(emptied("A8").size(), 12u);
     EXPECT_EQ(emptied("A8").front(), "AHandleEdit");
     EXPECT_EQ(emptied("T8").back(), "TMailEdit");
     EXPECT_EQ(emptied("BitBtn33").front(), "BHandleEdit");
-    EXPECT_EQ(emptied("BitBtn3"), (std::vector<std::string>{"PriNSEdit", "PriNSIPEdit", "SecNSEdit", "SecNSIPEdit",
-                                                             "ThirdNSEdit", "ThirdNSIPEdit", "fourthnsedit",
-                                                             "fourthnsipedit"}));
+    EXPECT_EQ(emptied("BitBtn3"),
+              (std::vector<std::string>{"PriNSEdit", "PriNSIPEdit", "SecNSEdit", "SecNSIPEdit", "ThirdNSEdit",
+                                        "ThirdNSIPEdit", "fourthnsedit", "fourthnsipedit"}));
     EXPECT_EQ(emptied("BitBtn4").size(), DomainFields().size());
 
     // "Clear All" of the host and the contact: a new item on the "New"

@@ -50,10 +50,10 @@ public:
     explicit SmtpSink(const std::filesystem::path& maildir) : maildir_(maildir) {
         port_ = freeLoopbackPort();
         log_ = maildir.parent_path() / ("smtpsink-" + std::to_string(port_) + ".log");
-        peer_.startPython("aiosmtpd",
-                          {"-n", "-l", "127.0.0.1:" + std::to_string(port_), "-c", "aiosmtpd.handlers.Mailbox",
-                           maildir.string()},
-                          log_, port_);
+        peer_.startPython(
+            "aiosmtpd",
+            {"-n", "-l", "127.0.0.1:" + std::to_string(port_), "-c", "aiosmtpd.handlers.Mailbox", maildir.string()},
+            log_, port_);
     }
     SmtpSink(const SmtpSink&) = delete;
     SmtpSink& operator=(const SmtpSink&) = delete;

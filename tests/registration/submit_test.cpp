@@ -189,8 +189,8 @@ TEST_F(SubmitTest, HostSubjectRunsIntoTheTextAndContactsAreMailedToo) {
     ASSERT_EQ(mails.size(), 2u);
     std::vector<std::string> subjects = {mails[0].headers["Subject"], mails[1].headers["Subject"]};
     std::sort(subjects.begin(), subjects.end());
-    EXPECT_EQ(subjects, (std::vector<std::string>{"HOST1Internic HOST Registration",
-                                                  "John Doe Internic CONTACT Registration"}));
+    EXPECT_EQ(subjects,
+              (std::vector<std::string>{"HOST1Internic HOST Registration", "John Doe Internic CONTACT Registration"}));
     EXPECT_EQ(f.ws.registration.HostName, std::vector<std::string>{"HOST1"});
     // A modified contact leaves the contact list as it was.
     EXPECT_EQ(f.ws.registration.Contactname, std::vector<std::string>{"Amy"});
@@ -376,14 +376,15 @@ public:
             error_ = "/usr/bin/openssl is missing";
             return;
         }
-        const std::string make = "/usr/bin/openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=127.0.0.1"
-                                 " -addext subjectAltName=IP:127.0.0.1 -keyout '" + (folder / "key.pem").string() +
-                                 "' -out '" + cert().string() + "' >/dev/null 2>&1";
+        const std::string make =
+            "/usr/bin/openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=127.0.0.1"
+            " -addext subjectAltName=IP:127.0.0.1 -keyout '" +
+            (folder / "key.pem").string() + "' -out '" + cert().string() + "' >/dev/null 2>&1";
         // And one more, of nobody the server knows.
-        const std::string other = "/usr/bin/openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=127.0.0.1"
-                                  " -addext subjectAltName=IP:127.0.0.1 -keyout '" +
-                                  (folder / "otherkey.pem").string() + "' -out '" + otherCert().string() +
-                                  "' >/dev/null 2>&1";
+        const std::string other =
+            "/usr/bin/openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=127.0.0.1"
+            " -addext subjectAltName=IP:127.0.0.1 -keyout '" +
+            (folder / "otherkey.pem").string() + "' -out '" + otherCert().string() + "' >/dev/null 2>&1";
         if (std::system(make.c_str()) != 0 || std::system(other.c_str()) != 0) {
             error_ = "openssl could not make a certificate";
             return;
@@ -406,11 +407,11 @@ public:
         const std::string path = (folder / "py").string() + (old && *old ? ":" + std::string(old) : "");
         ::setenv("PYTHONPATH", path.c_str(), 1);
         port_ = testing::freeLoopbackPort();
-        peer_.startPython("aiosmtpd",
-                          {"-n", "-l", "127.0.0.1:" + std::to_string(port_), "--tlscert", cert().string(), "--tlskey",
-                           (folder / "key.pem").string(), "-c", "vardolin_tlssink.TlsStore",
-                           (folder / "mail").string()},
-                          folder / "sink.log", port_);
+        peer_.startPython(
+            "aiosmtpd",
+            {"-n", "-l", "127.0.0.1:" + std::to_string(port_), "--tlscert", cert().string(), "--tlskey",
+             (folder / "key.pem").string(), "-c", "vardolin_tlssink.TlsStore", (folder / "mail").string()},
+            folder / "sink.log", port_);
         error_ = peer_.error();
     }
     bool running() const { return error_.empty() && peer_.running(); }
@@ -421,7 +422,8 @@ public:
     size_t count() const {
         std::error_code ec;
         size_t n = 0;
-        for (auto it = std::filesystem::directory_iterator(folder_ / "mail", ec); !ec && it != decltype(it)(); ++it) ++n;
+        for (auto it = std::filesystem::directory_iterator(folder_ / "mail", ec); !ec && it != decltype(it)(); ++it)
+            ++n;
         return n;
     }
     std::string first() const { return platform::readFile(folder_ / "mail" / "0.eml").value_or(""); }
@@ -503,7 +505,8 @@ TEST(MaskedView, EachKindsAuthorizationInfoIsMasked) {
         std::vector<std::string> view, shown;
     } cases[] = {
         {RegKind::Host,
-         {"0b. Auth Scheme.................: CRYPT-PW", "0c. Auth Info...................: pw", "1b. Host Name..................: h"},
+         {"0b. Auth Scheme.................: CRYPT-PW", "0c. Auth Info...................: pw",
+          "1b. Host Name..................: h"},
          {"0b. Auth Scheme.................: CRYPT-PW", "0c. Auth Info...................: ********",
           "1b. Host Name..................: h"}},
         // An empty value stays empty: nothing to hide.
@@ -511,17 +514,20 @@ TEST(MaskedView, EachKindsAuthorizationInfoIsMasked) {
         // Only the first line of that label is the field; the comments may
         // say anything.
         {RegKind::Domain,
-         {"0c. Auth Info..................: a", "1.  Comments...................: ", "0c. Auth Info..................: b"},
-         {"0c. Auth Info..................: ********", "1.  Comments...................: ",
-          "0c. Auth Info..................: b"}},
+         {"0c. Auth Info..................: a",
+          "1.  Comments...................: ", "0c. Auth Info..................: b"},
+         {"0c. Auth Info..................: ********",
+          "1.  Comments...................: ", "0c. Auth Info..................: b"}},
         // The contact's authentication info is a password under CRYPT-PW ...
         {RegKind::Contact,
-         {"0c. Auth Info...............: pw", "3a. Auth Scheme.............: CRYPT-PW", "3b. Auth Info...............: pw2"},
+         {"0c. Auth Info...............: pw", "3a. Auth Scheme.............: CRYPT-PW",
+          "3b. Auth Info...............: pw2"},
          {"0c. Auth Info...............: ********", "3a. Auth Scheme.............: CRYPT-PW",
           "3b. Auth Info...............: ********"}},
         // ... and a mail address under MAIL-FROM.
         {RegKind::Contact,
-         {"0c. Auth Info...............: ", "3a. Auth Scheme.............: MAIL-FROM", "3b. Auth Info...............: jo@zone.tld"},
+         {"0c. Auth Info...............: ", "3a. Auth Scheme.............: MAIL-FROM",
+          "3b. Auth Info...............: jo@zone.tld"},
          {"0c. Auth Info...............: ", "3a. Auth Scheme.............: MAIL-FROM",
           "3b. Auth Info...............: jo@zone.tld"}},
     };

@@ -388,13 +388,15 @@ TEST(TemplateBuild, TemplatesRecordsAndNameListsArePrivateEvenUnderAnOpenUmask) 
     ASSERT_TRUE(AddToNameList(f.ws, RegKind::Domain, "zone.tld"));
 
     EXPECT_EQ(mode(f.dir / "data"), 0700u);
-    for (const char* folder : {"data/domains", "data/hosts", "data/contacts"}) EXPECT_EQ(mode(f.dir / folder), 0700u) << folder;
-    for (const char* file : {"data/domains/zone.tld.txt", "data/domains/zone.tld.ini", "data/hosts/ns1.zone.tld.txt",
-                             "data/hosts/ns1.zone.tld.ini", "data/contacts/Jo.txt", "data/contacts/Jo.ini",
-                             "data/domains.cbx"})
+    for (const char* folder : {"data/domains", "data/hosts", "data/contacts"})
+        EXPECT_EQ(mode(f.dir / folder), 0700u) << folder;
+    for (const char* file :
+         {"data/domains/zone.tld.txt", "data/domains/zone.tld.ini", "data/hosts/ns1.zone.tld.txt",
+          "data/hosts/ns1.zone.tld.ini", "data/contacts/Jo.txt", "data/contacts/Jo.ini", "data/domains.cbx"})
         EXPECT_EQ(mode(f.dir / file), 0600u) << file;
     // The files still say what the registry needs.
-    EXPECT_NE(f.file("data/domains/zone.tld.txt").find("0c. Auth Info..................: s3cret\r\n"), std::string::npos);
+    EXPECT_NE(f.file("data/domains/zone.tld.txt").find("0c. Auth Info..................: s3cret\r\n"),
+              std::string::npos);
     EXPECT_NE(f.file("data/hosts/ns1.zone.tld.ini").find("HostAuthInfo=new\r\n"), std::string::npos);
 }
 

@@ -82,8 +82,7 @@ private slots:
         QCOMPARE(domainPages, QStringList({"Type", "Org", "Admin", "Technical", "Billing", "Servers && Invoice",
                                            "Review && Submit"}));
         QCOMPARE(hostPages, QStringList({"Type && Host", "Host Contact", "Review && Submit"}));
-        QCOMPARE(contactPages,
-                 QStringList({"Authorization, Notify && Authentication", "Contact", "Review && Submit"}));
+        QCOMPARE(contactPages, QStringList({"Authorization, Notify && Authentication", "Contact", "Review && Submit"}));
         QCOMPARE(panel->DomainPages->tabToolTip(6),
                  QString("Be sure all information is accurate and you have configured your DNS servers BEFORE "
                          "mailing to the Internic."));
@@ -210,7 +209,8 @@ private slots:
         QTest::keyClicks(line("OOrgNameEdit"), "Example Org");
         QTest::keyClicks(line("OCountryEdit"), "US");
         click(push("O4"));
-        for (const char* name : {"AOrgEdit", "TOrgEdit", "BOrgEdit"}) QCOMPARE(line(name)->text(), QString("Example Org"));
+        for (const char* name : {"AOrgEdit", "TOrgEdit", "BOrgEdit"})
+            QCOMPARE(line(name)->text(), QString("Example Org"));
         QCOMPARE(line("BCountryEdit")->text(), QString("US"));
         QVERIFY(line("ANameEdit")->text().isEmpty());
 
@@ -328,7 +328,9 @@ private slots:
         // The agreement alone fills more than one page.
         QVERIFY(text.count('\f') >= 2);
         // The lines come out in the view's order.
-        QVERIFY2(text.indexOf("Processed 3/4/25") >= 0 && text.indexOf("Processed 3/4/25") < text.indexOf("DOMAIN NAME REGISTRATION AGREEMENT"), qPrintable(text.left(700)));
+        QVERIFY2(text.indexOf("Processed 3/4/25") >= 0 &&
+                     text.indexOf("Processed 3/4/25") < text.indexOf("DOMAIN NAME REGISTRATION AGREEMENT"),
+                 qPrintable(text.left(700)));
         QVERIFY(text.indexOf("Authorization") < text.indexOf("END OF AGREEMENT"));
     }
 
@@ -410,33 +412,35 @@ private slots:
     void everyPageFitsItsControls() {
         const QString shots = qEnvironmentVariable("VARDOLIN_SHOTS");
         for (QSize size : {QSize(760, 520), QSize(520, 340)})
-        for (QTabWidget* sub : {panel->DomainPages, panel->HostPages, panel->ContactPages}) {
-            panel->resize(size);
-            panel->registrationTabs->setCurrentWidget(sub);
-            for (int i = 0; i < sub->count(); ++i) {
-                sub->setCurrentIndex(i);
-                QApplication::processEvents();
-                QWidget* page = sub->currentWidget();
-                for (QWidget* w : page->findChildren<QWidget*>()) {
-                    if (!w->isVisible()) continue;
-                    if (qobject_cast<QAbstractButton*>(w) || qobject_cast<QLabel*>(w) || qobject_cast<QComboBox*>(w)) {
-                        const QString what = sub->tabText(i) + " / " + w->objectName() + " " +
-                                             (qobject_cast<QAbstractButton*>(w)
-                                                  ? qobject_cast<QAbstractButton*>(w)->text()
-                                                  : qobject_cast<QLabel*>(w) ? qobject_cast<QLabel*>(w)->text() : "");
-                        QVERIFY2(w->width() >= w->minimumSizeHint().width(), qPrintable(what));
-                        QVERIFY2(w->height() >= w->minimumSizeHint().height(), qPrintable(what));
+            for (QTabWidget* sub : {panel->DomainPages, panel->HostPages, panel->ContactPages}) {
+                panel->resize(size);
+                panel->registrationTabs->setCurrentWidget(sub);
+                for (int i = 0; i < sub->count(); ++i) {
+                    sub->setCurrentIndex(i);
+                    QApplication::processEvents();
+                    QWidget* page = sub->currentWidget();
+                    for (QWidget* w : page->findChildren<QWidget*>()) {
+                        if (!w->isVisible()) continue;
+                        if (qobject_cast<QAbstractButton*>(w) || qobject_cast<QLabel*>(w) ||
+                            qobject_cast<QComboBox*>(w)) {
+                            const QString what =
+                                sub->tabText(i) + " / " + w->objectName() + " " +
+                                (qobject_cast<QAbstractButton*>(w) ? qobject_cast<QAbstractButton*>(w)->text()
+                                 : qobject_cast<QLabel*>(w)        ? qobject_cast<QLabel*>(w)->text()
+                                                                   : "");
+                            QVERIFY2(w->width() >= w->minimumSizeHint().width(), qPrintable(what));
+                            QVERIFY2(w->height() >= w->minimumSizeHint().height(), qPrintable(what));
+                        }
+                    }
+                    if (!shots.isEmpty()) {
+                        QDir().mkpath(shots);
+                        QString name = panel->registrationTabs->tabText(panel->registrationTabs->currentIndex()) + "-" +
+                                       QString::number(i) + "-" + QString::number(size.width()) + ".png";
+                        name.replace(' ', '_');
+                        panel->grab().save(shots + "/" + name);
                     }
                 }
-                if (!shots.isEmpty()) {
-                    QDir().mkpath(shots);
-                    QString name = panel->registrationTabs->tabText(panel->registrationTabs->currentIndex()) + "-" +
-                                   QString::number(i) + "-" + QString::number(size.width()) + ".png";
-                    name.replace(' ', '_');
-                    panel->grab().save(shots + "/" + name);
-                }
             }
-        }
     }
 };
 

@@ -109,9 +109,8 @@ TEST_F(ReverseIpFixture, AddedBlocksAreDeclaredInOrderOnSave) {
                   "secondary     0.10.IN-ADDR.ARPA     10.0.0.54     0.10.IN-ADDR.ARPA.secondary.reverse.DNS "
                   ";10.0.0.0 <--> 10.0.255.255 on server: 10.0.0.54"}));
     // Reloaded: the tab's list shows both, and the forward secondaries are untouched.
-    EXPECT_EQ(ws.main.secrevdisplay,
-              (std::vector<std::string>{"192.168.1.0 <--> 192.168.1.255 on server: 10.0.0.53",
-                                        "10.0.0.0 <--> 10.0.255.255 on server: 10.0.0.54"}));
+    EXPECT_EQ(ws.main.secrevdisplay, (std::vector<std::string>{"192.168.1.0 <--> 192.168.1.255 on server: 10.0.0.53",
+                                                               "10.0.0.0 <--> 10.0.255.255 on server: 10.0.0.54"}));
     EXPECT_TRUE(ws.main.seclines.empty());
 
     // Shown again, the dialog starts empty.
@@ -130,7 +129,8 @@ TEST_F(ReverseIpFixture, AddChecksEachAddressInTurn) {
         {"192.168.1", "192.168.1.255", "10.0.0.53", "message|Re-Enter|Your first IP is entered incorrectly."},
         {"192.168.1.0 ", "192.168.1.255", "10.0.0.53", "message|Re-Enter|Your first IP is entered incorrectly."},
         {"192.168.1.0", "192.168.1.", "", "message|Re-Enter|Your second IP is entered incorrectly."},
-        {"192.168.1.0", "192.168.1.255", "10.0.0.53#", "message|Re-Enter|Your primary server IP is entered incorrectly."},
+        {"192.168.1.0", "192.168.1.255", "10.0.0.53#",
+         "message|Re-Enter|Your primary server IP is entered incorrectly."},
         {"192.168.1.0", "192.168.1.255", "", "message|Re-Enter|Your primary server IP is entered incorrectly."},
         {"10.0.0.0", "11.255.255.255", "10.0.0.53",
          "message|Re-Enter|Your first and second IP must begin with the same number."},
@@ -169,9 +169,8 @@ TEST_F(ReverseIpFixture, DeleteInTheDialogAsksAndKeepsTheListsParallel) {
     p.transcript.clear();
     p.button(Button::No);
     dlg.deleteClick(ws);
-    EXPECT_EQ(p.transcript,
-              (std::vector<std::string>{
-                  "ask|Confirmation|Are you sure you want to delete 192.168.1.0 <--> 192.168.1.255 on server: 10.0.0.53 ?|Yes,No"}));
+    EXPECT_EQ(p.transcript, (std::vector<std::string>{"ask|Confirmation|Are you sure you want to delete 192.168.1.0 "
+                                                      "<--> 192.168.1.255 on server: 10.0.0.53 ?|Yes,No"}));
     EXPECT_EQ(dlg.display.size(), 2u);
     EXPECT_FALSE(dlg.deleteEnabled);
     EXPECT_EQ(dlg.fromip, "");
@@ -217,7 +216,8 @@ TEST_F(ReverseIpFixture, DeleteOnTheTabRemovesTheChosenDeclaration) {
     p.transcript.clear();
     p.button(Button::No);
     deletereversebtnClick(ws, 0);
-    EXPECT_EQ(p.transcript, (std::vector<std::string>{"ask|Confirmation|Are you sure you want to delete first block ?|Yes,No"}));
+    EXPECT_EQ(p.transcript,
+              (std::vector<std::string>{"ask|Confirmation|Are you sure you want to delete first block ?|Yes,No"}));
     EXPECT_EQ(ws.main.secrevlines.size(), 2u);
     EXPECT_FALSE(ws.main.deletereversebtnEnabled);
 
@@ -243,7 +243,8 @@ TEST_F(ReverseIpFixture, ResetReverseMappingStoresAnEmptyList) {
     }
 
     EXPECT_TRUE(resetrevmapClick(ws));
-    EXPECT_EQ(p.transcript, (std::vector<std::string>{"message|Attention!|Vardolin must now be restarted. Exiting..."}));
+    EXPECT_EQ(p.transcript,
+              (std::vector<std::string>{"message|Attention!|Vardolin must now be restarted. Exiting..."}));
     EXPECT_TRUE(ws.maindata.reverseignore.empty());
 
     // The next run finds the list empty.

@@ -44,12 +44,11 @@ std::string fourthToEnd(const std::string& line) {
 }
 
 struct State {
-    List reversehost, ipforcomparebox, reversename, realhostip, realhostaddr, realhostiptemp,
-        realhostaddrtemp, revcheck;
+    List reversehost, ipforcomparebox, reversename, realhostip, realhostaddr, realhostiptemp, realhostaddrtemp,
+        revcheck;
 };
 
-bool writeReverseFile(Workspace& ws, State& st, const std::string& fileName, const std::string& handled,
-                      bool local) {
+bool writeReverseFile(Workspace& ws, State& st, const std::string& fileName, const std::string& handled, bool local) {
     auto& cp = ws.createprimary;
     ws.cwd = ws.maindata.datapath;
     std::string name = fileName, zone = handled;
@@ -58,8 +57,13 @@ bool writeReverseFile(Workspace& ws, State& st, const std::string& fileName, con
         zone = "Local";
         for (const auto& n : st.reversename) cp.reversens.push_back(trim("@     IN     NS     " + trim(n)));
     }
-    List lines{";[*-Vardolin-*]", ";VARDOLIN REVERSE MAPPING FILE", ";Reverse Mapping for :" + ws.main.servername,
-               ";Handles: " + zone, std::string(kReverseFileComment), ";", ";[SOA]"};
+    List lines{";[*-Vardolin-*]",
+               ";VARDOLIN REVERSE MAPPING FILE",
+               ";Reverse Mapping for :" + ws.main.servername,
+               ";Handles: " + zone,
+               std::string(kReverseFileComment),
+               ";",
+               ";[SOA]"};
     for (const auto& l : cp.reversesoa) lines.push_back(l);
     lines.push_back(";");
     lines.push_back(";[Name Servers]");
@@ -193,8 +197,8 @@ bool ReferenceReverseMapping(Workspace& ws) {
             const std::string ip = lower(trim(st.realhostiptemp[j]));
             if (ip.compare(0, p.size(), p) != 0) continue;
             const std::string& raw = st.realhostiptemp[j];
-            const std::string line = trim(trim(raw.substr(raw.rfind('.') + 1)) + "     IN     PTR     " +
-                                          st.realhostaddrtemp[j]);
+            const std::string line =
+                trim(trim(raw.substr(raw.rfind('.') + 1)) + "     IN     PTR     " + st.realhostaddrtemp[j]);
             if (!has(cp.reverseaddr, line)) cp.reverseaddr.push_back(line);
         }
         for (size_t j = 0; j < st.realhostaddrtemp.size(); ++j)

@@ -31,8 +31,16 @@ using Lines = std::vector<std::string>;
 
 // A zone file in the saved layout: SOA owner, NS targets, A lines as given.
 std::string zoneText(const std::string& soaOwner, const Lines& ns, const Lines& hosts) {
-    Lines l = {";[*-Vardolin-*]", ";[SOA]", soaOwner + " IN     SOA     ns1.zone.com. hostmaster.zone.com. (",
-               "1", "10800", "3600", "604800", "86400 )", ";", ";[Name Servers]"};
+    Lines l = {";[*-Vardolin-*]",
+               ";[SOA]",
+               soaOwner + " IN     SOA     ns1.zone.com. hostmaster.zone.com. (",
+               "1",
+               "10800",
+               "3600",
+               "604800",
+               "86400 )",
+               ";",
+               ";[Name Servers]"};
     for (const auto& n : ns) l.push_back(soaOwner + "     IN     NS     " + n);
     l.push_back(";");
     l.push_back(";[Host Addresses]");
@@ -82,7 +90,6 @@ void setUpWorkspace(Workspace& w, const TempDir& d) {
     RebuildTopList(w.tldform);
 }
 
-
 // A server "alpha" on drive C: boot file C:\WINNT\named.boot, data directory C:\DNS.
 class RevmapFixture : public ::testing::Test {
 protected:
@@ -129,10 +136,8 @@ protected:
             std::string zone;
             if (name.size() > 12 && name.substr(name.size() - 12) == ".reverse.DNS")
                 zone = name.substr(0, name.size() - 12);
-            else if (name == "alpha.local.DNS")
-                zone = "0.0.127.IN-ADDR.ARPA";
-            else
-                continue;
+            else if (name == "alpha.local.DNS") zone = "0.0.127.IN-ADDR.ARPA";
+            else continue;
             auto r = vardolin::testing::checkZone(zone, e.path().string());
             EXPECT_TRUE(r.ok()) << name << ":\n" << r.output;
         }
@@ -143,16 +148,15 @@ protected:
 
 TEST_F(RevmapFixture, WritesReverseAndLocalFilesByteForByteAndReplacesBootLines) {
     addZone("zone.com", zoneText("@", {"ns1.zone.com.", "NS2.Zone.com."},
-                                  {a("ns1", "192.168.1.1"), a("ns2", "192.168.2.2"), a("www", "192.168.1.10"),
-                                   a("mail", "192.168.1.11")}));
+                                 {a("ns1", "192.168.1.1"), a("ns2", "192.168.2.2"), a("www", "192.168.1.10"),
+                                  a("mail", "192.168.1.11")}));
     ws.main.revprimlines = {"primary     9.9.9.IN-ADDR.ARPA     9.9.9.IN-ADDR.ARPA.reverse.DNS"};
     load();
 
     ASSERT_TRUE(GenerateReverseMapping(ws));
     EXPECT_TRUE(p.transcript.empty()) << p.transcript.front();
 
-    const std::string head =
-        ";[*-Vardolin-*]\r\n;VARDOLIN REVERSE MAPPING FILE\r\n;Reverse Mapping for :alpha\r\n";
+    const std::string head = ";[*-Vardolin-*]\r\n;VARDOLIN REVERSE MAPPING FILE\r\n;Reverse Mapping for :alpha\r\n";
     const std::string soa = std::string(kReverseFileComment) +
                             "\r\n;\r\n;[SOA]\r\n"
                             "@     IN       SOA       alpha.zone.com. hostmaster.zone.com. (\r\n"
@@ -236,18 +240,16 @@ TEST_F(RevmapFixture, ShowsEveryPhaseOnTheProcessingWindow) {
     addZone("zone.com", zoneText("@", {"ns1.zone.com."}, {a("ns1", "192.168.1.1"), a("www", "192.168.1.10")}));
     load();
     ASSERT_TRUE(GenerateReverseMapping(ws));
-    const Lines expected = {
-        "mapprocess|Dialog|Preparing Reverse Mapping Defaults|Reverse Mapping|5",
-        "mapprocess|Dialog|Generating Global Reverse Mapping|Default Preparation Complete|15",
-        "mapprocess|Dialog|Generating Global Reverse Mapping|Default Preparation Complete|25",
-        "mapprocess|Dialog|Generating Global Reverse Mapping|zone.com|25",
-        "mapprocess|Dialog|Global Reverse Mapping Error Checking Phase|Initializing...|40",
-        "mapprocess|Dialog|Global Reverse Mapping Error Processing Phase|Initializing...|65",
-        // processing still names the last address examined by phase 4
-        "mapprocess|Dialog|Saving Reverse Mapping Files...|192.168.1.10|80",
-        "mapprocess|Dialog|Updating named.boot...|named.boot|95",
-        "mapprocess|Dialog|Updating named.boot...|named.boot|100",
-        "mapprocess-hide"};
+    const Lines expected = {"mapprocess|Dialog|Preparing Reverse Mapping Defaults|Reverse Mapping|5",
+                            "mapprocess|Dialog|Generating Global Reverse Mapping|Default Preparation Complete|15",
+                            "mapprocess|Dialog|Generating Global Reverse Mapping|Default Preparation Complete|25",
+                            "mapprocess|Dialog|Generating Global Reverse Mapping|zone.com|25",
+                            "mapprocess|Dialog|Global Reverse Mapping Error Checking Phase|Initializing...|40",
+                            "mapprocess|Dialog|Global Reverse Mapping Error Processing Phase|Initializing...|65",
+                            // processing still names the last address examined by phase 4
+                            "mapprocess|Dialog|Saving Reverse Mapping Files...|192.168.1.10|80",
+                            "mapprocess|Dialog|Updating named.boot...|named.boot|95",
+                            "mapprocess|Dialog|Updating named.boot...|named.boot|100", "mapprocess-hide"};
     EXPECT_EQ(phaseEvents(p.events), expected);
     EXPECT_EQ(p.events.front(), "busy");
     EXPECT_EQ(p.events.back(), "idle");
@@ -293,19 +295,19 @@ TEST_P(QualifyTest, PtrTargetIsTheQualifiedOwner) {
 
 INSTANTIATE_TEST_SUITE_P(
     Owners, QualifyTest,
-    ::testing::Values(QualifyCase{"@", "zone.com", "@", "zone.com."},                 // the zone itself
-                      QualifyCase{"@", "zone.com", "alpha", "alpha.zone.com."},       // short name
-                      QualifyCase{"@", "zone.com", "alpha.", "alpha.zone.com."},      // dot, still short
+    ::testing::Values(QualifyCase{"@", "zone.com", "@", "zone.com."},                   // the zone itself
+                      QualifyCase{"@", "zone.com", "alpha", "alpha.zone.com."},         // short name
+                      QualifyCase{"@", "zone.com", "alpha.", "alpha.zone.com."},        // dot, still short
                       QualifyCase{"@", "zone.com", "www.other.net", "www.other.net."},  // ends in a TLD
                       QualifyCase{"@", "zone.com", "web.Other.NET.", "web.Other.NET."},
-                      QualifyCase{"@", "zone.com", "a_b", "ab.zone.com."},            // stripped
-                      QualifyCase{"zone.com.", "zone.com", "alpha", "alpha."},        // owner not "@"
+                      QualifyCase{"@", "zone.com", "a_b", "ab.zone.com."},      // stripped
+                      QualifyCase{"zone.com.", "zone.com", "alpha", "alpha."},  // owner not "@"
                       QualifyCase{"zone.com.", "zone.com", "@", "zone.com."}));
 
 TEST_F(RevmapFixture, NetworksHaveThreeOctetsCompareAsTextAndLoopbackIsLocal) {
     addZone("zone.com", zoneText("@", {"ns1.zone.com."},
-                                  {a("ns1", "10.1.1.1"), a("far", "110.1.1.5"), a("near", "10.1.1.5"),
-                                   a("lo", "127.0.0.1"), a("lo10", "127.0.10.7"), a("pad", "10.01.1.9")}));
+                                 {a("ns1", "10.1.1.1"), a("far", "110.1.1.5"), a("near", "10.1.1.5"),
+                                  a("lo", "127.0.0.1"), a("lo10", "127.0.10.7"), a("pad", "10.01.1.9")}));
     load();
     ASSERT_TRUE(GenerateReverseMapping(ws));
     EXPECT_EQ(ptrs(rev("1.1.10.IN-ADDR.ARPA")), (Lines{ptr("1", "ns1.zone.com."), ptr("5", "near.zone.com.")}));
@@ -316,12 +318,11 @@ TEST_F(RevmapFixture, NetworksHaveThreeOctetsCompareAsTextAndLoopbackIsLocal) {
     EXPECT_EQ(ptrs(rev("10.0.127.IN-ADDR.ARPA")), Lines{ptr("7", "lo10.zone.com.")});
     // The loopback zone in the loop: host-derived lines, then the names.
     EXPECT_EQ(nss(local()), (Lines{ns("ns1.zone.com."), ns("ns1.zone.com.")}));
-    EXPECT_EQ(ws.main.revprimlines,
-              (Lines{"primary     1.1.10.IN-ADDR.ARPA     1.1.10.IN-ADDR.ARPA.reverse.DNS",
-                     "primary     1.1.110.IN-ADDR.ARPA     1.1.110.IN-ADDR.ARPA.reverse.DNS",
-                     "primary     0.0.127.IN-ADDR.ARPA     alpha.local.DNS",
-                     "primary     10.0.127.IN-ADDR.ARPA     10.0.127.IN-ADDR.ARPA.reverse.DNS",
-                     "primary     1.01.10.IN-ADDR.ARPA     1.01.10.IN-ADDR.ARPA.reverse.DNS"}));
+    EXPECT_EQ(ws.main.revprimlines, (Lines{"primary     1.1.10.IN-ADDR.ARPA     1.1.10.IN-ADDR.ARPA.reverse.DNS",
+                                           "primary     1.1.110.IN-ADDR.ARPA     1.1.110.IN-ADDR.ARPA.reverse.DNS",
+                                           "primary     0.0.127.IN-ADDR.ARPA     alpha.local.DNS",
+                                           "primary     10.0.127.IN-ADDR.ARPA     10.0.127.IN-ADDR.ARPA.reverse.DNS",
+                                           "primary     1.01.10.IN-ADDR.ARPA     1.01.10.IN-ADDR.ARPA.reverse.DNS"}));
     expectFilesLoad();
 }
 
@@ -329,7 +330,7 @@ TEST_F(RevmapFixture, NameServerLinesAreTheSameInEveryFileAndRepeatPerAddress) {
     // ns1 has two addresses: two identical lines. The host "xns1..." also
     // holds the name-server name.
     addZone("zone.com", zoneText("@", {"ns1.zone.com."},
-                                  {a("ns1", "192.168.1.1"), a("ns1", "192.168.2.1"), a("xns1", "192.168.3.3")}));
+                                 {a("ns1", "192.168.1.1"), a("ns1", "192.168.2.1"), a("xns1", "192.168.3.3")}));
     addZone("other.net", zoneText("@", {"ns1.zone.com", "dns.other.net."}, {a("dns", "192.168.3.4")}));
     load();
     ASSERT_TRUE(GenerateReverseMapping(ws));
@@ -345,9 +346,8 @@ TEST_F(RevmapFixture, RecordsWithoutOwnerOrNetworkAreSkipped) {
     addZone("zone.com",
             zoneText("@", {"ns1.zone.com."},
                      {a("ns1", "192.168.1.1"), "     IN     A     192.168.1.2", a("***", "192.168.1.3"),
-                      a("short", "10.1"), a("two", "10.1.2"), a("trail", "192.168.1."),
-                      a("hole", "192..1.5"), a("up", "192.168.1/../../x.6"), a("drive", "C:.168.1.7"),
-                      a("ok", "192.168.1.20")}));
+                      a("short", "10.1"), a("two", "10.1.2"), a("trail", "192.168.1."), a("hole", "192..1.5"),
+                      a("up", "192.168.1/../../x.6"), a("drive", "C:.168.1.7"), a("ok", "192.168.1.20")}));
     load();
     ASSERT_TRUE(GenerateReverseMapping(ws));
     // The line without an owner is ns1's second address, as the name server
@@ -364,7 +364,7 @@ TEST_F(RevmapFixture, RecordsWithoutOwnerOrNetworkAreSkipped) {
 
 TEST_F(RevmapFixture, SharedAddressAsksOnceAndExcludesTheOtherNameEverywhere) {
     addZone("one.com", zoneText("@", {"ns1.one.com."},
-                                 {a("ns1", "192.168.1.1"), a("alpha", "192.168.1.10"), a("alpha", "192.168.2.5")}));
+                                {a("ns1", "192.168.1.1"), a("alpha", "192.168.1.10"), a("alpha", "192.168.2.5")}));
     addZone("two.com", zoneText("@", {"ns1.one.com."}, {a("beta", "192.168.1.10")}));
     load();
     p.reverseHost(0);  // beta.two.com.
@@ -436,9 +436,8 @@ TEST_F(RevmapFixture, SoaTimersFallBackWhenEmptyOrNotStartingWithADigit) {
     ws.main.defaultminimum = " 5";
     ws.main.defaultserial = "";  // used unchanged
     BuildReverseSoa(ws);
-    EXPECT_EQ(ws.createprimary.reversesoa,
-              (Lines{"@     IN       SOA       alpha.zone.com. hostmaster.zone.com. (", "", "1080", "3600", "9abc",
-                     "86400 )"}));
+    EXPECT_EQ(ws.createprimary.reversesoa, (Lines{"@     IN       SOA       alpha.zone.com. hostmaster.zone.com. (", "",
+                                                  "1080", "3600", "9abc", "86400 )"}));
     EXPECT_EQ(ws.main.defaultrefresh, "1080");
     EXPECT_EQ(ws.main.defaultretry, "3600");
     EXPECT_EQ(ws.main.defaultexpire, "9abc");
@@ -483,8 +482,8 @@ TEST_F(RevmapFixture, UnreadableZoneIsReportedAndTheRunGoesOn) {
 }
 
 TEST_F(RevmapFixture, UnwritableReverseFileStopsTheRunAndLeavesTheBootFile) {
-    addZone("zone.com", zoneText("@", {"ns1.zone.com."}, {a("ns1", "192.168.1.1"), a("b", "192.168.2.2"),
-                                                          a("c", "192.168.3.3")}));
+    addZone("zone.com",
+            zoneText("@", {"ns1.zone.com."}, {a("ns1", "192.168.1.1"), a("b", "192.168.2.2"), a("c", "192.168.3.3")}));
     load();
     ws.main.revprimlines = {"primary     7.7.7.IN-ADDR.ARPA     old.rev"};
     ASSERT_TRUE(SaveBootFile(ws));
@@ -496,8 +495,9 @@ TEST_F(RevmapFixture, UnwritableReverseFileStopsTheRunAndLeavesTheBootFile) {
 
     EXPECT_FALSE(GenerateReverseMapping(ws));
     ASSERT_EQ(p.transcript.size(), 1u);
-    const std::string prefix = "message|Error!|The reverse mapping file C:\\DNS\\2.168.192.IN-ADDR.ARPA.reverse.DNS "
-                               "could not be written: ";
+    const std::string prefix =
+        "message|Error!|The reverse mapping file C:\\DNS\\2.168.192.IN-ADDR.ARPA.reverse.DNS "
+        "could not be written: ";
     EXPECT_EQ(p.transcript[0].substr(0, prefix.size()), prefix);
     const std::string suffix =
         ". Reverse mapping has stopped; the files written before it are complete and named.boot was not changed.";
@@ -585,8 +585,8 @@ Server randomServer(std::mt19937& rng) {
     auto pick = [&](int n) { return int(rng() % unsigned(n)); };
     const Lines zoneNames = {"zone.com", "other.net", "Mixed.Org", "lab.internal"};
     const Lines owners = {"www", "mail", "@", "ns1", "ns2", "host.", "ftp.other.net", "Web", "db", "alpha.zone.com"};
-    const Lines nets = {"192.168.1.", "192.168.2.", "10.0.0.", "127.0.0.", "127.0.10.", "10.A.b.", "10.a.B.",
-                        "110.1.1.", "10.1.1.", "10.a/b.1.", "1.2.3.4."};
+    const Lines nets = {"192.168.1.", "192.168.2.", "10.0.0.", "127.0.0.",  "127.0.10.", "10.A.b.",
+                        "10.a.B.",    "110.1.1.",   "10.1.1.", "10.a/b.1.", "1.2.3.4."};
     Server s;
     const int zones = 1 + pick(4);
     for (int z = 0; z < zones; ++z) {

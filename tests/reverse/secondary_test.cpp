@@ -33,8 +33,7 @@ protected:
 
     // Writes the boot file with these zone lines, loads it and builds the tree.
     void load(const std::vector<std::string>& zoneLines) {
-        std::vector<std::string> lines = {"directory C:\\\\DNS", "cache . cache.dns",
-                                          "primary zone.tld zone.tld.DNS"};
+        std::vector<std::string> lines = {"directory C:\\\\DNS", "cache . cache.dns", "primary zone.tld zone.tld.DNS"};
         lines.insert(lines.end(), zoneLines.begin(), zoneLines.end());
         dir.write("WINNT/named.boot", platform::joinLinesCrLf(lines));
         ws.maindata.tobeloaded = "C:\\WINNT\\named.boot";
@@ -194,8 +193,9 @@ TEST_F(SecondaryFixture, NewSecondaryIsWrittenLowercasedWithOneMaster) {
     EXPECT_TRUE(p.transcript.empty());
     EXPECT_FALSE(dlg.visible);
     EXPECT_EQ(dlg.newname, "");
-    EXPECT_EQ(secondarySection(), (std::vector<std::string>{"secondary     beta.tld     10.0.0.2     beta.dns",
-                                                            "secondary     newzone.tld     10.0.0.1     newzone.tld.DNS"}));
+    EXPECT_EQ(secondarySection(),
+              (std::vector<std::string>{"secondary     beta.tld     10.0.0.2     beta.dns",
+                                        "secondary     newzone.tld     10.0.0.1     newzone.tld.DNS"}));
     EXPECT_EQ(captions(), (std::vector<std::string>{"beta.tld", "newzone.tld"}));
     EXPECT_EQ(tree.TreeView2[1].children.at(0).text, "Secondary Record");
     EXPECT_EQ(tree.numsec, 2);
@@ -319,8 +319,9 @@ TEST_F(SecondaryFixture, ModifyRenamesTheZoneAndItsFile) {
     EXPECT_EQ(form.ipaddress, "");
     ASSERT_TRUE(form.BitBtn1Click(ws, tree));
 
-    EXPECT_EQ(secondarySection(), (std::vector<std::string>{"secondary     alpha.tld     10.0.0.9     alpha.dns",
-                                                            "secondary     gamma.tld     10.0.0.1 10.0.0.5      gamma.tld.DNS"}));
+    EXPECT_EQ(secondarySection(),
+              (std::vector<std::string>{"secondary     alpha.tld     10.0.0.9     alpha.dns",
+                                        "secondary     gamma.tld     10.0.0.1 10.0.0.5      gamma.tld.DNS"}));
     EXPECT_EQ(captions(), (std::vector<std::string>{"alpha.tld", "gamma.tld"}));
     EXPECT_EQ(ws.main.secondarygrid[1], (Grid3::value_type{"gamma.tld", "10.0.0.1 10.0.0.5 ", "gamma.tld.dns"}));
 
@@ -337,8 +338,9 @@ TEST_F(SecondaryFixture, ModifyRenamesTheZoneAndItsFile) {
     form.deletesecClick(ws);
     ASSERT_TRUE(form.BitBtn1Click(ws, tree));
     EXPECT_TRUE(p.transcript.empty());
-    EXPECT_EQ(secondarySection(), (std::vector<std::string>{"secondary     alpha.tld     10.0.0.9     alpha.dns",
-                                                            "secondary     gamma.tld     10.0.0.5      gamma.tld.DNS"}));
+    EXPECT_EQ(secondarySection(),
+              (std::vector<std::string>{"secondary     alpha.tld     10.0.0.9     alpha.dns",
+                                        "secondary     gamma.tld     10.0.0.5      gamma.tld.DNS"}));
 }
 
 TEST_F(SecondaryFixture, ModifyMasterListChecks) {
@@ -353,7 +355,8 @@ TEST_F(SecondaryFixture, ModifyMasterListChecks) {
         form.ipaddress = bad;
         p.transcript.clear();
         form.addsecClick(ws);
-        EXPECT_EQ(p.transcript, (std::vector<std::string>{"message|Error.|Your IP address is entered incorrectly. Re-Enter."}));
+        EXPECT_EQ(p.transcript,
+                  (std::vector<std::string>{"message|Error.|Your IP address is entered incorrectly. Re-Enter."}));
         EXPECT_EQ(form.secondaryips.size(), 1u);
     }
     // Duplicates are allowed.
@@ -372,7 +375,8 @@ TEST_F(SecondaryFixture, ModifyMasterListChecks) {
 
     p.transcript.clear();
     EXPECT_FALSE(form.BitBtn1Click(ws, tree));
-    EXPECT_EQ(p.transcript, (std::vector<std::string>{"message|Attention!|You must have at least one corresponding IP."}));
+    EXPECT_EQ(p.transcript,
+              (std::vector<std::string>{"message|Attention!|You must have at least one corresponding IP."}));
     EXPECT_TRUE(form.visible);
     EXPECT_EQ(bootText(), before);
 
@@ -381,8 +385,9 @@ TEST_F(SecondaryFixture, ModifyMasterListChecks) {
     form.name = "two words";
     p.transcript.clear();
     EXPECT_FALSE(form.BitBtn1Click(ws, tree));
-    EXPECT_EQ(p.transcript,
-              (std::vector<std::string>{"message|Error.|You have entered bad characters in the name field. Re-Enter."}));
+    EXPECT_EQ(
+        p.transcript,
+        (std::vector<std::string>{"message|Error.|You have entered bad characters in the name field. Re-Enter."}));
     form.name = "";
     p.transcript.clear();
     EXPECT_FALSE(form.BitBtn1Click(ws, tree));
@@ -418,7 +423,8 @@ TEST_F(SecondaryFixture, DeleteAsksThenRemovesTheLineAndKeepsTheFile) {
 
     p.button(Button::OK);
     deletesecondarybtnClick(ws, tree);
-    EXPECT_EQ(p.transcript, (std::vector<std::string>{"box|Question!|Are you sure you want to delete beta.tld?|OK,Cancel"}));
+    EXPECT_EQ(p.transcript,
+              (std::vector<std::string>{"box|Question!|Are you sure you want to delete beta.tld?|OK,Cancel"}));
     EXPECT_EQ(secondarySection(), (std::vector<std::string>{"secondary     alpha.tld     10.0.0.1     alpha.dns"}));
     EXPECT_EQ(captions(), (std::vector<std::string>{"alpha.tld"}));
     EXPECT_EQ(tree.numsec, 1);
@@ -445,7 +451,8 @@ TEST_F(SecondaryFixture, DeleteCancelledOrWithoutSelectionChangesNothing) {
     const std::string before = bootText();
     p.button(Button::Cancel);
     deletesecondarybtnClick(ws, tree);
-    EXPECT_EQ(p.transcript, (std::vector<std::string>{"box|Question!|Are you sure you want to delete beta.tld?|OK,Cancel"}));
+    EXPECT_EQ(p.transcript,
+              (std::vector<std::string>{"box|Question!|Are you sure you want to delete beta.tld?|OK,Cancel"}));
     EXPECT_EQ(ws.main.seclines.size(), 1u);
 
     ws.maindata.secdnsname.clear();

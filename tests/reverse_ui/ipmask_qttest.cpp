@@ -102,9 +102,8 @@ private slots:
         QTest::mouseClick(d.Button2, Qt::LeftButton);
         QVERIFY(!d.isVisible());
         QCOMPARE(changed.count(), 1);
-        QCOMPARE(listTexts(panel->secrevdisplay),
-                 (QStringList{"192.168.1.0 <--> 192.168.1.255 on server: 10.0.0.53",
-                              "10.0.0.0 <--> 10.0.255.255 on server: 10.0.0.54"}));
+        QCOMPARE(listTexts(panel->secrevdisplay), (QStringList{"192.168.1.0 <--> 192.168.1.255 on server: 10.0.0.53",
+                                                               "10.0.0.0 <--> 10.0.255.255 on server: 10.0.0.54"}));
         const auto lines = f->bootLines();
         const std::string first =
             "secondary     1.168.192.IN-ADDR.ARPA     10.0.0.53     1.168.192.IN-ADDR.ARPA.secondary.reverse.DNS ;"
@@ -182,7 +181,8 @@ private slots:
         revui::ResetReverseMapping1Click(f->ws, &mainWindow);
         QVERIFY(!mainWindow.isVisible());
         QVERIFY(f->ws.maindata.reverseignore.empty());
-        QCOMPARE(f->p.transcript, (std::vector<std::string>{"message|Attention!|Vardolin must now be restarted. Exiting..."}));
+        QCOMPARE(f->p.transcript,
+                 (std::vector<std::string>{"message|Attention!|Vardolin must now be restarted. Exiting..."}));
         Workspace again(f->p);
         again.settingsFile = f->ws.settingsFile;
         again.maindata.reverseignore = {"stale"};

@@ -32,9 +32,19 @@ public:
 };
 
 std::string zoneText(const std::vector<std::string>& hosts) {
-    std::vector<std::string> l = {";[*-Vardolin-*]", ";[SOA]", "@ IN     SOA     ns1.zone.tld. hostmaster.zone.tld. (",
-                                  "1", "10800", "3600", "604800", "86400 )", ";", ";[Name Servers]",
-                                  "@     IN     NS     ns1.zone.tld.", ";", ";[Host Addresses]"};
+    std::vector<std::string> l = {";[*-Vardolin-*]",
+                                  ";[SOA]",
+                                  "@ IN     SOA     ns1.zone.tld. hostmaster.zone.tld. (",
+                                  "1",
+                                  "10800",
+                                  "3600",
+                                  "604800",
+                                  "86400 )",
+                                  ";",
+                                  ";[Name Servers]",
+                                  "@     IN     NS     ns1.zone.tld.",
+                                  ";",
+                                  ";[Host Addresses]"};
     for (const auto& h : hosts) l.push_back(h + " ");
     l.push_back(";");
     return platform::joinLinesCrLf(l);
@@ -61,7 +71,8 @@ private slots:
         f.ws.main.defaultexpire = "604800";
         f.ws.main.defaultminimum = "86400";
         RebuildTopList(f.ws.tldform);
-        f.dir.write("DNS/zone.tld.DNS", zoneText({"ns1     IN     A     192.168.1.1", "www     IN     A     192.168.1.10"}));
+        f.dir.write("DNS/zone.tld.DNS",
+                    zoneText({"ns1     IN     A     192.168.1.1", "www     IN     A     192.168.1.10"}));
         f.dir.write("DNS/other.tld.DNS", zoneText({"www     IN     A     192.168.1.10"}));
 
         SecondaryZonesPanel panel(f.ws);
@@ -79,8 +90,8 @@ private slots:
 
         bool panelIdleDuringQuestion = true;
         f.p.onQuestion = [&] {
-            panelIdleDuringQuestion = panel.revmap->isEnabled() || panel.box->isEnabled() ||
-                                      panel.createsecwiz->isEnabled() || !f.ws.busy;
+            panelIdleDuringQuestion =
+                panel.revmap->isEnabled() || panel.box->isEnabled() || panel.createsecwiz->isEnabled() || !f.ws.busy;
         };
         f.p.reverseHost(0);
         // The main window answers busyChanged by refreshing every panel from
@@ -95,8 +106,7 @@ private slots:
         QTest::mouseClick(panel.revmap, Qt::LeftButton);
 
         QVERIFY(f.p.allAnswersUsed());
-        QCOMPARE(f.p.transcript,
-                 (std::vector<std::string>{"reversequest|192.168.1.10|www.other.tld.|www.zone.tld."}));
+        QCOMPARE(f.p.transcript, (std::vector<std::string>{"reversequest|192.168.1.10|www.other.tld.|www.zone.tld."}));
         QVERIFY(!panelIdleDuringQuestion);
         QCOMPARE(busy.count(), 2);
         QCOMPARE(busy.at(0).at(0).toBool(), true);
@@ -106,7 +116,8 @@ private slots:
 
         // The progress window came up with the first stage and went away at the end.
         const auto& ev = f.p.events;
-        auto first = std::find_if(ev.begin(), ev.end(), [](const std::string& e) { return e.rfind("mapprocess|", 0) == 0; });
+        auto first =
+            std::find_if(ev.begin(), ev.end(), [](const std::string& e) { return e.rfind("mapprocess|", 0) == 0; });
         QVERIFY(first != ev.end());
         QCOMPARE(*first, std::string("mapprocess|Dialog|Preparing Reverse Mapping Defaults|Reverse Mapping|5"));
         QVERIFY(has(ev, "mapprocess-hide"));
@@ -162,7 +173,8 @@ private slots:
         QCOMPARE(escapedStillOpen, 1);
 
         // OK with nothing selected: no answer.
-        testing::whenModal([](QWidget* w) { QTest::mouseClick(static_cast<ui::Treversequest*>(w)->BitBtn1, Qt::LeftButton); });
+        testing::whenModal(
+            [](QWidget* w) { QTest::mouseClick(static_cast<ui::Treversequest*>(w)->BitBtn1, Qt::LeftButton); });
         QCOMPARE(port.askReverseHostname("10.0.0.1", {"a.", "b."}), std::optional<int>());
     }
 };

@@ -1,8 +1,8 @@
 // The secondary zone tree and its dialogs, driven through their controls.
 #include <QAction>
 #include <QGroupBox>
-#include <QLabel>
 #include <QLCDNumber>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -46,8 +46,8 @@ class SecondaryPanelTest : public QObject {
 
     // A server with three secondary zones, the panel shown.
     void open(const std::vector<std::string>& zones = {"secondary gamma.tld 10.0.0.3 gamma.tld.dns",
-                                                        "secondary alpha.tld 10.0.0.1 alpha.tld.dns",
-                                                        "secondary beta.tld 10.0.0.2 10.0.0.4 beta.tld.dns"}) {
+                                                       "secondary alpha.tld 10.0.0.1 alpha.tld.dns",
+                                                       "secondary beta.tld 10.0.0.2 10.0.0.4 beta.tld.dns"}) {
         f = std::make_unique<testing::ServerFixture>();
         panel = std::make_unique<SecondaryZonesPanel>(f->ws);
         QVERIFY(f->load(zones));
@@ -77,7 +77,9 @@ class SecondaryPanelTest : public QObject {
         release(Qt::LeftButton, p);
         QTest::mouseDClick(panel->TreeView2->viewport(), Qt::LeftButton, {}, p);
     }
-    std::array<bool, 3> menuState() { return {panel->New1->isEnabled(), panel->Delete2->isEnabled(), panel->Edit3->isEnabled()}; }
+    std::array<bool, 3> menuState() {
+        return {panel->New1->isEnabled(), panel->Delete2->isEnabled(), panel->Edit3->isEnabled()};
+    }
 
 private slots:
     void cleanup() {
@@ -155,7 +157,8 @@ private slots:
         // A bad address is refused and kept in the field.
         QTest::keyClicks(form.ipaddress, "10.0.0");
         QTest::mouseClick(form.addsec, Qt::LeftButton);
-        QCOMPARE(f->p.transcript, (std::vector<std::string>{"message|Error.|Your IP address is entered incorrectly. Re-Enter."}));
+        QCOMPARE(f->p.transcript,
+                 (std::vector<std::string>{"message|Error.|Your IP address is entered incorrectly. Re-Enter."}));
         form.ipaddress->setText("10.0.0.9");
         QTest::mouseClick(form.addsec, Qt::LeftButton);
         QCOMPARE(form.ipaddress->text(), QString());
@@ -232,7 +235,8 @@ private slots:
 
         dlg.ipone->setText("10.0.1");
         QTest::mouseClick(dlg.OKBtn, Qt::LeftButton);
-        QCOMPARE(f->p.transcript.back(), std::string("message|Error.|You have entered an invalid IP address. Re-Enter."));
+        QCOMPARE(f->p.transcript.back(),
+                 std::string("message|Error.|You have entered an invalid IP address. Re-Enter."));
         QVERIFY(dlg.isVisible());
         QCOMPARE(changed.count(), 0);
 
@@ -283,7 +287,8 @@ private slots:
         release(Qt::RightButton, gamma);
         f->p.button(Button::Cancel).button(Button::OK);
         panel->Delete2->trigger();
-        QCOMPARE(f->p.transcript, (std::vector<std::string>{"box|Question!|Are you sure you want to delete gamma.tld?|OK,Cancel"}));
+        QCOMPARE(f->p.transcript,
+                 (std::vector<std::string>{"box|Question!|Are you sure you want to delete gamma.tld?|OK,Cancel"}));
         QCOMPARE(panel->TreeView2->topLevelItemCount(), 3);
 
         QSignalSpy changed(panel.get(), &SecondaryZonesPanel::changed);

@@ -79,8 +79,8 @@ protected:
 
     // Writes a boot file with these parameter lines and loads it.
     void load(std::initializer_list<std::string> params) {
-        std::string text = crlf({"directory C:\\\\DNS", ";OS: Windows NT 4.X", "cache . cache.dns",
-                                 "primary zone.tld zone.tld.DNS"});
+        std::string text =
+            crlf({"directory C:\\\\DNS", ";OS: Windows NT 4.X", "cache . cache.dns", "primary zone.tld zone.tld.DNS"});
         for (const auto& l : params) text += l + "\r\n";
         dir.write("c/WINNT/named.boot", text);
         ASSERT_TRUE(LoadBootFile(ws, false));
@@ -150,9 +150,9 @@ TEST_F(BootOptionsEditor, UpdateWritesEveryLineAndReadsBack) {
                                              "xfrnets      10.0.0.0&255.0.0.0 192.168.1.0",
                                              "bogusns      10.9.9.9     "};
     // The line that is no parameter stays, in the section of other lines.
-    EXPECT_EQ(written(), layoutWith({params[0], params[1], params[2], params[3], params[4], params[5], params[6],
-                                     params[7]}) +
-                             ";[OTHER ENTRIES]\r\nsortlist 10.0.0.0\r\n;\r\n");
+    EXPECT_EQ(written(),
+              layoutWith({params[0], params[1], params[2], params[3], params[4], params[5], params[6], params[7]}) +
+                  ";[OTHER ENTRIES]\r\nsortlist 10.0.0.0\r\n;\r\n");
     EXPECT_EQ(ws.main.paramlines, params);
 
     // The reload refilled the editor with the same contents.
@@ -360,12 +360,12 @@ TEST_F(BootOptionsEditor, EntryDialogChecks) {
         {addforwarderDialog(), "10.0.0.1 ", false},    // a blank is barred
         {addforwarderDialog(), "10.0.0.1\n", false},
         {addbogusnsDialog(), "10.0.0", false},
-        {addbogusnsDialog(), "10.0.0.1&255", false},  // the mask part
+        {addbogusnsDialog(), "10.0.0.1&255", false},    // the mask part
         {addbogusnsDialog(), "10.0&255.0.0.0", false},  // the address part
         {addbogusnsDialog(), "10.0.0.1", true},
         {addxfnetDialog(), "10.0.0.0&255.0.0.0", true},
-        {addxfnetDialog(), "10.0.0.0&", false},                  // the "&" is not split off
-        {addxfnetDialog(), "10.0.0.0&255.0.0.0&", false},        // split before the final "&"
+        {addxfnetDialog(), "10.0.0.0&", false},                   // the "&" is not split off
+        {addxfnetDialog(), "10.0.0.0&255.0.0.0&", false},         // split before the final "&"
         {addxfnetDialog(), "10.0.0.0&1.2.3.4&255.0.0.0", false},  // address part holds "&"
         {addxfnetDialog(), "@", false},                           // no dots
         {addxfnetDialog(), "a.b.c.d", true},

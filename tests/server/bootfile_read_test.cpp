@@ -3,10 +3,10 @@
 // file) stops the load at once, with the reason.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "platform/files.h"

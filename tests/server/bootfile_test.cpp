@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <initializer_list>
 #include <stdexcept>
 #include <string>
-#include <sys/resource.h>
 #include <vector>
 
 #include "platform/files.h"
@@ -87,20 +87,11 @@ TEST_F(BootFile, LoadsEveryDirectiveAndWritesOurLayout) {
     file(zones + "Beta.tld.DNS");
     file(zones + "alpha.tld.DNS");
     file(zones + "cache.dns", "root hints");
-    boot({"; a hand-written boot file",
-          "directory C:\\\\WINNT\\\\system32\\\\dns\\\\zones",
-          "cache . cache.dns",
-          ";OS: Windows NT 4.X",
-          "primary Beta.tld Beta.tld.DNS",
-          "primary alpha.tld     alpha.tld.DNS   ",
-          "primary alpha.tld alpha.tld.DNS",
-          "primary 1.168.192.in-addr.arpa 192.168.1.rev",
-          "secondary Zone.tld 10.0.0.1 10.0.0.2 Zone.sec",
-          "secondary 1.168.192.IN-ADDR.ARPA 10.0.0.1 r.sec ;192.168.1",
-          "sortlist 10.0.0.0",
-          "forwarders 10.0.0.1 10.0.0.2",
-          "options forward-only",
-          "limit transfers-in     10 "});
+    boot({"; a hand-written boot file", "directory C:\\\\WINNT\\\\system32\\\\dns\\\\zones", "cache . cache.dns",
+          ";OS: Windows NT 4.X", "primary Beta.tld Beta.tld.DNS", "primary alpha.tld     alpha.tld.DNS   ",
+          "primary alpha.tld alpha.tld.DNS", "primary 1.168.192.in-addr.arpa 192.168.1.rev",
+          "secondary Zone.tld 10.0.0.1 10.0.0.2 Zone.sec", "secondary 1.168.192.IN-ADDR.ARPA 10.0.0.1 r.sec ;192.168.1",
+          "sortlist 10.0.0.0", "forwarders 10.0.0.1 10.0.0.2", "options forward-only", "limit transfers-in     10 "});
 
     ASSERT_TRUE(LoadBootFile(ws, false));
     EXPECT_TRUE(p.transcript.empty()) << p.transcript.front();
@@ -246,8 +237,7 @@ TEST_F(BootFile, CacheFilesOutsideTheDataDirectoryAreNeitherMadeNorRead) {
     dir.write("secret", "a key");
     const std::string absent = (dir / "planted.sh").string();
     const std::string present = (dir / "secret").string();
-    for (const std::string& name : {absent, present, std::string("../x"), std::string("..\\x"),
-                                    std::string("sub/x")}) {
+    for (const std::string& name : {absent, present, std::string("../x"), std::string("..\\x"), std::string("sub/x")}) {
         SCOPED_TRACE(name);
         fs::remove(dir / "c/DNS/cache.dns");
         p.transcript.clear();
@@ -394,8 +384,8 @@ TEST_F(BootFile, MissingZoneFileAnsweredYesMovesTheDataDirectory) {
     p.button(Button::Yes).button(Button::OK).folder(std::nullopt).button(Button::OK).folder("C:\\MOVED");
     ASSERT_TRUE(LoadBootFile(ws, false));
     const std::string q = missingQuestion("zone.tld.DNS", "zone.tld");
-    EXPECT_EQ(p.transcript, (Lines{q, notFound("NOTTHERE"), kBrowse, q, notFound("NOTTHERE"), kBrowse,
-                                   notFound(""), kBrowse}));
+    EXPECT_EQ(p.transcript,
+              (Lines{q, notFound("NOTTHERE"), kBrowse, q, notFound("NOTTHERE"), kBrowse, notFound(""), kBrowse}));
     EXPECT_EQ(ws.main.primlines, (Lines{"zone.tld     zone.tld.DNS"}));
     EXPECT_EQ(ws.maindata.datapath, "C:\\MOVED");
     EXPECT_EQ(ws.main.realpath, "C:\\\\MOVED");
@@ -434,8 +424,8 @@ TEST_F(BootFile, MissingDataDirectoryIsChosenAgain) {
 TEST_F(BootFile, DirectoryLineIsWrittenWithDoubledBackslashes) {
     folder("WINNT/system32/dns/zones");
     file("WINNT/system32/dns/zones/cache.dns");
-    for (const std::string dirLine : {"directory C:\\WINNT\\system32\\dns\\zones",
-                                      "directory     C:\\\\WINNT\\system32\\\\dns\\zones "}) {
+    for (const std::string dirLine :
+         {"directory C:\\WINNT\\system32\\dns\\zones", "directory     C:\\\\WINNT\\system32\\\\dns\\zones "}) {
         SCOPED_TRACE(dirLine);
         boot({dirLine, "cache . cache.dns"});
         ASSERT_TRUE(LoadBootFile(ws, false));
@@ -570,11 +560,13 @@ TEST_F(BootFile, RefusedWriteKeepsTheOldFileWhole) {
     EXPECT_FALSE(loaded);
     EXPECT_EQ(written(), before);
     ASSERT_EQ(p.transcript.size(), 1u);
-    EXPECT_TRUE(p.transcript[0].starts_with("message|Error!|The boot file C:\\WINNT\\named.boot could not be "
-                                            "written: "))
+    EXPECT_TRUE(
+        p.transcript[0].starts_with("message|Error!|The boot file C:\\WINNT\\named.boot could not be "
+                                    "written: "))
         << p.transcript[0];
-    EXPECT_TRUE(p.transcript[0].ends_with(". The previous file has been left as it was; your changes were not "
-                                          "saved."));
+    EXPECT_TRUE(
+        p.transcript[0].ends_with(". The previous file has been left as it was; your changes were not "
+                                  "saved."));
     // No temporary file is left behind.
     for (const auto& e : fs::directory_iterator(dir / "c/WINNT")) EXPECT_EQ(e.path().filename(), "named.boot");
 }
@@ -633,11 +625,11 @@ TEST_F(BootFile, DebugLogLinesOfALoad) {
     boot({"directory C:\\DNS", "cache . cache.dns"});
     ws.debug.setOn(true);
     ASSERT_TRUE(LoadBootFile(ws, false));
-    EXPECT_EQ(platform::splitLines(dir.read("dns.log")),
-              (Lines{"--Entered Bootfile Loading", "--Bootfile Loading: Processing named.boot",
-                     "--Begin Process Data Dir", "--End Process Data Dir",
-                     "--Bootfile Loading: Completed Processing named.boot", "--Begin Saving Bootfile",
-                     "--End Saving Bootfile", "--Bootfile Procedure Complete"}));
+    EXPECT_EQ(
+        platform::splitLines(dir.read("dns.log")),
+        (Lines{"--Entered Bootfile Loading", "--Bootfile Loading: Processing named.boot", "--Begin Process Data Dir",
+               "--End Process Data Dir", "--Bootfile Loading: Completed Processing named.boot",
+               "--Begin Saving Bootfile", "--End Saving Bootfile", "--Bootfile Procedure Complete"}));
 }
 
 TEST_F(BootFile, BootOptionsEditorIsRefreshedAfterTheRead) {
@@ -808,7 +800,7 @@ void PrintTo(const RealBootFile& c, std::ostream* os) { *os << c.file; }
 
 class RealBootFiles : public BootFile, public ::testing::WithParamInterface<RealBootFile> {
 protected:
-    std::string dataDir;    // as this computer reaches it
+    std::string dataDir;     // as this computer reaches it
     std::string writtenDir;  // as the directory line writes it
 
     // Puts the fixture in place as the server's boot file, with its data
@@ -887,17 +879,17 @@ TEST_P(RealBootFiles, LoadAndWriteBackLoseNoLine) {
     EXPECT_TRUE(p.transcript.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, RealBootFiles, ::testing::ValuesIn(realBootFiles()),
-                         [](const auto& info) {
-                             std::string n = info.param.file.substr(0, info.param.file.find('.'));
-                             std::replace(n.begin(), n.end(), '-', '_');
-                             return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(Fixtures, RealBootFiles, ::testing::ValuesIn(realBootFiles()), [](const auto& info) {
+    std::string n = info.param.file.substr(0, info.param.file.find('.'));
+    std::replace(n.begin(), n.end(), '-', '_');
+    return n;
+});
 
 // A file we wrote, holding nothing else, comes back byte for byte.
 TEST_F(BootFile, OurOwnFileIsWrittenBackByteForByte) {
     const std::string own = fixture("vardolin-written.boot");
-    for (const char* f : {"alpha.example.DNS", "Beta.example.DNS", "cache.dns"}) file(std::string("WINNT/system32/dns/") + f);
+    for (const char* f : {"alpha.example.DNS", "Beta.example.DNS", "cache.dns"})
+        file(std::string("WINNT/system32/dns/") + f);
     dir.write("c/WINNT/named.boot", own);
     ASSERT_TRUE(LoadBootFile(ws, false));
     EXPECT_TRUE(p.transcript.empty());
@@ -914,12 +906,11 @@ TEST_F(BootFile, OurLayoutLinesAreNotKeptAsOtherLines) {
     folder("DNS");
     file("DNS/cache.dns");
     file("DNS/a.tld.DNS");
-    boot({";DNS File Name: named.boot",
-          ";First boot file of a new server, written by the Vardolin New Server Wizard",
+    boot({";DNS File Name: named.boot", ";First boot file of a new server, written by the Vardolin New Server Wizard",
           ";Generated by Vardolin - Quenfor Information Systems", ";", ";[DIRECTORY]", "directory     C:\\\\DNS ",
           ";OS: Windows 95", ";", ";[PRIMARY SERVERS]", ";", ";[SECONDARY SERVERS]", ";", ";[COMMON ENTRIES]",
-          "cache       .     cache.dns ", "primary     0.0.127.IN-ADDR.ARPA     alpha.local.DNS ", ";",
-          ";[PARAMETERS]", ";"});
+          "cache       .     cache.dns ", "primary     0.0.127.IN-ADDR.ARPA     alpha.local.DNS ", ";", ";[PARAMETERS]",
+          ";"});
     ASSERT_TRUE(LoadBootFile(ws, false));
     const std::string first = written();
     EXPECT_EQ(first.find("First boot file"), std::string::npos);
@@ -966,8 +957,9 @@ TEST_F(BootFile, CatalogueChangesKeepOtherLinesAndComments) {
     ASSERT_TRUE(LoadBootFile(ws, false));
     Lines out = writtenLines();
     EXPECT_TRUE(hasLine(out, "primary     new.example     new.example.dns"));
-    EXPECT_TRUE(hasLine(out, "secondary     zone.example     10.0.0.9     zone.example.dns ;primary for zone.example, "
-                             "secondary elsewhere"));
+    EXPECT_TRUE(hasLine(out,
+                        "secondary     zone.example     10.0.0.9     zone.example.dns ;primary for zone.example, "
+                        "secondary elsewhere"));
     EXPECT_EQ(written().find("glued comment"), std::string::npos);
     EXPECT_EQ(otherSection(out), other);
 

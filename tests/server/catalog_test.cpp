@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/files.h"
 #include "core/workspace.h"
+#include "platform/files.h"
 #include "server/catalog.h"
 #include "server/namedconf.h"
 #include "tests/support/checkzone.h"
@@ -71,7 +71,7 @@ TEST(CatalogNames, PeersParseInEveryFormAndRefuseTheRest) {
 TEST(CatalogNames, DefaultNameIsCatalogDotTheServersDomain) {
     CatalogSettings s;
     EXPECT_EQ(PublishedCatalogName(s, "alpha@alpha.zone.tld."), "catalog.zone.tld.");
-    EXPECT_EQ(PublishedCatalogName(s, "alpha@zone.tld."), "catalog.zone.tld.");      // imported key
+    EXPECT_EQ(PublishedCatalogName(s, "alpha@zone.tld."), "catalog.zone.tld.");  // imported key
     EXPECT_EQ(PublishedCatalogName(s, "alpha@alphabet.tld."), "catalog.alphabet.tld.");
     EXPECT_EQ(PublishedCatalogName(s, "ALPHA@Alpha.Zone.TLD"), "catalog.zone.tld.");
     s.zoneName = "Cat.Example.TLD";
@@ -91,22 +91,24 @@ TEST(CatalogZone, MemberIdsAreStableAndDistinct) {
 }
 
 TEST(CatalogZone, TextListsEachPrimaryOnceAndLoadsInBind) {
-    const std::string text = CatalogZoneText(
-        "catalog.zone.tld", {"zone.tld", "other.tld", "ZONE.tld.", "1.168.192.in-addr.arpa", " "}, 7);
+    const std::string text =
+        CatalogZoneText("catalog.zone.tld", {"zone.tld", "other.tld", "ZONE.tld.", "1.168.192.in-addr.arpa", " "}, 7);
     EXPECT_NE(text.find("$ORIGIN catalog.zone.tld.\n"), std::string::npos);
     EXPECT_NE(text.find("@\tIN\tSOA\tinvalid. invalid. 7 "), std::string::npos);
     EXPECT_NE(text.find("@\tIN\tNS\tinvalid.\n"), std::string::npos);
     EXPECT_NE(text.find("version\tIN\tTXT\t\"2\"\n"), std::string::npos);
-    EXPECT_EQ(ptrLines(text), (Lines{
-                                  CatalogMemberId("1.168.192.in-addr.arpa") + ".zones\tIN\tPTR\t1.168.192.in-addr.arpa.",
-                                  CatalogMemberId("other.tld") + ".zones\tIN\tPTR\tother.tld.",
-                                  CatalogMemberId("zone.tld") + ".zones\tIN\tPTR\tzone.tld.",
-                              }));
+    EXPECT_EQ(ptrLines(text),
+              (Lines{
+                  CatalogMemberId("1.168.192.in-addr.arpa") + ".zones\tIN\tPTR\t1.168.192.in-addr.arpa.",
+                  CatalogMemberId("other.tld") + ".zones\tIN\tPTR\tother.tld.",
+                  CatalogMemberId("zone.tld") + ".zones\tIN\tPTR\tzone.tld.",
+              }));
     EXPECT_EQ(CatalogSerialOf(text), 7u);
     // A catalog of no zones is still a zone.
     EXPECT_TRUE(ptrLines(CatalogZoneText("catalog.zone.tld.", {}, 1)).empty());
 
-    if (vardolin::testing::namedCheckzonePath().empty()) GTEST_SKIP() << "named-checkzone is not installed (bind9-utils)";
+    if (vardolin::testing::namedCheckzonePath().empty())
+        GTEST_SKIP() << "named-checkzone is not installed (bind9-utils)";
     TempDir dir;
     auto file = dir.write("catalog.zone.tld.cat", text);
     auto r = vardolin::testing::checkZone("catalog.zone.tld", file.string());
@@ -144,10 +146,10 @@ TEST(CatalogZone, FileIsRewrittenOnlyWhenMembersChangeWithItsSerialForward) {
     EXPECT_EQ(CatalogSerialOf(dir.read("catalog.zone.tld.cat")), 1000u);
 
     // Same members (in another order or case): the file stays as it is.
-    struct stat before{};
+    struct stat before {};
     ASSERT_EQ(::stat(file.c_str(), &before), 0);
     ASSERT_TRUE(WriteCatalogZoneFile(dir.path(), "catalog.zone.tld.", {"A.tld."}, 5000));
-    struct stat after{};
+    struct stat after {};
     ASSERT_EQ(::stat(file.c_str(), &after), 0);
     EXPECT_EQ(before.st_ino, after.st_ino);
     EXPECT_EQ(CatalogSerialOf(dir.read("catalog.zone.tld.cat")), 1000u);
@@ -158,8 +160,7 @@ TEST(CatalogZone, FileIsRewrittenOnlyWhenMembersChangeWithItsSerialForward) {
     EXPECT_EQ(ptrLines(dir.read("catalog.zone.tld.cat")).size(), 2u);
     ASSERT_TRUE(WriteCatalogZoneFile(dir.path(), "catalog.zone.tld.", {"b.tld"}, 2000));
     EXPECT_EQ(CatalogSerialOf(dir.read("catalog.zone.tld.cat")), 2000u);
-    EXPECT_EQ(ptrLines(dir.read("catalog.zone.tld.cat")),
-              Lines{CatalogMemberId("b.tld") + ".zones\tIN\tPTR\tb.tld."});
+    EXPECT_EQ(ptrLines(dir.read("catalog.zone.tld.cat")), Lines{CatalogMemberId("b.tld") + ".zones\tIN\tPTR\tb.tld."});
 
     // A folder that cannot take the file says why.
     std::string error;
@@ -178,8 +179,8 @@ TEST(CatalogConfig, PublisherTransfersAndNotifiesOnlyTheListedSecondaries) {
         "  also-notify { 127.0.0.1 port 5301; 127.0.0.1 port 5302; 192.0.2.9; };\n"
         "  notify explicit;\n";
     EXPECT_EQ(c.memberZone, member);
-    EXPECT_EQ(c.zones, "zone \"catalog.zone.tld.\" {\n  type primary;\n  file \"catalog.zone.tld.cat\";\n" + member +
-                           "};\n");
+    EXPECT_EQ(c.zones,
+              "zone \"catalog.zone.tld.\" {\n  type primary;\n  file \"catalog.zone.tld.cat\";\n" + member + "};\n");
     EXPECT_EQ(c.options, "");
 
     // No secondary listed: no one may transfer and no NOTIFY goes out.
@@ -227,16 +228,32 @@ TEST(CatalogConfig, ChecksNameTheFirstUnusableValue) {
         {[](CatalogSettings&) {}, ""},
         {[](CatalogSettings& c) { c.secondaries.push_back("ns2.zone.tld"); },
          "The secondary \"ns2.zone.tld\" is not an address" + forms},
-        {[](CatalogSettings& c) { c.zoneName = "my catalog"; }, "\"my catalog\" is not a valid name for the catalog zone."},
+        {[](CatalogSettings& c) { c.zoneName = "my catalog"; },
+         "\"my catalog\" is not a valid name for the catalog zone."},
         {[](CatalogSettings& c) { c.zoneName = "a..tld"; }, "\"a..tld\" is not a valid name for the catalog zone."},
         {[](CatalogSettings& c) { c.zoneName = "Catalog.Zone.TLD."; }, ""},
-        {[](CatalogSettings& c) { c.follow = true; c.primaryAddress = ""; },
+        {[](CatalogSettings& c) {
+             c.follow = true;
+             c.primaryAddress = "";
+         },
          "Enter the address of the primary whose catalog zone this server follows."},
-        {[](CatalogSettings& c) { c.follow = true; c.primaryAddress = "10.0.0.1 port 99999"; },
+        {[](CatalogSettings& c) {
+             c.follow = true;
+             c.primaryAddress = "10.0.0.1 port 99999";
+         },
          "The primary \"10.0.0.1 port 99999\" is not an address" + forms},
-        {[](CatalogSettings& c) { c.follow = true; c.primaryAddress = "10.0.0.1#5300"; }, ""},
+        {[](CatalogSettings& c) {
+             c.follow = true;
+             c.primaryAddress = "10.0.0.1#5300";
+         },
+         ""},
         // What is switched off is not checked.
-        {[](CatalogSettings& c) { c.publish = false; c.secondaries = {"x"}; c.primaryAddress = "y"; }, ""},
+        {[](CatalogSettings& c) {
+             c.publish = false;
+             c.secondaries = {"x"};
+             c.primaryAddress = "y";
+         },
+         ""},
     };
     for (const auto& k : cases) {
         CatalogSettings c;

@@ -34,8 +34,8 @@ std::string crlf(const Lines& lines) {
 
 // A zone file BIND loads: SOA, NS and the name server's address.
 std::string zoneText(const std::string& zone) {
-    return "$TTL 3600\n@ IN SOA ns1." + zone + ". hostmaster." + zone +
-           ". 1 3600 600 86400 3600\n@ IN NS ns1." + zone + ".\nns1 IN A 192.0.2.1\n";
+    return "$TTL 3600\n@ IN SOA ns1." + zone + ". hostmaster." + zone + ". 1 3600 600 86400 3600\n@ IN NS ns1." + zone +
+           ".\nns1 IN A 192.0.2.1\n";
 }
 
 // named-checkconf [-z] on a file: empty when it passes, otherwise its words.
@@ -57,11 +57,11 @@ CheckConf checkConf(const fs::path& conf, bool loadZones) {
     return r;
 }
 
-#define EXPECT_CHECKCONF(conf, loadZones)                                                              \
-    do {                                                                                               \
-        CheckConf c_ = checkConf(conf, loadZones);                                                     \
+#define EXPECT_CHECKCONF(conf, loadZones)                                                                   \
+    do {                                                                                                    \
+        CheckConf c_ = checkConf(conf, loadZones);                                                          \
         if (!c_.available) GTEST_SKIP() << "named-checkconf is not installed (Debian package bind9-utils)"; \
-        EXPECT_EQ(c_.failure, "") << platform::readFile(conf).value_or("<missing>");                  \
+        EXPECT_EQ(c_.failure, "") << platform::readFile(conf).value_or("<missing>");                        \
     } while (0)
 
 bool has(const std::string& text, const std::string& piece) { return text.find(piece) != std::string::npos; }
@@ -209,12 +209,17 @@ TEST_F(NamedConfServer, TheWrittenLayoutBecomesAConfigurationBindLoads) {
              std::string("zone \"1.168.192.IN-ADDR.ARPA\" {\n\ttype secondary;\n\tprimaries { 10.0.0.1; };\n"
                          "\tfile \"r.sec\";\n};\n"),
              std::string("zone \".\" {\n\ttype hint;\n\tfile \"cache.dns\";\n};\n"),
-             std::string("\tforwarders { 10.0.0.1; 10.0.0.2; };\n"), std::string("\tforward only;\n"),
-             std::string("\trecursion no;\n"), std::string("\tquerylog yes;\n"), std::string("\ttransfers-in 10;\n"),
-             std::string("\ttransfers-per-ns 2;\n"), std::string("\tdatasize 64M;\n"),
+             std::string("\tforwarders { 10.0.0.1; 10.0.0.2; };\n"),
+             std::string("\tforward only;\n"),
+             std::string("\trecursion no;\n"),
+             std::string("\tquerylog yes;\n"),
+             std::string("\ttransfers-in 10;\n"),
+             std::string("\ttransfers-per-ns 2;\n"),
+             std::string("\tdatasize 64M;\n"),
              std::string("\tallow-transfer { 10.0.0.0/8; 192.168.1.0/24; };\n"),
              std::string("server 10.9.9.9 {\n\tbogus yes;\n};\nserver 10.9.9.8 {\n\tbogus yes;\n};\n"),
-             std::string("\tnotify yes;\n"), std::string("\tlisten-on port 53 { any; };\n"),
+             std::string("\tnotify yes;\n"),
+             std::string("\tlisten-on port 53 { any; };\n"),
              "include \"" + (dir / "c/WINNT/rndc.key").string() + "\";\n",
              std::string("\tinet 127.0.0.1 port 953 allow { 127.0.0.1; } keys { \"vardolin-alpha\"; };\n"),
          })
@@ -257,9 +262,12 @@ TEST_F(NamedConfServer, LinesWithoutAStatementStayAsComments) {
 // takes the mask of its address class, and host bits are cleared.
 TEST_F(NamedConfServer, TransferNetworksBecomePrefixes) {
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"10.0.0.0&255.0.0.0", "10.0.0.0/8"},   {"192.168.1.0", "192.168.1.0/24"},
-        {"172.16.0.0", "172.16.0.0/16"},        {"10.0.0.0", "10.0.0.0/8"},
-        {"10.1.2.3", "10.1.2.3/32"},            {"10.1.2.3&255.255.0.0", "10.1.0.0/16"},
+        {"10.0.0.0&255.0.0.0", "10.0.0.0/8"},
+        {"192.168.1.0", "192.168.1.0/24"},
+        {"172.16.0.0", "172.16.0.0/16"},
+        {"10.0.0.0", "10.0.0.0/8"},
+        {"10.1.2.3", "10.1.2.3/32"},
+        {"10.1.2.3&255.255.0.0", "10.1.0.0/16"},
         {"192.0.2.7&255.255.255.255", "192.0.2.7/32"},
     };
     for (const auto& [net, prefix] : cases) {
@@ -331,8 +339,8 @@ TEST_F(NamedConfServer, NativePathsAndTheServersSettings) {
 // still to be made by the name given), by its full path anywhere else - in a
 // subfolder, before the first directory line, after a second one.
 TEST_F(NamedConfServer, EachZoneFileByItsNameOrItsFullPath) {
-    for (const char* file : {"c/WINNT/early.DNS", "c/DNS/a.tld.DNS", "c/DNS/sub/s.DNS", "c/DNS/OLD.SEC", "c/DNS/Dup.DNS",
-                             "c/DNS/dup.dns", "c/OTHER/O.dns"})
+    for (const char* file : {"c/WINNT/early.DNS", "c/DNS/a.tld.DNS", "c/DNS/sub/s.DNS", "c/DNS/OLD.SEC",
+                             "c/DNS/Dup.DNS", "c/DNS/dup.dns", "c/OTHER/O.dns"})
         dir.write(file, zoneText("x.tld"));
     const std::string text = compose({
         "primary early.tld early.DNS",
@@ -375,7 +383,8 @@ TEST_F(NamedConfServer, WrittenOnChangeKeyMadeOnce) {
     dir.write("c/WINNT/named.boot", crlf({"directory C:\\\\DNS", "primary zone.tld zone.tld.DNS"}));
     ASSERT_TRUE(WriteNamedConfFor(ws, server, boot()));
     const fs::path key = dir / "c/WINNT/rndc.key";
-    struct stat k1{}, c1{};
+    struct stat k1 {
+    }, c1{};
     ASSERT_EQ(::stat(key.c_str(), &k1), 0);
     ASSERT_EQ(::stat(conf().c_str(), &c1), 0);
     EXPECT_EQ(k1.st_mode & 0777, 0600u);
@@ -383,7 +392,8 @@ TEST_F(NamedConfServer, WrittenOnChangeKeyMadeOnce) {
     EXPECT_TRUE(has(keyText, "key \"vardolin-alpha\" {\n\talgorithm hmac-sha256;\n\tsecret \"")) << keyText;
 
     ASSERT_TRUE(WriteNamedConfFor(ws, server, boot()));
-    struct stat k2{}, c2{};
+    struct stat k2 {
+    }, c2{};
     ASSERT_EQ(::stat(key.c_str(), &k2), 0);
     ASSERT_EQ(::stat(conf().c_str(), &c2), 0);
     EXPECT_EQ(c2.st_ino, c1.st_ino);
@@ -419,7 +429,8 @@ TEST_F(NamedConfServer, WrittenOnChangeKeyMadeOnce) {
 TEST_F(NamedConfServer, BootFileWritesRefreshIt) {
     zone("zone.tld", "zone.tld.DNS");
     dir.write("c/DNS/cache.dns", "");
-    dir.write("c/WINNT/named.boot", crlf({"directory C:\\\\DNS", "cache . cache.dns", "primary zone.tld zone.tld.DNS"}));
+    dir.write("c/WINNT/named.boot",
+              crlf({"directory C:\\\\DNS", "cache . cache.dns", "primary zone.tld zone.tld.DNS"}));
     ws.maindata.tobelname = server;
     ws.maindata.tobeloaded = "C:\\WINNT\\named.boot";
     ASSERT_TRUE(LoadBootFile(ws, false));

@@ -77,8 +77,8 @@ int freeDnsPort(const std::vector<int>& taken) {
             ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len) == 0)
             port = ntohs(a.sin_port);
         ::close(s);
-        if (port >= 1024 && std::find(taken.begin(), taken.end(), port) == taken.end() &&
-            bindable(SOCK_STREAM, port) && bindable(SOCK_DGRAM, port))
+        if (port >= 1024 && std::find(taken.begin(), taken.end(), port) == taken.end() && bindable(SOCK_STREAM, port) &&
+            bindable(SOCK_DGRAM, port))
             return port;
     }
     return 0;
@@ -245,13 +245,15 @@ protected:
             ASSERT_TRUE(s->named.start(NamedConfPath(s->boot()), s->folder / "named.log")) << s->key;
         }
         for (Server* s : {&alpha, &beta, &gamma}) {
-            ASSERT_TRUE(within20s([&] { return !s->named.running() || ask(s->port, "zone.tld").kind != SoaAnswer::Kind::NoAnswer; }));
+            ASSERT_TRUE(within20s(
+                [&] { return !s->named.running() || ask(s->port, "zone.tld").kind != SoaAnswer::Kind::NoAnswer; }));
             ASSERT_TRUE(s->named.running()) << s->key << ":\n" << s->named.log();
         }
         // The (still empty) catalog reaches both secondaries.
         for (Server* s : {&beta, &gamma})
             ASSERT_TRUE(within20s([&] { return ask(s->port, "catalog.zone.tld").kind == SoaAnswer::Kind::Serial; }))
-                << s->key << ":\n" << s->named.log();
+                << s->key << ":\n"
+                << s->named.log();
     }
 
     void TearDown() override {
@@ -286,7 +288,8 @@ protected:
             EXPECT_TRUE(within20s([&] {
                 const SoaAnswer a = ask(s->port, zone);
                 return a.kind == SoaAnswer::Kind::Serial && a.serial == serial;
-            })) << s->key << " does not serve " << zone << " at " << serial << ":\n"
+            })) << s->key
+                << " does not serve " << zone << " at " << serial << ":\n"
                 << s->named.log();
         }
     }
@@ -346,7 +349,8 @@ TEST_F(Replication, SecondariesFollowCreatedChangedAndDeletedZones) {
     reloadPrimary();
     for (Server* s : {&alpha, &beta, &gamma}) {
         EXPECT_TRUE(within20s([&] { return ask(s->port, "new.tld").kind == SoaAnswer::Kind::NotServed; }))
-            << s->key << " still serves new.tld:\n" << s->named.log();
+            << s->key << " still serves new.tld:\n"
+            << s->named.log();
     }
 }
 

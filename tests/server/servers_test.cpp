@@ -34,8 +34,7 @@ protected:
         ws.main.autoback = false;
         for (const std::string name : {"ALPHA", "ALPHABET"}) {
             dir.write("c/" + name + "/zones/cache.dns", "x");
-            dir.write("c/" + name + "/named.boot",
-                      "directory C:\\\\" + name + "\\\\zones\r\ncache . cache.dns\r\n");
+            dir.write("c/" + name + "/named.boot", "directory C:\\\\" + name + "\\\\zones\r\ncache . cache.dns\r\n");
         }
         ws.maindata.StringGrid1 = {{"alpha@alpha.zone.tld.", "C:\\ALPHA\\named.boot"},
                                    {"", ""},
@@ -115,10 +114,10 @@ TEST_F(Servers, LoadServerShowsProgressAndBacksUpWhenAsked) {
     LoadServer(ws);
     EXPECT_TRUE(p.transcript.empty());
     // The boot file save in between hides the window at 100 as it always does.
-    EXPECT_EQ(p.events, (Lines{"busy", "caption|Loading Data Files...", "progress|20", "progress|100", "hide",
-                               "progress|40", "progress|60", "progress|80", "progress|90",
-                               "status|Data files have been saved.", "progress|100", "caption|Progress...", "hide",
-                               "idle"}));
+    EXPECT_EQ(p.events,
+              (Lines{"busy", "caption|Loading Data Files...", "progress|20", "progress|100", "hide", "progress|40",
+                     "progress|60", "progress|80", "progress|90", "status|Data files have been saved.", "progress|100",
+                     "caption|Progress...", "hide", "idle"}));
     EXPECT_EQ(calls, (Lines{"primary tree", "secondary tree", "backup"}));
     EXPECT_FALSE(p.progressShown);
     Lines log = platform::splitLines(dir.read("dns.log"));

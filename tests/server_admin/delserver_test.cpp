@@ -1,18 +1,18 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "admin/delserver.h"
+#include "admin/newserver.h"
 #include "core/settings.h"
 #include "core/settings_store.h"
 #include "core/text.h"
 #include "platform/files.h"
-#include "admin/delserver.h"
-#include "admin/newserver.h"
 #include "server/servers.h"
 #include "tests/support/scripted_prompter.h"
 #include "tests/support/tempdir.h"
@@ -65,8 +65,8 @@ protected:
             for (char c : folder.substr(1)) drive += c == '/' ? std::string("\\\\") : std::string(1, c);
             directoryLine = "directory     " + drive + "\\\\zones ";
         }
-        dir.write(folder + "/named.boot", directoryLine +
-                                              "\r\ncache       .     cache.dns \r\nprimary     zone.tld     zone.tld.DNS \r\n");
+        dir.write(folder + "/named.boot",
+                  directoryLine + "\r\ncache       .     cache.dns \r\nprimary     zone.tld     zone.tld.DNS \r\n");
         dir.write(folder + "/win.ini", "own file");
         dir.write(folder + "/zones/zone.tld.DNS", "zone");
         dir.write(folder + "/zones/cache.dns", "cache");
@@ -291,14 +291,14 @@ TEST_F(DeleteServerTest, DirectoryLinesNamingFoldersBeyondTheServersOwnAreNotEmp
         std::string refusedPath;  // empty: nothing to refuse (no such folder)
     };
     const Case cases[] = {
-        {"directory     C:\\\\ ", "C:\\"},                                // the drive's root
-        {"directory     C:\\\\ALPHA ", "C:\\ALPHA"},                      // the boot file's own folder
+        {"directory     C:\\\\ ", "C:\\"},                                                // the drive's root
+        {"directory     C:\\\\ALPHA ", "C:\\ALPHA"},                                      // the boot file's own folder
         {"directory     C:\\\\ALPHA\\\\zones\\\\..\\\\.. ", "C:\\ALPHA\\zones\\..\\.."},  // climbs to the root
-        {"directory     C:\\\\PROG ", "C:\\PROG"},                        // the program's folder
-        {"directory     / ", "/"},                                        // this computer's root
+        {"directory     C:\\\\PROG ", "C:\\PROG"},                                        // the program's folder
+        {"directory     / ", "/"},                                                        // this computer's root
         {"directory     " + dir.path().parent_path().string() + " ", dir.path().parent_path().string()},
-        {"directory     zones ", ""},                                     // relative: names no folder
-        {"directory      ", ""},                                          // empty
+        {"directory     zones ", ""},  // relative: names no folder
+        {"directory      ", ""},       // empty
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -311,7 +311,7 @@ TEST_F(DeleteServerTest, DirectoryLinesNamingFoldersBeyondTheServersOwnAreNotEmp
         DeleteServer(ws, "C:\\ALPHA\\named.boot", "alpha@alpha.zone.tld.", false);
         // The boot file alone is shown and goes.
         EXPECT_EQ(told(), c.refusedPath.empty() ? Lines{"asked"}
-                                                 : (Lines{"message|Attention!|" + c.refusedPath + refused, "asked"}));
+                                                : (Lines{"message|Attention!|" + c.refusedPath + refused, "asked"}));
         EXPECT_FALSE(fs::exists(dir / "c/ALPHA/named.boot"));
         EXPECT_TRUE(fs::exists(dir / "c/ALPHA/win.ini"));
         EXPECT_TRUE(fs::exists(dir / "c/root.txt"));
@@ -420,7 +420,8 @@ TEST_F(DeleteServerTest, TheListIsShownBeforeAnythingGoes) {
         return true;
     };
     EXPECT_TRUE(deleteEntry("alpha"));
-    EXPECT_EQ(p.transcript, (Lines{"message|Attention!|Some files in C:\\ALPHA\\zones could not be deleted.", kDeleted}));
+    EXPECT_EQ(p.transcript,
+              (Lines{"message|Attention!|Some files in C:\\ALPHA\\zones could not be deleted.", kDeleted}));
     EXPECT_EQ(filesIn("c/ALPHA/zones"), (Lines{"README", "dnsbackup", "zone.tld.DNS"}));
     EXPECT_FALSE(fs::exists(dir / "c/ALPHA/named.boot"));
 }
@@ -453,15 +454,17 @@ TEST_F(DeleteServerTest, OnlyFilesInsideTheDataDirectoryGo) {
     dir.write("c/ALPHA/named.boot",
               "directory     C:\\\\ALPHA\\\\zones \r\n"
               "primary a ../outside.db\r\n"
-              "primary b " + abs + "\r\n"
-              "primary c C:\\outside.db\r\n"
-              "primary d link.DNS\r\n"
-              "primary e sub\\inner.DNS\r\n"
-              "primary f linkdir\\x.DNS\r\n"
-              "primary g folder.DNS\r\n"
-              "primary h fifo.DNS\r\n"
-              "primary i C:\\ALPHA\\zones\\abs.DNS\r\n"
-              "secondary j 10.0.0.1 sub\\..\\..\\outside.db\r\n");
+              "primary b " +
+                  abs +
+                  "\r\n"
+                  "primary c C:\\outside.db\r\n"
+                  "primary d link.DNS\r\n"
+                  "primary e sub\\inner.DNS\r\n"
+                  "primary f linkdir\\x.DNS\r\n"
+                  "primary g folder.DNS\r\n"
+                  "primary h fifo.DNS\r\n"
+                  "primary i C:\\ALPHA\\zones\\abs.DNS\r\n"
+                  "secondary j 10.0.0.1 sub\\..\\..\\outside.db\r\n");
     p.button(Button::Yes);
     EXPECT_TRUE(deleteEntry("alpha"));
     EXPECT_EQ(p.transcript, (Lines{"box|Delete Server|These files of the server will be deleted:\n"
@@ -475,13 +478,15 @@ TEST_F(DeleteServerTest, OnlyFilesInsideTheDataDirectoryGo) {
                                    "    folder.DNS: a folder\n"
                                    "    fifo.DNS: not a regular file\n"
                                    "    ../outside.db: outside the data directory\n"
-                                   "    " + abs + ": outside the data directory\n"
-                                   "    C:\\outside.db: outside the data directory\n"
-                                   "    sub\\..\\..\\outside.db: outside the data directory\n"
-                                   "\nNo other file and no folder is touched. Delete these files?|Yes,No",
+                                   "    " +
+                                       abs +
+                                       ": outside the data directory\n"
+                                       "    C:\\outside.db: outside the data directory\n"
+                                       "    sub\\..\\..\\outside.db: outside the data directory\n"
+                                       "\nNo other file and no folder is touched. Delete these files?|Yes,No",
                                    kDeleted}));
-    EXPECT_EQ(filesIn("c/ALPHA/zones"), (Lines{"README", "cache.dns", "dnsbackup", "fifo.DNS", "folder.DNS", "linkdir",
-                                              "sub", "zone.tld.DNS"}));
+    EXPECT_EQ(filesIn("c/ALPHA/zones"),
+              (Lines{"README", "cache.dns", "dnsbackup", "fifo.DNS", "folder.DNS", "linkdir", "sub", "zone.tld.DNS"}));
     EXPECT_EQ(filesIn("c/ALPHA/zones/sub"), Lines{});
     EXPECT_EQ(dir.read("c/outside.db"), "outside");
     EXPECT_EQ(dir.read("c/ALPHA/outside.db"), "beside the boot file");

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "core/tld.h"
 #include "admin/import.h"
+#include "core/tld.h"
 #include "tests/support/scripted_prompter.h"
 #include "tests/support/server_fixture.h"
 #include "tests/support/tempdir.h"
@@ -31,11 +31,17 @@ TEST(ImportQualify, TheLoadedZoneStaysLoadedAndUnchanged) {
     ws.maindata.primfiles = {"zone.tld.dns", "other.tld.dns"};
     RebuildTopList(ws.tldform);
     dir.write("WINNT/named.boot", crlf({"directory C:\\\\DNS", "cache . cache.dns"}));
-    const Lines mine = {"@ IN     SOA     ns1.zone.tld. hostmaster.zone.tld. (", "1", "2", "3", "4", "5 )",
-                        "@     IN     NS     ns1", "ns1     IN     A     10.0.0.1 "};
+    const Lines mine = {"@ IN     SOA     ns1.zone.tld. hostmaster.zone.tld. (",
+                        "1",
+                        "2",
+                        "3",
+                        "4",
+                        "5 )",
+                        "@     IN     NS     ns1",
+                        "ns1     IN     A     10.0.0.1 "};
     dir.write("DNS/zone.tld.dns", crlf(mine));
-    dir.write("DNS/other.tld.dns", crlf({"other.tld. IN     SOA     ns1.other.tld. h.other.tld. (", "1", "2", "3",
-                                         "4", "5 )", "other.tld.     IN     NS     ns1", "ns1     IN     A     10.0.0.9 "}));
+    dir.write("DNS/other.tld.dns", crlf({"other.tld. IN     SOA     ns1.other.tld. h.other.tld. (", "1", "2", "3", "4",
+                                         "5 )", "other.tld.     IN     NS     ns1", "ns1     IN     A     10.0.0.9 "}));
 
     ASSERT_TRUE(LoadZone(ws, "zone.tld.dns", "zone.tld"));
     RefreshZoneViews(ws);

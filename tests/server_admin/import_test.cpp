@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "admin/import.h"
 #include "core/settings.h"
 #include "core/tld.h"
 #include "platform/files.h"
-#include "admin/import.h"
 #include "tests/support/checkzone.h"
 #include "tests/support/scripted_prompter.h"
 #include "tests/support/tempdir.h"
@@ -790,9 +790,10 @@ TEST_F(Import, OriginalsThatCannotBeKeptStopTheImport) {
 
         ASSERT_FALSE(p.transcript.empty());
         const std::string& said = p.transcript.back();
-        EXPECT_TRUE(said.starts_with("message|Error!|The server's files could not be kept as they are before the "
-                                     "import changes them: the folder " +
-                                     shown + "\\" + kStamp + " could not be made: "))
+        EXPECT_TRUE(
+            said.starts_with("message|Error!|The server's files could not be kept as they are before the "
+                             "import changes them: the folder " +
+                             shown + "\\" + kStamp + " could not be made: "))
             << said;
         EXPECT_TRUE(said.ends_with(". No file of the server has been changed; the server has not been imported."))
             << said;

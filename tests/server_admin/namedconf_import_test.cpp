@@ -10,12 +10,12 @@
 #include <thread>
 #include <vector>
 
+#include "admin/import.h"
+#include "admin/namedconfimport.h"
 #include "core/settings.h"
 #include "core/tld.h"
 #include "platform/files.h"
 #include "platform/process.h"
-#include "admin/import.h"
-#include "admin/namedconfimport.h"
 #include "server/bootfile.h"
 #include "server/namedconf.h"
 #include "tests/ndc/named_peer.h"
@@ -111,13 +111,14 @@ TEST(NamedConfReading, StatementsToBootLines) {
          {},
          {}},
         {"zones of each kind, in the boot file's order",
-         dir + "};\nzone \"." + "\" {\n\ttype hint;\n\tfile \"root.hints\";\n};\n"
-               "zone \"sec.test\" {\n\ttype slave;\n\tfile \"sec.test.bak\";\n\tmasters {\n\t\t192.0.2.1;\n"
-               "\t\t192.0.2.2;\n\t};\n};\n"
-               "zone \"a.test\" IN {\n\ttype master;\n\tfile \"db.a test\";\n};\n"
-               "zone \"2.0.192.in-addr.arpa\" {\n\ttype primary;\n\tfile \"/etc/bind/db.192\";\n};\n"
-               "zone \"1.0.10.IN-ADDR.ARPA\" {\n\ttype secondary;\n\tfile \"10.0.1.sec\";\n"
-               "\tprimaries {\n\t\t192.0.2.1;\n\t};\n};\n",
+         dir + "};\nzone \"." +
+             "\" {\n\ttype hint;\n\tfile \"root.hints\";\n};\n"
+             "zone \"sec.test\" {\n\ttype slave;\n\tfile \"sec.test.bak\";\n\tmasters {\n\t\t192.0.2.1;\n"
+             "\t\t192.0.2.2;\n\t};\n};\n"
+             "zone \"a.test\" IN {\n\ttype master;\n\tfile \"db.a test\";\n};\n"
+             "zone \"2.0.192.in-addr.arpa\" {\n\ttype primary;\n\tfile \"/etc/bind/db.192\";\n};\n"
+             "zone \"1.0.10.IN-ADDR.ARPA\" {\n\ttype secondary;\n\tfile \"10.0.1.sec\";\n"
+             "\tprimaries {\n\t\t192.0.2.1;\n\t};\n};\n",
          {"primary     a.test     db.a test", "primary     2.0.192.in-addr.arpa     /etc/bind/db.192",
           "secondary     sec.test     192.0.2.1 192.0.2.2     sec.test.bak",
           "secondary     1.0.10.IN-ADDR.ARPA     192.0.2.1     10.0.1.sec ;10.0.1.0 <--> 10.0.1.255 on server: "
@@ -152,16 +153,19 @@ TEST(NamedConfReading, StatementsToBootLines) {
          {"options: dnssec-validation", "options: allow-transfer uses the ACL \"inner\"",
           "options: allow-transfer none (without it every address may transfer zones)",
           "options: allow-transfer !192.0.2.1/32",
-          "options: forwarder 192.0.2.53 port 5300 (the boot file lists addresses only)", "logging",
-          "view \"empty\"", "zone dyn.test: allow-update (dynamic updates) (uses the ACL \"inner\")",
-          "zone dyn.test: dnssec-policy (DNSSEC signing)", "zone dyn.test: notify", "zone fwd.test: type forward (left out)",
-          "zone stub.test: type stub (left out)",
+          "options: forwarder 192.0.2.53 port 5300 (the boot file lists addresses only)", "logging", "view \"empty\"",
+          "zone dyn.test: allow-update (dynamic updates) (uses the ACL \"inner\")",
+          "zone dyn.test: dnssec-policy (DNSSEC signing)", "zone dyn.test: notify",
+          "zone fwd.test: type forward (left out)", "zone stub.test: type stub (left out)",
           "zone semi.test: its file name \"odd;name\" cannot stand in a boot file line (left out)",
           "zone nofile.test: no file (left out)",
           "zone \"a;b.test\": its name cannot stand in a boot file line (left out)"}},
         {"root hints in the data directory by a full path",
-         dir + "};\nzone \".\" {\n\ttype hint;\n\tfile \"/var/named/named.root\";\n};\n", {"cache       .     named.root "}, {}},
-        {"root hints outside the data directory", dir + "};\nzone \".\" {\n\ttype hint;\n\tfile \"/usr/share/dns/root.hints\";\n};\n",
+         dir + "};\nzone \".\" {\n\ttype hint;\n\tfile \"/var/named/named.root\";\n};\n",
+         {"cache       .     named.root "},
+         {}},
+        {"root hints outside the data directory",
+         dir + "};\nzone \".\" {\n\ttype hint;\n\tfile \"/usr/share/dns/root.hints\";\n};\n",
          {"cache       .     cache.dns "},
          {"zone .: the root hints /usr/share/dns/root.hints lie outside the data directory; the boot file names "
           "cache.dns there, made from Vardolin's root cache"}},
@@ -187,13 +191,14 @@ TEST(NamedConfReading, StatementsToBootLines) {
 }
 
 TEST(NamedConfReading, ViewsAndBrokenText) {
-    const Read r = readText("view \"inside\" {\n\tzone \"a.test\" {\n\t\ttype master;\n\t\tfile \"a\";\n\t};\n};\n"
-                            "view \"outside\" IN {\n\tzone \"a.test\" {\n\t\ttype master;\n\t\tfile \"b\";\n\t};\n};\n");
+    const Read r = readText(
+        "view \"inside\" {\n\tzone \"a.test\" {\n\t\ttype master;\n\t\tfile \"a\";\n\t};\n};\n"
+        "view \"outside\" IN {\n\tzone \"a.test\" {\n\t\ttype master;\n\t\tfile \"b\";\n\t};\n};\n");
     EXPECT_EQ(r.views, (Lines{"view \"inside\"", "view \"outside\""}));
     EXPECT_TRUE(r.lines.empty());
 
-    for (const char* broken : {"options {\n\tdirectory \"/x\";\n", "options { directory \"/x; };", "};",
-                               "zone \"a\" { type master }"})
+    for (const char* broken :
+         {"options {\n\tdirectory \"/x\";\n", "options { directory \"/x; };", "};", "zone \"a\" { type master }"})
         EXPECT_NE(ReadCanonicalNamedConf(broken, "/d").error, "") << broken;
 }
 
@@ -313,9 +318,8 @@ TEST_F(ConfTakeOver, TakeControlThenEditAZone) {
                            "secondary     partner.test     198.51.100.1 198.51.100.2     partner.test.sec",
                            "cache       .     cache.dns ", "forwarders      192.0.2.53 198.51.100.53     ",
                            "options forward-only", "options no-recursion", "options query-log",
-                           "limit transfers-in     8 ", "limit transfers-per-ns     2 ",
-                           "limit datasize     16777216 ", "xfrnets      192.0.2.0&255.255.255.0 203.0.113.7",
-                           "bogusns      198.51.100.66     "}));
+                           "limit transfers-in     8 ", "limit transfers-per-ns     2 ", "limit datasize     16777216 ",
+                           "xfrnets      192.0.2.0&255.255.255.0 203.0.113.7", "bogusns      198.51.100.66     "}));
     EXPECT_EQ(storedServers().back(), "ns1@example.test.|" + ours() + "/named.boot");
     EXPECT_EQ(ws.maindata.datapath, data);
     EXPECT_EQ(ws.main.primlines, (Lines{"example.test     example.test.db", "other.test     other.test.db"}));
@@ -374,12 +378,13 @@ TEST_F(ConfTakeOver, EditedZoneIsServedAfterAReload) {
     const std::string run = (dir / "run").string();
     fs::create_directories(run);
     const fs::path conf = dir / "etc/named.conf";
-    dir.write("etc/named.conf",
-              "options {\n\tdirectory \"" + data + "\";\n\tlisten-on port " + std::to_string(port) +
-                  " { 127.0.0.1; };\n\tlisten-on-v6 { none; };\n\trecursion no;\n\tnotify no;\n"
-                  "\tdnssec-validation no;\n\tpid-file \"" + run + "/named.pid\";\n\tsession-keyfile \"" + run +
-                  "/session.key\";\n\tmanaged-keys-directory \"" + run + "\";\n};\ncontrols { };\n"
-                  "include \"../etc/named.conf.zones\";\n");
+    dir.write("etc/named.conf", "options {\n\tdirectory \"" + data + "\";\n\tlisten-on port " + std::to_string(port) +
+                                    " { 127.0.0.1; };\n\tlisten-on-v6 { none; };\n\trecursion no;\n\tnotify no;\n"
+                                    "\tdnssec-validation no;\n\tpid-file \"" +
+                                    run + "/named.pid\";\n\tsession-keyfile \"" + run +
+                                    "/session.key\";\n\tmanaged-keys-directory \"" + run +
+                                    "\";\n};\ncontrols { };\n"
+                                    "include \"../etc/named.conf.zones\";\n");
     confText = dir.read("etc/named.conf");
 
     struct Stop {
@@ -430,8 +435,8 @@ TEST_F(ConfTakeOver, EditedZoneIsServedAfterAReload) {
     form.workFolder = dir / "run2";
     fs::create_directories(form.workFolder);
     const std::string server = ws.maindata.tobelname;
-    const std::string text = ComposeNamedConf(ws, server, fs::path(ours()) / "named.boot",
-                                              LoadBind9Settings(ws, server), form);
+    const std::string text =
+        ComposeNamedConf(ws, server, fs::path(ours()) / "named.boot", LoadBind9Settings(ws, server), form);
     const fs::path conf2 = form.workFolder / "named.conf";
     ASSERT_TRUE(platform::writeFileAtomic(conf2, text));
     Stop stopOurs{conf2};
@@ -502,10 +507,11 @@ TEST_F(ConfTakeOver, ZonesInViewsAreRefused) {
     confText = dir.read("etc/named.conf");
     p.folder(etc);
     EXPECT_FALSE(ctlimportClick(ws, f));
-    EXPECT_EQ(p.transcript,
-              (Lines{kSourceTitle, "message|Attention!|The BIND 9 configuration " + etc +
-                                       "/named.conf keeps its zones inside views (view \"inside\"). A boot file has "
-                                       "no views, so Vardolin cannot take this server over. Nothing has been written."}));
+    EXPECT_EQ(
+        p.transcript,
+        (Lines{kSourceTitle, "message|Attention!|The BIND 9 configuration " + etc +
+                                 "/named.conf keeps its zones inside views (view \"inside\"). A boot file has "
+                                 "no views, so Vardolin cannot take this server over. Nothing has been written."}));
     expectNothingWritten();
     EXPECT_FALSE(ws.busy);
 }
@@ -544,8 +550,7 @@ TEST_F(ConfTakeOver, WhatTheBootFileCannotExpressIsAskedFirst) {
               (Lines{kSourceTitle, question,
                      "message|Attention!|A cache entry could not be found in your boot file. This will be updated "
                      "for you.",
-                     kSuccess, placedNote(ours(), "named.boot"),
-                     keptNote(ours())}));
+                     kSuccess, placedNote(ours(), "named.boot"), keptNote(ours())}));
     EXPECT_EQ(directives("etc/vardolin/named.boot")[1], "primary     example.test     example.test.db");
     EXPECT_EQ(dir.read("etc/named.boot"), conf);
 }

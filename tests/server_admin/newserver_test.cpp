@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "admin/newserver.h"
 #include "core/settings.h"
 #include "core/settings_store.h"
 #include "platform/files.h"
-#include "admin/newserver.h"
 #include "tests/support/scripted_prompter.h"
 #include "tests/support/tempdir.h"
 
@@ -347,8 +347,8 @@ TEST_F(NewServer, DataDirectoryOnANetworkedDriveNamesTheServersOwnDrive) {
     p.button(Button::Yes).driveLetter("").driveLetter(std::nullopt).driveLetter("CD").driveLetter("1").driveLetter("C");
     ASSERT_TRUE(BitBtn6Click(ws, f));
     const std::string again = "message|Error!|You must enter a SINGLE LETTER - Reenter.";
-    EXPECT_EQ(p.transcript, (Lines{"ask|Information|Is F located on a networked computer? |Yes,No", "mapping|F",
-                                   again, "mapping|F", again, "mapping|F", again, "mapping|F", again, "mapping|F"}));
+    EXPECT_EQ(p.transcript, (Lines{"ask|Information|Is F located on a networked computer? |Yes,No", "mapping|F", again,
+                                   "mapping|F", again, "mapping|F", again, "mapping|F", again, "mapping|F"}));
 
     const Lines lines = platform::splitLines(dir.read("f/WINNT/named.boot"));
     EXPECT_EQ(lines[5], "directory     C:\\\\WINNT\\\\vardolin\\\\zones ");
@@ -378,8 +378,7 @@ TEST_F(NewServer, ServerOnThisComputersOwnPathsAsksNoDriveQuestions) {
     EXPECT_TRUE(p.transcript.empty()) << p.transcript.front();
     EXPECT_EQ(platform::splitLines(platform::readFile(win / "named.boot").value_or(""))[5],
               "directory     " + (win / "vardolin/zones").string() + " ");
-    EXPECT_EQ(settings().text("Servers", "Server 1"),
-              "alpha@alpha.zone.tld.     " + (win / "named.boot").string());
+    EXPECT_EQ(settings().text("Servers", "Server 1"), "alpha@alpha.zone.tld.     " + (win / "named.boot").string());
     EXPECT_EQ(ws.maindata.datapath, (win / "vardolin/zones").string());
     EXPECT_TRUE(fs::exists(win / "vardolin/zones/cache.dns"));
 }
@@ -391,7 +390,8 @@ TEST_F(NewServer, BootFileThatCannotBeWrittenRecordsNothing) {
     ws.maindata.tobeloaded = "C:\\BETA\\named.boot";
     EXPECT_FALSE(BitBtn6Click(ws, f));
     ASSERT_EQ(p.transcript.size(), 1u);
-    EXPECT_TRUE(p.transcript[0].starts_with("message|Error.|The boot file C:\\WINNT\\named.boot could not be written: "))
+    EXPECT_TRUE(
+        p.transcript[0].starts_with("message|Error.|The boot file C:\\WINNT\\named.boot could not be written: "))
         << p.transcript[0];
     EXPECT_TRUE(f.visible);
     EXPECT_EQ(f.page, ServerWizardPage::ServerDefaults);

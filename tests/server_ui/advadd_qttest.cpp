@@ -40,10 +40,8 @@ void clickRow(QListWidget* l, int row) {
 // Runs `act` on the entry dialog as soon as it is open.
 void whenModal(std::function<void(ui::Tadvancedadd*)> act) {
     QTimer::singleShot(0, [act] {
-        if (auto* d = qobject_cast<ui::Tadvancedadd*>(QApplication::activeModalWidget()))
-            act(d);
-        else
-            whenModal(act);
+        if (auto* d = qobject_cast<ui::Tadvancedadd*>(QApplication::activeModalWidget())) act(d);
+        else whenModal(act);
     });
 }
 
@@ -215,22 +213,23 @@ private slots:
         const std::string before = s->boot();
         QTest::mouseClick(panel->limittransfersperns, Qt::LeftButton);
         QTest::mouseClick(panel->saveit, Qt::LeftButton);
-        QCOMPARE(s->p.transcript,
-                 (std::vector<std::string>{"message|Re-Enter.|Your limit xfers per ns option is entered incorrectly."}));
+        QCOMPARE(
+            s->p.transcript,
+            (std::vector<std::string>{"message|Re-Enter.|Your limit xfers per ns option is entered incorrectly."}));
         QCOMPARE(s->boot(), before);
         QCOMPARE(changed.count(), 0);
         QVERIFY(panel->limittransfersperns->isChecked());
 
         QTest::keyClicks(panel->transfersns, "3");
-        QTest::mouseClick(panel->querylog, Qt::LeftButton);    // off
-        QTest::mouseClick(panel->forwardonly, Qt::LeftButton); // on
+        QTest::mouseClick(panel->querylog, Qt::LeftButton);     // off
+        QTest::mouseClick(panel->forwardonly, Qt::LeftButton);  // on
         s->p.transcript.clear();
         QTest::mouseClick(panel->saveit, Qt::LeftButton);
         QVERIFY(s->p.transcript.empty());
         QCOMPARE(changed.count(), 1);
-        QCOMPARE(s->boot(), layoutWith({"forwarders      10.0.0.1     ", "options forward-only",
-                                        "limit transfers-per-ns     3 ", "xfrnets      10.1.0.0&255.255.0.0",
-                                        "bogusns      10.9.9.8     "}));
+        QCOMPARE(s->boot(),
+                 layoutWith({"forwarders      10.0.0.1     ", "options forward-only", "limit transfers-per-ns     3 ",
+                             "xfrnets      10.1.0.0&255.255.0.0", "bogusns      10.9.9.8     "}));
         // The panel shows the file as read back.
         QCOMPARE(listTexts(panel->forwardersbox), QStringList({"10.0.0.1"}));
         QCOMPARE(listTexts(panel->bogusbox), QStringList({"10.9.9.8"}));

@@ -138,7 +138,8 @@ private slots:
         const std::string before = s->dir.read("settings.ini");
         typeInto(panel->rndcaddress, "rndc.example");
         QCOMPARE(s->p.transcript,
-                 std::vector<std::string>{"message|Re-Enter.|The rndc address 'rndc.example' is not an IPv4 or IPv6 address."});
+                 std::vector<std::string>{
+                     "message|Re-Enter.|The rndc address 'rndc.example' is not an IPv4 or IPv6 address."});
         QCOMPARE(panel->rndcaddress->text(), QString("127.0.0.1"));
         QCOMPARE(s->dir.read("settings.ini"), before);
     }

@@ -31,10 +31,8 @@ namespace {
 // Runs `act` on the modal window as soon as it is open.
 void whenModal(std::function<void(QWidget*)> act) {
     QTimer::singleShot(0, [act] {
-        if (QWidget* w = QApplication::activeModalWidget())
-            act(w);
-        else
-            whenModal(act);
+        if (QWidget* w = QApplication::activeModalWidget()) act(w);
+        else whenModal(act);
     });
 }
 
@@ -42,10 +40,8 @@ void whenModal(std::function<void(QWidget*)> act) {
 void whenModalIs(std::function<bool(QWidget*)> wanted, std::function<void(QWidget*)> act) {
     QTimer::singleShot(10, [wanted, act] {
         QWidget* w = QApplication::activeModalWidget();
-        if (w && wanted(w))
-            act(w);
-        else
-            whenModalIs(wanted, act);
+        if (w && wanted(w)) act(w);
+        else whenModalIs(wanted, act);
     });
 }
 
@@ -162,13 +158,15 @@ private slots:
                             success = mb->windowTitle() + "|" + mb->text();
                             // Then where the files as they were are kept.
                             const QString first = mb->text();
-                            whenModalIs([isBox, first](QWidget* v) {
-                                return isBox(v) && qobject_cast<QMessageBox*>(v)->text() != first;
-                            }, [&originals](QWidget* v) {
-                                auto* box = qobject_cast<QMessageBox*>(v);
-                                originals = box->text();
-                                box->accept();
-                            });
+                            whenModalIs(
+                                [isBox, first](QWidget* v) {
+                                    return isBox(v) && qobject_cast<QMessageBox*>(v)->text() != first;
+                                },
+                                [&originals](QWidget* v) {
+                                    auto* box = qobject_cast<QMessageBox*>(v);
+                                    originals = box->text();
+                                    box->accept();
+                                });
                             mb->accept();
                         });
                     });

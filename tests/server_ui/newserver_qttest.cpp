@@ -22,12 +22,12 @@
 #include <filesystem>
 #include <memory>
 
+#include "admin/import.h"
 #include "core/settings.h"
 #include "core/ui/qtprompter.h"
-#include "server/ui/mapquest.h"
-#include "admin/import.h"
 #include "server/servers.h"
 #include "server/ui/delserver.h"
+#include "server/ui/mapquest.h"
 #include "server/ui/newserver.h"
 #include "tests/support/scripted_prompter.h"
 #include "tests/support/tempdir.h"
@@ -210,8 +210,7 @@ private slots:
     void failedTakeOverBringsBackTheActiveServer() {
         dir->write("c/BETA/named.boot", "directory     C:\\\\BETA\\\\zones \r\nprimary beta.tld beta.tld.DNS\r\n");
         dir->write("c/BETA/zones/beta.tld.DNS", "beta.tld. IN SOA ns.beta.tld. admin.beta.tld. ( 1 2 3 4 5 )\r\n");
-        dir->write("c/WINNT/named.boot",
-                   "directory     C:\\\\WINNT\\\\zones \r\nprimary gone.tld gone.tld.DNS\r\n");
+        dir->write("c/WINNT/named.boot", "directory     C:\\\\WINNT\\\\zones \r\nprimary gone.tld gone.tld.DNS\r\n");
         fs::create_directories(dir->path() / "c/WINNT/zones");
         ws->maindata.StringGrid1 = {{"beta@beta.tld.", "C:\\BETA\\named.boot"}};
         ws->main.serverItems = {"beta"};

@@ -64,7 +64,8 @@ private slots:
             floating = !nothingFloatsAbove(w);
             if (auto* box = qobject_cast<QMessageBox*>(w)) box->button(QMessageBox::Abort)->click();
         });
-        const Button b = prompter->messageButtons("File missing.", "Question!", {Button::Yes, Button::No, Button::Abort});
+        const Button b =
+            prompter->messageButtons("File missing.", "Question!", {Button::Yes, Button::No, Button::Abort});
         QVERIFY(wasBox);
         QCOMPARE(owner, mainWindow.get());
         QVERIFY(!processingShown);

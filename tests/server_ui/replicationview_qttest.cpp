@@ -66,8 +66,9 @@ private slots:
         dir.write("DNS/cache.dns", "");
         dir.write("DNS/zone.tld.dns", "@ IN SOA ns1.zone.tld. admin.zone.tld. ( 2026010105 2 3 4 5 )\r\n");
         dir.write("DNS/other.tld.dns", "; no SOA\r\n");
-        dir.write("WINNT/named.boot", "directory C:\\\\DNS\r\ncache . cache.dns\r\nprimary zone.tld zone.tld.dns\r\n"
-                                      "primary other.tld other.tld.dns\r\n");
+        dir.write("WINNT/named.boot",
+                  "directory C:\\\\DNS\r\ncache . cache.dns\r\nprimary zone.tld zone.tld.dns\r\n"
+                  "primary other.tld other.tld.dns\r\n");
         ws.maindata.tobeloaded = "C:\\WINNT\\named.boot";
         ws.maindata.tobelname = "alpha@alpha.zone.tld.";
         QVERIFY(LoadBootFile(ws, false));
@@ -86,8 +87,7 @@ private slots:
         QCOMPARE(view.windowTitle(), QString("Replication - alpha@alpha.zone.tld."));
         QCOMPARE(view.table->rowCount(), 2);
         QCOMPARE(view.table->columnCount(), 4);
-        QCOMPARE(view.table->horizontalHeaderItem(2)->text(),
-                 QString("primary 127.0.0.1 port %1").arg(primary.port()));
+        QCOMPARE(view.table->horizontalHeaderItem(2)->text(), QString("primary 127.0.0.1 port %1").arg(primary.port()));
         QCOMPARE(view.table->horizontalHeaderItem(3)->text(), QString("127.0.0.1 port %1").arg(secondary.port()));
         QCOMPARE(view.table->item(0, 0)->text(), QString("zone.tld"));
         QCOMPARE(view.table->item(0, 1)->text(), QString("2026010105"));

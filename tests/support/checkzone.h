@@ -4,11 +4,11 @@
 // and standard error are returned together with its exit status.
 #pragma once
 
-#include <cerrno>
 #include <fcntl.h>
-#include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <cerrno>
+#include <string>
 #include <vector>
 
 namespace vardolin::testing {
@@ -74,8 +74,7 @@ inline CheckZoneResult checkZone(const std::string& zone, const std::string& fil
     }
     ::close(fds[0]);
     int st = 0;
-    while (::waitpid(pid, &st, 0) < 0 && errno == EINTR) {
-    }
+    while (::waitpid(pid, &st, 0) < 0 && errno == EINTR) {}
     r.ran = WIFEXITED(st) && WEXITSTATUS(st) != 127;
     r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
     return r;

@@ -3,11 +3,11 @@
 // that never ends, a folder, or a file larger than any reader takes.
 #pragma once
 
+#include <sys/stat.h>
+#include <unistd.h>
 #include <filesystem>
 #include <string>
 #include <string_view>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "platform/files.h"
 
@@ -24,8 +24,7 @@ inline bool makeNonFile(const std::filesystem::path& path, std::string_view kind
     }
     if (kind == "folder") return std::filesystem::create_directories(path, ec);
     if (kind == "sparse")
-        return platform::writeFileAtomic(path, head) &&
-               ::truncate(path.c_str(), off_t(platform::kReadLimit) + 1) == 0;
+        return platform::writeFileAtomic(path, head) && ::truncate(path.c_str(), off_t(platform::kReadLimit) + 1) == 0;
     return false;
 }
 

@@ -5,13 +5,13 @@
 #pragma once
 
 #include <arpa/inet.h>
-#include <csignal>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <csignal>
 
 #include <chrono>
 #include <filesystem>
@@ -64,8 +64,8 @@ public:
     // Runs "/usr/bin/python3 -m <module> <args>" with no input and its output
     // into `log`, and waits up to 10 s until it listens on 127.0.0.1:port.
     // Otherwise error() says why (the program is stopped when it is still there).
-    void startPython(const std::string& module, const std::vector<std::string>& args,
-                     const std::filesystem::path& log, int port) {
+    void startPython(const std::string& module, const std::vector<std::string>& args, const std::filesystem::path& log,
+                     int port) {
         const std::string python = "/usr/bin/python3";
         if (::access(python.c_str(), X_OK) != 0) {
             error_ = python + " is missing";

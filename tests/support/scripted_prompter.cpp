@@ -4,8 +4,8 @@ namespace vardolin::testing {
 
 namespace {
 const char* tagName(int t) {
-    static const char* names[] = {"button", "question", "folder", "email", "domain", "reverseHost", "pick",
-                                  "driveLetter", "windowsDir", "input"};
+    static const char* names[] = {"button",      "question", "folder",      "email",      "domain",
+                                  "reverseHost", "pick",     "driveLetter", "windowsDir", "input"};
     return names[t];
 }
 }  // namespace
@@ -66,8 +66,7 @@ ScriptedPrompter& ScriptedPrompter::input(std::optional<std::string> text) {
 }
 
 ScriptedPrompter::Answer ScriptedPrompter::take(Tag tag, const std::string& what) {
-    if (answers_.empty())
-        throw std::runtime_error("unscripted dialog (no answer queued): " + what);
+    if (answers_.empty()) throw std::runtime_error("unscripted dialog (no answer queued): " + what);
     Answer a = answers_.front();
     if (a.tag != tag)
         throw std::runtime_error(std::string("dialog answered with a queued ") + tagName(int(a.tag)) +
@@ -91,7 +90,7 @@ Button ScriptedPrompter::ask(DialogKind kind, std::string_view text, const std::
 }
 
 Button ScriptedPrompter::messageButtons(std::string_view text, std::string_view title,
-                                       const std::vector<Button>& buttons) {
+                                        const std::vector<Button>& buttons) {
     std::string line = "box|" + std::string(title) + "|" + std::string(text) + "|";
     for (size_t i = 0; i < buttons.size(); ++i) {
         if (i) line += ",";
@@ -152,8 +151,7 @@ void ScriptedPrompter::hideProgress() {
     events.push_back("hide");
 }
 void ScriptedPrompter::showMapProcess(const MapProcess& s) {
-    events.push_back("mapprocess|" + s.label1 + "|" + s.stage + "|" + s.processing + "|" +
-                     std::to_string(s.position));
+    events.push_back("mapprocess|" + s.label1 + "|" + s.stage + "|" + s.processing + "|" + std::to_string(s.position));
 }
 void ScriptedPrompter::hideMapProcess() { events.push_back("mapprocess-hide"); }
 

@@ -62,8 +62,7 @@ public:
     // Prompter
     void message(std::string_view text, std::string_view title) override;
     Button ask(DialogKind kind, std::string_view text, const std::vector<Button>& buttons) override;
-    Button messageButtons(std::string_view text, std::string_view title,
-                          const std::vector<Button>& buttons) override;
+    Button messageButtons(std::string_view text, std::string_view title, const std::vector<Button>& buttons) override;
     QuestionAnswer question(std::string_view text, bool offerSuppress) override;
     std::optional<std::string> browseFolder(std::string_view title) override;
     std::optional<std::string> askAdminEmail() override;
@@ -76,8 +75,7 @@ public:
     bool progressVisible() const override { return progressShown; }
     void showMapProcess(const MapProcess& state) override;
     void hideMapProcess() override;
-    std::optional<int> askReverseHostname(std::string_view address,
-                                          const std::vector<std::string>& names) override;
+    std::optional<int> askReverseHostname(std::string_view address, const std::vector<std::string>& names) override;
     std::optional<std::string> askDriveMapping(std::string_view localLetter) override;
     std::optional<std::string> askWindowsDirectory(std::string_view text) override;
     std::optional<std::string> inputBox(std::string_view title, std::string_view prompt,

@@ -13,10 +13,8 @@ namespace vardolin::testing {
 // Runs `act` on the modal window as soon as one is open.
 inline void whenModal(std::function<void(QWidget*)> act) {
     QTimer::singleShot(0, [act] {
-        if (QWidget* w = QApplication::activeModalWidget())
-            act(w);
-        else
-            whenModal(act);
+        if (QWidget* w = QApplication::activeModalWidget()) act(w);
+        else whenModal(act);
     });
 }
 

@@ -97,7 +97,9 @@ TEST_F(FastAdd, AddKeepsTheNameAsTypedAndRefusesTakenOrBadNames) {
         {"ZONE2.TLD.", "A Zone by that name already exists."},  // listed, typed absolute
         {"ZONE.TLD", "A Zone by that name already exists."},    // a primary zone
         {"sec.tld", "A Zone by that name already exists."},     // a secondary zone
-        {"zone.biz", "You have entered an invalid name for a zone.\n\n\"biz\" is not in the list of top-level domains. Utilities > \"Modify TLD/Extensions\" adds it."},
+        {"zone.biz",
+         "You have entered an invalid name for a zone.\n\n\"biz\" is not in the list of top-level domains. Utilities > "
+         "\"Modify TLD/Extensions\" adds it."},
         {"", "You have entered an invalid name for a zone."},
         {"a..tld", "You have entered an invalid name for a zone."},
         {"my zone.tld", "You have entered illegal characters. Re-Enter."},
@@ -135,12 +137,28 @@ TEST_F(FastAdd, GoMakesEveryListedZoneCountsThemAndCloses) {
     EXPECT_EQ(labels, (Lines{"Adding Server 1", "Adding Server 2", "Adding Server 3"}));
     EXPECT_EQ(nodes, (Lines{"b.tld", "a.tld", "c.tld"}));
 
-    EXPECT_EQ(dir.read("c/dns/a.tld.DNS"),
-              crlf({";[*-Vardolin-*]", ";Primary / Forward Mapping File",
-                    ";Origin added to names not ending in a dot :a.tld", ";", ";[SOA]",
-                    "a.tld.     IN       SOA       ns1.isp.tld. admin.zone.tld. (", "1997010101", "10800", "3600",
-                    "604800", "86400", ")", ";", ";[Name Servers]", "a.tld.     IN     NS     ns1.isp.tld.", ";",
-                    ";[Mail Servers]", ";", ";[Host Addresses]", ";", ";[Aliases]", ";"}));
+    EXPECT_EQ(dir.read("c/dns/a.tld.DNS"), crlf({";[*-Vardolin-*]",
+                                                 ";Primary / Forward Mapping File",
+                                                 ";Origin added to names not ending in a dot :a.tld",
+                                                 ";",
+                                                 ";[SOA]",
+                                                 "a.tld.     IN       SOA       ns1.isp.tld. admin.zone.tld. (",
+                                                 "1997010101",
+                                                 "10800",
+                                                 "3600",
+                                                 "604800",
+                                                 "86400",
+                                                 ")",
+                                                 ";",
+                                                 ";[Name Servers]",
+                                                 "a.tld.     IN     NS     ns1.isp.tld.",
+                                                 ";",
+                                                 ";[Mail Servers]",
+                                                 ";",
+                                                 ";[Host Addresses]",
+                                                 ";",
+                                                 ";[Aliases]",
+                                                 ";"}));
     EXPECT_TRUE(fs::exists(dir / "c/dns/b.tld.DNS"));
     EXPECT_TRUE(fs::exists(dir / "c/dns/c.tld.DNS"));
 
@@ -179,9 +197,9 @@ TEST_F(FastAdd, GoSweepsTheLeftoversOfKilledSaves) {
 TEST_F(FastAdd, EveryBootFileOfGoListsAllZonesSorted) {
     for (const char* z : {"Mid.tld", "alpha.tld", "ZED.tld", "beta.tld"})
         dir.write(std::string("c/dns/") + z + ".DNS", dir.read("c/dns/zone.tld.DNS"));
-    ASSERT_TRUE(loadServer({"primary Mid.tld Mid.tld.DNS", "primary zone.tld zone.tld.DNS",
-                            "primary alpha.tld alpha.tld.DNS", "primary ZED.tld ZED.tld.DNS",
-                            "primary beta.tld beta.tld.DNS"}));
+    ASSERT_TRUE(
+        loadServer({"primary Mid.tld Mid.tld.DNS", "primary zone.tld zone.tld.DNS", "primary alpha.tld alpha.tld.DNS",
+                    "primary ZED.tld ZED.tld.DNS", "primary beta.tld beta.tld.DNS"}));
     add("Beta2.tld");
     add("aa.tld");
     add("zz.tld");
@@ -210,7 +228,8 @@ TEST_F(FastAdd, NamesAlreadyAbsoluteGetNoSecondDot) {
     ws.main.defaultns1 = "ns1.isp.tld.";
     ws.main.emailaddr = "hostmaster.isp.tld.";
     const std::string text = FastZoneText(ws, "new.tld");
-    EXPECT_NE(text.find("\r\nnew.tld.     IN       SOA       ns1.isp.tld. hostmaster.isp.tld. (\r\n"), std::string::npos)
+    EXPECT_NE(text.find("\r\nnew.tld.     IN       SOA       ns1.isp.tld. hostmaster.isp.tld. (\r\n"),
+              std::string::npos)
         << text;
     EXPECT_NE(text.find("\r\nnew.tld.     IN     NS     ns1.isp.tld.\r\n"), std::string::npos) << text;
 }

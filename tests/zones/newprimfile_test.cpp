@@ -24,9 +24,9 @@ namespace {
 // 'zone.tld' with a name server and three hosts.
 std::string zoneWithHosts() {
     return crlf({";[SOA]", "zone.tld. IN     SOA     ns1.zone.tld. admin.zone.tld. (", "1", "3600", "600", "86400",
-                 "3600 )", "zone.tld.     IN     NS     ns1.zone.tld.",
-                 "ns1.zone.tld.     IN     A     10.0.0.1 ", "www.zone.tld.     IN     A     10.0.0.2 ",
-                 "ftp.zone.tld.     IN     A     10.0.0.3 ", "alias.zone.tld.     IN     CNAME     www.zone.tld. "});
+                 "3600 )", "zone.tld.     IN     NS     ns1.zone.tld.", "ns1.zone.tld.     IN     A     10.0.0.1 ",
+                 "www.zone.tld.     IN     A     10.0.0.2 ", "ftp.zone.tld.     IN     A     10.0.0.3 ",
+                 "alias.zone.tld.     IN     CNAME     www.zone.tld. "});
 }
 
 // Server "alpha": boot file C:\WINNT\named.boot, data directory C:\dns holding
@@ -35,7 +35,7 @@ std::string zoneWithHosts() {
 class NewPrimaryZone : public ::testing::Test, protected ZoneServer {
 protected:
     Tcreatenewprim form;
-    Lines wizard;     // zones the wizard was shown for
+    Lines wizard;  // zones the wizard was shown for
     int treeFills = 0;
     bool wizardShowing = false;
 
@@ -75,11 +75,30 @@ TEST_F(NewPrimaryZone, StartWizardWritesTheFirstFileAddsTheZoneAndShowsTheWizard
     EXPECT_TRUE(p.transcript.empty());
 
     EXPECT_EQ(dir.read("c/dns/newzone.tld.DNS"),
-              crlf({";[*-Vardolin-*]", ";Primary / Forward Mapping File",
-                    ";Origin added to names not ending in a dot :newzone.tld", ";", ";[SOA]",
-                    "newzone.tld.     IN       SOA       alpha.newzone.tld. admin@zone.tld (", "96110801", "1080",
-                    "3600", "604800", "86400", ")", ";", ";[Name Servers]", ";", ";[Mail Servers]", ";",
-                    ";[Host Addresses]", ";", ";[Aliases]", ";", ";[Text Files]", ";", ";[Responsible Persons]",
+              crlf({";[*-Vardolin-*]",
+                    ";Primary / Forward Mapping File",
+                    ";Origin added to names not ending in a dot :newzone.tld",
+                    ";",
+                    ";[SOA]",
+                    "newzone.tld.     IN       SOA       alpha.newzone.tld. admin@zone.tld (",
+                    "96110801",
+                    "1080",
+                    "3600",
+                    "604800",
+                    "86400",
+                    ")",
+                    ";",
+                    ";[Name Servers]",
+                    ";",
+                    ";[Mail Servers]",
+                    ";",
+                    ";[Host Addresses]",
+                    ";",
+                    ";[Aliases]",
+                    ";",
+                    ";[Text Files]",
+                    ";",
+                    ";[Responsible Persons]",
                     ";"}));
 
     // Catalogue, boot file, loaded zone, selection.
@@ -87,9 +106,8 @@ TEST_F(NewPrimaryZone, StartWizardWritesTheFirstFileAddsTheZoneAndShowsTheWizard
     EXPECT_EQ(ws.maindata.primfiles, (Lines{"zone.tld.dns", "newzone.tld.dns"}));
     EXPECT_EQ(ws.main.primlines.back(), "newzone.tld     newzone.tld.DNS");
     EXPECT_TRUE(holds(boot(), "primary     newzone.tld     newzone.tld.DNS"));
-    EXPECT_EQ(ws.createprimary.sourceofauth,
-              (Lines{"newzone.tld.", "alpha.newzone.tld.", "admin@zone.tld", "96110801", "1080", "3600", "604800",
-                     "86400"}));
+    EXPECT_EQ(ws.createprimary.sourceofauth, (Lines{"newzone.tld.", "alpha.newzone.tld.", "admin@zone.tld", "96110801",
+                                                    "1080", "3600", "604800", "86400"}));
     EXPECT_EQ(ws.maindata.primdnsname, "newzone.tld");
     EXPECT_EQ(ws.maindata.primfilename, "newzone.tld.DNS");
 
@@ -122,8 +140,12 @@ TEST_F(NewPrimaryZone, RefusedNamesChangeNothing) {
     };
     const std::vector<Case> cases = {
         // Refused only for its top-level domain: the message says where to add it.
-        {"zone.biz", "You have entered an invalid name for a zone.\n\n\"biz\" is not in the list of top-level domains. Utilities > \"Modify TLD/Extensions\" adds it."},
-        {"zone.biz.", "You have entered an invalid name for a zone.\n\n\"biz\" is not in the list of top-level domains. Utilities > \"Modify TLD/Extensions\" adds it."},
+        {"zone.biz",
+         "You have entered an invalid name for a zone.\n\n\"biz\" is not in the list of top-level domains. Utilities > "
+         "\"Modify TLD/Extensions\" adds it."},
+        {"zone.biz.",
+         "You have entered an invalid name for a zone.\n\n\"biz\" is not in the list of top-level domains. Utilities > "
+         "\"Modify TLD/Extensions\" adds it."},
         // Refused for more than that: the message alone.
         {"my zone.biz", "You have entered an invalid name for a zone."},
         {"a..biz", "You have entered an invalid name for a zone."},
@@ -307,8 +329,8 @@ TEST_F(NewPrimaryZone, DeletingAZoneWhoseFileIsMissingKeepsItInTheBootFile) {
 TEST_F(NewPrimaryZone, AFailedBootWriteKeepsTheZoneAndItsFile) {
     fs::remove(dir / "c/WINNT/named.boot");
     fs::create_directories(dir / "c/WINNT/named.boot");
-    dir.write("c/dns/zone.tld.DNS", crlf({"zone.tld. IN     SOA     ns1.zone.tld. admin.zone.tld. (", "1", "2",
-                                          "3", "4", "5 )", "zone.tld.     IN     NS     ns1.zone.tld."}));
+    dir.write("c/dns/zone.tld.DNS", crlf({"zone.tld. IN     SOA     ns1.zone.tld. admin.zone.tld. (", "1", "2", "3",
+                                          "4", "5 )", "zone.tld.     IN     NS     ns1.zone.tld."}));
     EXPECT_FALSE(DeletePrimaryZone(ws, "zone.tld"));
     ASSERT_EQ(p.transcript.size(), 1u);
     EXPECT_TRUE(p.transcript[0].starts_with("message|Error!|The boot file ")) << p.transcript[0];
@@ -323,7 +345,8 @@ TEST_F(NewPrimaryZone, AHostSaveThatFailsStopsTheDeletionWithTheZoneKept) {
     p.button(Button::OK);  // the save's conversion error
     EXPECT_FALSE(DeletePrimaryZone(ws, "zone.tld"));
     ASSERT_EQ(p.transcript.size(), 1u);
-    EXPECT_TRUE(p.transcript[0].starts_with("ask|Error|'not a number' is not a valid integer value.")) << p.transcript[0];
+    EXPECT_TRUE(p.transcript[0].starts_with("ask|Error|'not a number' is not a valid integer value."))
+        << p.transcript[0];
     EXPECT_EQ(dir.read("c/dns/zone.tld.DNS"), zoneWithHosts());
     EXPECT_EQ(ws.maindata.primdns, (Lines{"zone.tld"}));
     EXPECT_TRUE(holds(boot(), "primary     zone.tld     zone.tld.DNS"));

@@ -85,8 +85,7 @@ public:
         button(agree(buttons));
         return ScriptedPrompter::ask(kind, text, buttons);
     }
-    Button messageButtons(std::string_view text, std::string_view title,
-                          const std::vector<Button>& buttons) override {
+    Button messageButtons(std::string_view text, std::string_view title, const std::vector<Button>& buttons) override {
         button(agree(buttons));
         return ScriptedPrompter::messageButtons(text, title, buttons);
     }
@@ -230,9 +229,9 @@ std::string withoutSerial(const std::string& text, const std::string& serial) {
     for (const std::string& line : platform::splitLines(text)) {
         std::string l = line;
         for (size_t p = l.find(serial); !serial.empty() && p != std::string::npos; p = l.find(serial, p)) {
-            const bool alone = (p == 0 || !std::isdigit(static_cast<unsigned char>(l[p - 1]))) &&
-                               (p + serial.size() == l.size() ||
-                                !std::isdigit(static_cast<unsigned char>(l[p + serial.size()])));
+            const bool alone =
+                (p == 0 || !std::isdigit(static_cast<unsigned char>(l[p - 1]))) &&
+                (p + serial.size() == l.size() || !std::isdigit(static_cast<unsigned char>(l[p + serial.size()])));
             if (alone) l.replace(p, serial.size(), "<serial>");
             p += alone ? 8 : serial.size();
         }
@@ -303,7 +302,8 @@ TEST_P(RealWorldZone, AddingAHostKeepsEveryRecordBindReadsOrIsRefusedWithTheFile
                           << shown;
         else
             EXPECT_NE(shown.find(f.refusalNames), std::string::npos)
-                << "the refusal does not name " << f.refusalNames << " from the file; shown:\n" << shown;
+                << "the refusal does not name " << f.refusalNames << " from the file; shown:\n"
+                << shown;
         return;
     }
 

@@ -1,5 +1,5 @@
-#include <cstdlib>
 #include <gtest/gtest.h>
+#include <cstdlib>
 
 #include <filesystem>
 #include <string>
@@ -24,23 +24,39 @@ namespace {
 // Zone 'zone.tld' in the written layout: one name server with its address, a
 // mail server, two hosts and an alias.
 std::string zoneFile(const std::string& owner = "zone.tld.") {
-    return crlf({";[*-Vardolin-*]", ";[SOA]",
-                 owner + " IN     SOA     ns1.zone.tld. admin.zone.tld. (", "1", "3600", "600", "86400", "3600 )",
-                 ";", ";[Name Servers]", owner + "     IN     NS     ns1.zone.tld.", ";", ";[Mail Servers]",
-                 owner + "     IN     MX     10     mail.zone.tld. ", ";", ";[Host Addresses]",
-                 "ns1.zone.tld.     IN     A     10.0.0.1 ", "mail.zone.tld.     IN     A     10.0.0.2 ", ";",
-                 ";[Aliases]", "www.zone.tld.     IN     CNAME     ns1.zone.tld. ", ";"});
+    return crlf({";[*-Vardolin-*]",
+                 ";[SOA]",
+                 owner + " IN     SOA     ns1.zone.tld. admin.zone.tld. (",
+                 "1",
+                 "3600",
+                 "600",
+                 "86400",
+                 "3600 )",
+                 ";",
+                 ";[Name Servers]",
+                 owner + "     IN     NS     ns1.zone.tld.",
+                 ";",
+                 ";[Mail Servers]",
+                 owner + "     IN     MX     10     mail.zone.tld. ",
+                 ";",
+                 ";[Host Addresses]",
+                 "ns1.zone.tld.     IN     A     10.0.0.1 ",
+                 "mail.zone.tld.     IN     A     10.0.0.2 ",
+                 ";",
+                 ";[Aliases]",
+                 "www.zone.tld.     IN     CNAME     ns1.zone.tld. ",
+                 ";"});
 }
 
 const std::string kQ = "Click \"OK\" to accept this, or \"Cancel\" to modify your entry.";
 // The suppressible questions of the two name checks.
 std::string serverQuestion(const std::string& typed, const std::string& candidate) {
-    return "question+suppress|You entered \"" + typed + "\" in the first name field. This will reference " +
-           candidate + " " + kQ;
+    return "question+suppress|You entered \"" + typed + "\" in the first name field. This will reference " + candidate +
+           " " + kQ;
 }
 std::string hostQuestion(const std::string& typed, const std::string& candidate) {
-    return "question+suppress|You entered \"" + typed + "\" in the name field. This will reference " + candidate +
-           " " + kQ;
+    return "question+suppress|You entered \"" + typed + "\" in the name field. This will reference " + candidate + " " +
+           kQ;
 }
 std::string attention(const std::string& text) { return "message|Attention!|" + text; }
 std::string reEnter(const std::string& text) { return "message|Re-Enter.|" + text; }
@@ -180,9 +196,9 @@ TEST_F(Records, NameServerHostPicker) {
     ns.second = "ns9";
     p.questionAnswer("OK").button(Button::Yes).pick(1);
     ASSERT_TRUE(saveitClick(ws, ns));
-    EXPECT_EQ(p.transcript, (Lines{serverQuestion("ns9", "ns9.zone.tld."), kNoHostForName,
-                                   "pick|Select host for name server...|Select host for name server..." +
-                                       kHostPickerItems}));
+    EXPECT_EQ(p.transcript,
+              (Lines{serverQuestion("ns9", "ns9.zone.tld."), kNoHostForName,
+                     "pick|Select host for name server...|Select host for name server..." + kHostPickerItems}));
     EXPECT_EQ(ws.createprimary.nameservers.back(), "zone.tld.     IN     NS     mail.zone.tld.");
     EXPECT_EQ(tree, Lines{"add|mail.zone.tld."});
 
@@ -262,9 +278,8 @@ TEST_F(Records, MailServerPriorities) {
     EXPECT_TRUE(mx.delprimnsEnabled);
     ASSERT_TRUE(saveitClick(ws, mx));
     EXPECT_TRUE(p.transcript.empty());
-    EXPECT_EQ(ws.createprimary.mailservers,
-              (Lines{"zone.tld.     IN     MX     10     mail.zone.tld. ",
-                     "zone.tld.     IN     MX     20     mx2.zone.tld. "}));
+    EXPECT_EQ(ws.createprimary.mailservers, (Lines{"zone.tld.     IN     MX     10     mail.zone.tld. ",
+                                                   "zone.tld.     IN     MX     20     mx2.zone.tld. "}));
     EXPECT_EQ(tree, Lines{"caption|mail.zone.tld."});
 
     // The same host a second time.
@@ -353,8 +368,8 @@ TEST_F(Records, HostAddressMustBeAWholeDottedQuad) {
     const std::string invalid = attention("You have entered an invalid IP# in the first IP# field. Re-Enter.");
     for (const std::string owner : {"zone.tld.", "@"}) {
         load(zoneFile(owner));
-        for (const std::string address : {"10.0.1", "a.b.c.d", "1.2.345.6789", "256.1.1.1", "010.0.0.1",
-                                          "1.2.3.4..", "1..3.4", "1.2.3.4.5"}) {
+        for (const std::string address :
+             {"10.0.1", "a.b.c.d", "1.2.345.6789", "256.1.1.1", "010.0.0.1", "1.2.3.4..", "1..3.4", "1.2.3.4.5"}) {
             SCOPED_TRACE(owner + " " + address);
             p.transcript.clear();
             Tprimhostadd host;
@@ -375,8 +390,8 @@ TEST_F(Records, HostAddressMustBeAWholeDottedQuad) {
 }
 
 TEST_F(Records, HostRefusalsInOrder) {
-    load(zoneFile() + crlf({"FTP.zone.tld.     IN     CNAME     ns1.zone.tld. ",
-                            "files     IN     CNAME     ns1.zone.tld. "}));
+    load(zoneFile() +
+         crlf({"FTP.zone.tld.     IN     CNAME     ns1.zone.tld. ", "files     IN     CNAME     ns1.zone.tld. "}));
     ASSERT_EQ(ws.createprimary.aliases.size(), 3u);
     struct Case {
         std::string first, second;
@@ -390,15 +405,21 @@ TEST_F(Records, HostRefusalsInOrder) {
         {"host", "10.0.0.5/24", {}, {attention("You have illegal characters in the IP field.")}},
         // A label ending in "-": the name server's name checks refuse the zone.
         {"web-.zone.tld.", "10.0.0.5", {}, {attention("You have illegal characters in the host name field.")}},
-        {"www", "10.0.0.5", {"OK"}, {hostQuestion("www", "www.zone.tld."),
-                                     reEnter("You already have used the host name as an alias.")}},
+        {"www",
+         "10.0.0.5",
+         {"OK"},
+         {hostQuestion("www", "www.zone.tld."), reEnter("You already have used the host name as an alias.")}},
         // The same name in another spelling is the same name to the server.
         {"ftp.zone.tld.", "10.0.0.5", {}, {reEnter("You already have used the host name as an alias.")}},
         {"files.zone.tld.", "10.0.0.5", {}, {reEnter("You already have used the host name as an alias.")}},
-        {"mail", "10.0.0.5", {"OK"}, {hostQuestion("mail", "mail.zone.tld."),
-                                      reEnter("You already have entered this host address.")}},
-        {"host", "10.0.0.5", {"CANCEL"}, {hostQuestion("host", "host.zone.tld."),
-                                          attention("Server has an incorrect address. Re-Enter.")}},
+        {"mail",
+         "10.0.0.5",
+         {"OK"},
+         {hostQuestion("mail", "mail.zone.tld."), reEnter("You already have entered this host address.")}},
+        {"host",
+         "10.0.0.5",
+         {"CANCEL"},
+         {hostQuestion("host", "host.zone.tld."), attention("Server has an incorrect address. Re-Enter.")}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.first + " / " + c.second);
@@ -480,8 +501,7 @@ TEST_F(Records, AliasToAHostOfTheZone) {
     alias.second = "NS1";
     p.questionAnswer("OK").questionAnswer("OK");
     ASSERT_TRUE(saveitClick(ws, alias));
-    EXPECT_EQ(p.transcript,
-              (Lines{serverQuestion("ftp", "ftp.zone.tld."), hostQuestion("ns1", "ns1.zone.tld.")}));
+    EXPECT_EQ(p.transcript, (Lines{serverQuestion("ftp", "ftp.zone.tld."), hostQuestion("ns1", "ns1.zone.tld.")}));
     EXPECT_EQ(ws.createprimary.aliases.back(), "ftp.zone.tld.     IN     CNAME     ns1.zone.tld. ");
     EXPECT_EQ(ws.createprimary.aliasesdisplay.back(), "ftp.zone.tld.     ns1.zone.tld.");
     EXPECT_EQ(tree, Lines{"add|ftp.zone.tld."});
@@ -496,8 +516,10 @@ TEST_F(Records, AliasTargetWithoutAddressAsksAndOffersThePicker) {
     alias.second = "files.zone.tld.";
     p.button(Button::Yes).pick(0);
     ASSERT_TRUE(saveitClick(ws, alias));
-    EXPECT_EQ(p.transcript, (Lines{kNoHostForAlias, "pick|Select host...|Select the host address you would like "
-                                                    "to use:" + kHostPickerItems}));
+    EXPECT_EQ(p.transcript, (Lines{kNoHostForAlias,
+                                   "pick|Select host...|Select the host address you would like "
+                                   "to use:" +
+                                       kHostPickerItems}));
     EXPECT_EQ(ws.createprimary.aliases.back(), "ftp.zone.tld.     IN     CNAME     ns1.zone.tld. ");
 
     // Cancel stops; OK goes on with the typed target.
@@ -636,8 +658,8 @@ TEST_F(Records, ZoneBuiltThroughTheEditorsLoadsInANameServer) {
     for (const std::string owner : {"zone.tld.", "@"}) {
         SCOPED_TRACE(owner);
         const bool at = owner == "@";
-        load(crlf({";[SOA]", owner + " IN     SOA     ns1.zone.tld. admin.zone.tld. (", "1", "3600", "600",
-                   "86400", "3600 )"}));
+        load(crlf({";[SOA]", owner + " IN     SOA     ns1.zone.tld. admin.zone.tld. (", "1", "3600", "600", "86400",
+                   "3600 )"}));
         auto ok = [&] {
             if (!at) p.questionAnswer("OK");
         };
@@ -769,8 +791,8 @@ TEST(RecordNames, WhatANameServerReadsAsAName) {
     EXPECT_TRUE(IsZoneFileName(std::string(63, 'a') + ".zone.tld.", "zone.tld"));
     EXPECT_FALSE(IsZoneFileName(std::string(64, 'a') + ".zone.tld.", "zone.tld"));
     std::string long253;  // 63+1+63+1+63+1+61 = 253 characters: 255 octets
-    long253 = std::string(63, 'a') + "." + std::string(63, 'b') + "." + std::string(63, 'c') + "." +
-              std::string(61, 'd');
+    long253 =
+        std::string(63, 'a') + "." + std::string(63, 'b') + "." + std::string(63, 'c') + "." + std::string(61, 'd');
     EXPECT_TRUE(IsZoneFileName(long253 + ".", ""));
     EXPECT_FALSE(IsZoneFileName(long253 + "e.", ""));
     EXPECT_FALSE(IsZoneFileName(long253, "zone.tld"));  // too long once the origin is added

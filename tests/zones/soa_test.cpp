@@ -192,9 +192,8 @@ TEST_F(EditorTest, SoaSaveNamesTheFirstEmptyFieldAndWritesNothing) {
             if (e == "expire") f.expire.clear();
         }
         EXPECT_FALSE(SoaEditorSave(ws));
-        EXPECT_EQ(prompter.transcript,
-                  (std::vector<std::string>{attention("You must enter something in the " + named +
-                                                      " field before saving. Re-Enter")}));
+        EXPECT_EQ(prompter.transcript, (std::vector<std::string>{attention("You must enter something in the " + named +
+                                                                           " field before saving. Re-Enter")}));
         EXPECT_TRUE(f.visible);
         SoaEditorClose(ws);
         reload();
@@ -376,8 +375,8 @@ TEST_F(EditorTest, PersonChecksRunInOrderAndChangeNothing) {
 }
 
 TEST_F(EditorTest, PairsAreReplacedAndDeletedTogether) {
-    for (auto [first, mail] : {std::pair{"john", "john@zone.tld"}, std::pair{"ann", "ann@zone.tld"},
-                               std::pair{"john", "jd@zone.tld"}}) {
+    for (auto [first, mail] :
+         {std::pair{"john", "john@zone.tld"}, std::pair{"ann", "ann@zone.tld"}, std::pair{"john", "jd@zone.tld"}}) {
         reload();
         NewResponsible(ws);
         person(first, mail, "info");

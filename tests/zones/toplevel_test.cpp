@@ -119,8 +119,7 @@ TEST_F(TldForm, FortyAddedDomainsAreTheLimit) {
 TEST_F(TldForm, OnlyAddedDomainsCanBeDeletedAfterTheQuestion) {
     // Nothing selected.
     EXPECT_FALSE(BitBtn1Click(ws));
-    EXPECT_EQ(p.transcript,
-              (Lines{"message|Attention!|You must first select a TLD or country extension to delete."}));
+    EXPECT_EQ(p.transcript, (Lines{"message|Attention!|You must first select a TLD or country extension to delete."}));
 
     // Built in.
     p.transcript.clear();

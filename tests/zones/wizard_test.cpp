@@ -55,8 +55,8 @@ protected:
     std::string initialFile;
 
     void SetUp() override {
-        dir.write("c/dns/other.tld.DNS", crlf({";[SOA]", "other.tld. IN     SOA     ns.other.tld. a.other.tld. (",
-                                                "1", "2", "3", "4", "5 )", "other.tld.     IN     NS     ns.other.tld."}));
+        dir.write("c/dns/other.tld.DNS", crlf({";[SOA]", "other.tld. IN     SOA     ns.other.tld. a.other.tld. (", "1",
+                                               "2", "3", "4", "5 )", "other.tld.     IN     NS     ns.other.tld."}));
         ws.main.emailaddr = "admin@newzone.tld";
         ws.main.defaultserial = "2026010105";
         ws.createprimary.nameall = "YES";  // the suppressible name questions are answered OK
@@ -263,7 +263,7 @@ TEST_F(Wizard, HostRowMessagesNameTheRow) {
         const std::string badMsg = "You have entered an invalid IP# in the " + nth + " IP# field. Re-Enter.";
         const std::vector<std::pair<std::pair<std::string, std::string>, std::string>> rows = {
             {{"w$w", "10.0.0.1"}, nameMsg},  {{"www", "10.0.0.1;"}, ipMsg}, {{"www", "10.0.0"}, badMsg},
-            {{"www", "1234.0.0.1"}, badMsg}, {{"www", "a.b.c.d"}, badMsg},   {{"www", "10.0.0.256"}, badMsg},
+            {{"www", "1234.0.0.1"}, badMsg}, {{"www", "a.b.c.d"}, badMsg},  {{"www", "10.0.0.256"}, badMsg},
         };
         for (const auto& [row, expected] : rows) {
             for (int j = 1; j <= 5; ++j) wiz.hostName(j).clear(), wiz.hostAddress(j).clear();
@@ -336,11 +336,10 @@ TEST_F(Wizard, NameServerPageNeedsOneNameServerAndNamesItsRows) {
     EXPECT_FALSE(BitBtn3Click(ws, wiz));
     EXPECT_EQ(p.transcript, Lines{attention("You must enter at least one name server before proceeding.")});
 
-    const Lines expected = {"You have illegal characters in name field one.",
-                            "You have illegal characters in name field two.",
-                            "You have illegal characters in name field three.",
-                            "You have illegal characters in name field four.",
-                            "You have illegal characters in field five."};
+    const Lines expected = {
+        "You have illegal characters in name field one.", "You have illegal characters in name field two.",
+        "You have illegal characters in name field three.", "You have illegal characters in name field four.",
+        "You have illegal characters in field five."};
     for (int k = 1; k <= 5; ++k) {
         for (int j = 1; j <= 5; ++j) wiz.nameServer(j).clear();
         wiz.nameServer(k) = "ns#1";
@@ -511,10 +510,9 @@ TEST_F(Wizard, AliasTargetPromptAndRepeatedAliases) {
     clearLog();
     p.button(Button::Yes).pick(0).button(Button::OK);
     EXPECT_FALSE(BitBtn7Click(ws, wiz));
-    EXPECT_EQ(p.transcript,
-              (Lines{promptWithHosts("alias", "two"),
-                     picker("Alias Host Address Selection...", {"www.newzone.tld.", "", "", "", ""}),
-                     info("Alias ftp.newzone.tld. has been entered more than once. Please Re-Enter.")}));
+    EXPECT_EQ(p.transcript, (Lines{promptWithHosts("alias", "two"),
+                                   picker("Alias Host Address Selection...", {"www.newzone.tld.", "", "", "", ""}),
+                                   info("Alias ftp.newzone.tld. has been entered more than once. Please Re-Enter.")}));
     EXPECT_EQ(wiz.actual2, "www.newzone.tld.");
 
     wiz.alias4 = "mirror";

@@ -3,10 +3,10 @@
 // than any zone. The load stops at once with the reason and the loading error.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "platform/files.h"

@@ -143,8 +143,7 @@ TEST_F(ZoneFileTest, RefreshBuildsEveryDisplayListAndTheSoaSummary) {
     RefreshZoneViews(ws);
     EXPECT_TRUE(prompter.transcript.empty());
     EXPECT_EQ(z().nameserversdisplay, (std::vector<std::string>{"ns1.zone.tld.", "ns2.other.tld."}));
-    EXPECT_EQ(z().mailserversdisplay,
-              (std::vector<std::string>{"mail.zone.tld.     10", "ns1.zone.tld.     20"}));
+    EXPECT_EQ(z().mailserversdisplay, (std::vector<std::string>{"mail.zone.tld.     10", "ns1.zone.tld.     20"}));
     EXPECT_EQ(z().hostaddrsdisplay,
               (std::vector<std::string>{"ns1.zone.tld.      10.0.0.1 ", "mail.zone.tld.      10.0.0.2 "}));
     EXPECT_EQ(z().aliasesdisplay, (std::vector<std::string>{"www.zone.tld.      mail.zone.tld. "}));
@@ -154,9 +153,9 @@ TEST_F(ZoneFileTest, RefreshBuildsEveryDisplayListAndTheSoaSummary) {
                                                                 "mary      mary.zone.tld.     mary.zone.tld. "}));
     EXPECT_EQ(z().soadisplay,
               (std::vector<std::string>{"Server Name : zone.tld.", "Machine Name: ns1.zone.tld.",
-                                        "User Name   : hostmaster.zone.tld.", "-------------",
-                                        "Serial      : 96110801", "Refresh     : 10800", "Retry       : 3600",
-                                        "Expire      : 604800", "Minimum     : 86400"}));
+                                        "User Name   : hostmaster.zone.tld.", "-------------", "Serial      : 96110801",
+                                        "Refresh     : 10800", "Retry       : 3600", "Expire      : 604800",
+                                        "Minimum     : 86400"}));
 
     // Loading again clears the display lists before the file is read.
     fs::remove(zonePath());
@@ -225,8 +224,8 @@ TEST_F(ZoneFileTest, ZoneWithoutNameServersKeepsTheSoaPrimaryServer) {
                                               ";"};
     ASSERT_TRUE(load(created));
     EXPECT_TRUE(prompter.transcript.empty());
-    EXPECT_EQ(z().sourceofauth, (std::vector<std::string>{"zone.tld.", "alpha.zone.tld.", "admin@other.tld",
-                                                          "96110801", "1080", "3600", "604800", "86400"}));
+    EXPECT_EQ(z().sourceofauth, (std::vector<std::string>{"zone.tld.", "alpha.zone.tld.", "admin@other.tld", "96110801",
+                                                          "1080", "3600", "604800", "86400"}));
     ws.createprimary.hostaddrs.push_back("host1.zone.tld.     IN     A     10.0.0.1 ");
     ASSERT_TRUE(SaveZone(ws));
     const std::string text = zoneText();
@@ -278,30 +277,35 @@ const char* kNsMsg = ", a name server entry, has been entered incorrectly. Ignor
 
 INSTANTIATE_TEST_SUITE_P(
     AcceptedForms, RecordLineTest,
-    ::testing::Values(
-        LineCase{"HostFourFields", "host1     IN     A     10.0.0.1", {}, 0, 0, 1, 0},
-        LineCase{"HostWithTtl", "host1 3600 IN A 10.0.0.1", {kHostMsg}, 0, 0, 0, 0},
-        LineCase{"HostTabs", "host1\tIN\tA\t10.0.0.1", {}, 0, 0, 1, 0},
-        LineCase{"HostTwoTrailingBlanks", "host1 IN A 10.0.0.1  ", {kHostMsg}, 0, 0, 0, 0},
-        LineCase{"MxTrailingBlank", "@     IN     MX     10     mail.zone.tld. ", {}, 0, 1, 0, 0},
-        LineCase{"MxWithoutPreference",
-                 "@ IN MX mail.zone.tld.",
-                 {", a mail entry, has been entered incorrectly. Ignoring..."},
-                 0, 0, 0, 0},
-        LineCase{"NsWithComment", "@ IN NS ns1.zone.tld. ;primary", {kNsMsg}, 0, 0, 0, 0},
-        LineCase{"LowerCaseKeywords", "@ in ns ns1.zone.tld.", {}, 0, 0, 0, 0},
-        LineCase{"AliasFiveFields",
-                 "www 60 IN CNAME host1",
-                 {", an alias, has been entered incorrectly. Ignoring..."},
-                 0, 0, 0, 0},
-        // A comment holding the keywords with their blanks stays a comment.
-        LineCase{"CommentStaysAComment", ";x IN A y", {}, 0, 0, 0, 0},
-        // A comment glued to a record: reported like any line of its kind
-        // that the editors do not take, and kept whole.
-        LineCase{"NsWithGluedComment", "@ IN NS ns1.zone.tld.;primary", {}, 0, 0, 0, 0},
-        // One line may satisfy several tests; each reports on its own.
-        LineCase{"TwoKinds", "x IN NS A y", {kNsMsg, kHostMsg}, 0, 0, 0, 0},
-        LineCase{"DollarDirective", "$ORIGIN zone.tld.", {}, 0, 0, 0, 0}),
+    ::testing::Values(LineCase{"HostFourFields", "host1     IN     A     10.0.0.1", {}, 0, 0, 1, 0},
+                      LineCase{"HostWithTtl", "host1 3600 IN A 10.0.0.1", {kHostMsg}, 0, 0, 0, 0},
+                      LineCase{"HostTabs", "host1\tIN\tA\t10.0.0.1", {}, 0, 0, 1, 0},
+                      LineCase{"HostTwoTrailingBlanks", "host1 IN A 10.0.0.1  ", {kHostMsg}, 0, 0, 0, 0},
+                      LineCase{"MxTrailingBlank", "@     IN     MX     10     mail.zone.tld. ", {}, 0, 1, 0, 0},
+                      LineCase{"MxWithoutPreference",
+                               "@ IN MX mail.zone.tld.",
+                               {", a mail entry, has been entered incorrectly. Ignoring..."},
+                               0,
+                               0,
+                               0,
+                               0},
+                      LineCase{"NsWithComment", "@ IN NS ns1.zone.tld. ;primary", {kNsMsg}, 0, 0, 0, 0},
+                      LineCase{"LowerCaseKeywords", "@ in ns ns1.zone.tld.", {}, 0, 0, 0, 0},
+                      LineCase{"AliasFiveFields",
+                               "www 60 IN CNAME host1",
+                               {", an alias, has been entered incorrectly. Ignoring..."},
+                               0,
+                               0,
+                               0,
+                               0},
+                      // A comment holding the keywords with their blanks stays a comment.
+                      LineCase{"CommentStaysAComment", ";x IN A y", {}, 0, 0, 0, 0},
+                      // A comment glued to a record: reported like any line of its kind
+                      // that the editors do not take, and kept whole.
+                      LineCase{"NsWithGluedComment", "@ IN NS ns1.zone.tld.;primary", {}, 0, 0, 0, 0},
+                      // One line may satisfy several tests; each reports on its own.
+                      LineCase{"TwoKinds", "x IN NS A y", {kNsMsg, kHostMsg}, 0, 0, 0, 0},
+                      LineCase{"DollarDirective", "$ORIGIN zone.tld.", {}, 0, 0, 0, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ZoneFileTest, SoaFormsTakeTheirNumbersFromTheFollowingLines) {
@@ -363,8 +367,8 @@ TEST_F(ZoneFileTest, MalformedSoaStopsTheLoadWithWhatWasRead) {
     EXPECT_FALSE(load({"a.zone.tld.     IN     A     10.0.0.1 ", "@ IN SOA ns1.zone.tld.(", "1", "2", "3", "4", "5",
                        "b.zone.tld.     IN     A     10.0.0.2 "}));
     EXPECT_EQ(prompter.transcript,
-              (std::vector<std::string>{info(
-                  "Start of authority in zone.tld.dns is entered incorrectly. Please re-enter.")}));
+              (std::vector<std::string>{
+                  info("Start of authority in zone.tld.dns is entered incorrectly. Please re-enter.")}));
     EXPECT_EQ(z().hostaddrs, (std::vector<std::string>{"a.zone.tld.     IN     A     10.0.0.1 "}));
     EXPECT_TRUE(z().sourceofauth.empty());
     EXPECT_EQ(tmp.read("dns.log"), "--Begin Loading Primary File: zone.tld.dns\r\n");
@@ -390,8 +394,8 @@ TEST_F(ZoneFileTest, ResponsiblePersonsPairWithTheFirstWellFormedTextLineOfTheir
     auto lines = savedHead("zone.tld.", "1");
     // RP before its TXT; a malformed candidate before the good one; a TXT that
     // no RP refers to.
-    for (const auto& l : {rpJohn1, txtBadJohn, rpNobody, rpBad, txtJohn, txtJohnLater, rpJohn2, txtUnused, txtMary,
-                          rpMary})
+    for (const auto& l :
+         {rpJohn1, txtBadJohn, rpNobody, rpBad, txtJohn, txtJohnLater, rpJohn2, txtUnused, txtMary, rpMary})
         lines.push_back(l);
     for (int i = 0; i < 4; ++i) prompter.button(Button::OK);
     ASSERT_TRUE(load(lines));
@@ -412,8 +416,7 @@ TEST_F(ZoneFileTest, ResponsiblePersonsPairWithTheFirstWellFormedTextLineOfTheir
 TEST_F(ZoneFileTest, MissingOrUnnamedFileIsReportedAndNothingIsWritten) {
     prompter.button(Button::OK);
     EXPECT_FALSE(LoadZone(ws, "absent.dns", "absent"));
-    EXPECT_EQ(prompter.transcript,
-              (std::vector<std::string>{info("Primary file loading error. Name:absent.dns")}));
+    EXPECT_EQ(prompter.transcript, (std::vector<std::string>{info("Primary file loading error. Name:absent.dns")}));
     EXPECT_TRUE(z().sourceofauth.empty());
 
     prompter.transcript.clear();
@@ -487,7 +490,6 @@ TEST_F(ZoneFileTest, RefusedWriteLeavesTheOldFileAndTheBootFileAlone) {
     EXPECT_FALSE(fs::exists(tmp / "WINNT/named.boot"));
 }
 
-
 // ---------------------------------------------------------- lines kept
 
 // A file another tool wrote: directives before the SOA, tabs, types the
@@ -534,18 +536,17 @@ TEST_F(ZoneFileTest, ForeignLinesAreKeptAndWrittenBackWithTheirMeaning) {
                   info("mail IN A 10.0.0.3 ; the mail host, a host address, has been entered incorrectly. "
                        "Ignoring...")}));
     prompter.transcript.clear();
-    EXPECT_EQ(z().sourceofauth, (std::vector<std::string>{"@", "ns1", "hostmaster", "2020010101", "1h", "15m",
-                                                          "1w", "600"}));
+    EXPECT_EQ(z().sourceofauth,
+              (std::vector<std::string>{"@", "ns1", "hostmaster", "2020010101", "1h", "15m", "1w", "600"}));
     // Tabs read as blanks; the line without an owner gets the one it inherits.
     EXPECT_EQ(z().nameservers, (std::vector<std::string>{"@ IN NS ns1"}));
     EXPECT_EQ(z().hostaddrs, (std::vector<std::string>{"ns1 IN A 10.0.0.1", "www IN A 10.0.0.2"}));
-    EXPECT_EQ(z().otherlines,
-              (std::vector<std::string>{"; zone of the example", "$TTL 3600", "$ORIGIN zone.tld.",
-                                        "@ 1h IN NS ns2.other.tld.", "\tIN\tAAAA\t2001:db8::2",
-                                        "\tIN\tTXT\t\"v=spf1 -all; a \\\"quoted\\\" text\"",
-                                        "_sip._tcp IN SRV 0 5 5060 www",
-                                        "big IN TXT ( \"part one\"\n            \"part two\" ) ; a long text",
-                                        "mail IN A 10.0.0.3 ; the mail host"}));
+    EXPECT_EQ(z().otherlines, (std::vector<std::string>{
+                                  "; zone of the example", "$TTL 3600", "$ORIGIN zone.tld.",
+                                  "@ 1h IN NS ns2.other.tld.", "\tIN\tAAAA\t2001:db8::2",
+                                  "\tIN\tTXT\t\"v=spf1 -all; a \\\"quoted\\\" text\"", "_sip._tcp IN SRV 0 5 5060 www",
+                                  "big IN TXT ( \"part one\"\n            \"part two\" ) ; a long text",
+                                  "mail IN A 10.0.0.3 ; the mail host"}));
     EXPECT_EQ(z().otherbeforesoa, 3u);
 
     const auto before = testing::checkZone("zone.tld", zonePath(), {"-D"});
@@ -609,11 +610,13 @@ TEST_F(ZoneFileTest, SaveThatWouldChangeWhatRecordsMeanIsRefused) {
         int reports = 0;                // "entered incorrectly" boxes on loading
     };
     const std::vector<Case> cases = {
-        {{"$ORIGIN sub.zone.tld.", "www     IN     A     10.0.0.5 "}, "line 17 of zone.tld.dns (\"$ORIGIN sub.zone.tld.\")"},
+        {{"$ORIGIN sub.zone.tld.", "www     IN     A     10.0.0.5 "},
+         "line 17 of zone.tld.dns (\"$ORIGIN sub.zone.tld.\")"},
         {{"$TTL 60", "www.zone.tld.     IN     A     10.0.0.5 "}, "line 17 of zone.tld.dns (\"$TTL 60\")"},
         {{"ns1.zone.tld. 60 IN AAAA ::1", "www.zone.tld.     IN     A     10.0.0.5 "},
          "line 17 of zone.tld.dns (\"ns1.zone.tld. 60 IN AAAA ::1\")"},
-        {{"$INCLUDE other.db", "www.zone.tld.     IN     A     10.0.0.5 "}, "line 17 of zone.tld.dns (\"$INCLUDE other.db\")"},
+        {{"$INCLUDE other.db", "www.zone.tld.     IN     A     10.0.0.5 "},
+         "line 17 of zone.tld.dns (\"$INCLUDE other.db\")"},
         // One record set, two times to live: the layout would part them.
         {{"zone.tld. 60 IN NS ns2.other.tld."}, "line 17 of zone.tld.dns (\"zone.tld. 60 IN NS ns2.other.tld.\")", 1},
     };

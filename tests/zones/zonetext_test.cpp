@@ -89,13 +89,21 @@ TEST(ZoneText, MessagesGoToTheSink) {
         bool complete;
         Lines said;
     } cases[] = {
-        {"malformed SOA", "@ IN SOA ns1.zone.tld.\r\n", false,
+        {"malformed SOA",
+         "@ IN SOA ns1.zone.tld.\r\n",
+         false,
          {"info|Start of authority in f.DNS is entered incorrectly. Please re-enter."}},
-        {"SOA lacking numbers", "@ IN SOA ns1.zone.tld. h.zone.tld. 1 2\r\n", true,
+        {"SOA lacking numbers",
+         "@ IN SOA ns1.zone.tld. h.zone.tld. 1 2\r\n",
+         true,
          {"attention|You have errors in your start of authority. Vardolin could not find all values."}},
-        {"name server with a field too many", soa + "\r\n@ IN NS a b\r\n", true,
+        {"name server with a field too many",
+         soa + "\r\n@ IN NS a b\r\n",
+         true,
          {"info|@ IN NS a b, a name server entry, has been entered incorrectly. Ignoring..."}},
-        {"person without its text", soa + "\r\nbob IN RP bob.zone.tld. bob\r\n", true,
+        {"person without its text",
+         soa + "\r\nbob IN RP bob.zone.tld. bob\r\n",
+         true,
          {"info|A text file entry could not be found for RP entry: bob IN RP bob.zone.tld. bob"}},
         {"nothing wrong", soa + "\r\nbob IN RP bob.zone.tld. bob\r\nbob IN TXT \"x\"\r\n", true, {}},
     };

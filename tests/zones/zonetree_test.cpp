@@ -39,8 +39,8 @@ std::string zoneTld() {
 }
 
 std::string subZoneTld() {
-    return soa("sub.zone.tld") + crlf({"sub.zone.tld.     IN     NS     ns1.sub.zone.tld.",
-                                       "ns1.sub.zone.tld.     IN     A     10.1.0.1 "});
+    return soa("sub.zone.tld") +
+           crlf({"sub.zone.tld.     IN     NS     ns1.sub.zone.tld.", "ns1.sub.zone.tld.     IN     A     10.1.0.1 "});
 }
 
 std::string hostQuestion(const std::string& typed, const std::string& candidate) {
@@ -539,8 +539,8 @@ TEST_F(ZoneTreeOtherRecords, OpenedZoneShowsTheKeptLinesAfterTheSixCategories) {
     const TreeNode& other = zone.children[kOther];
     EXPECT_EQ(other.text, "Other Records");
     EXPECT_EQ(other.imageIndex, kCategoryNodeImage);
-    EXPECT_EQ(captions({kZone, kOther}), (Lines{"$TTL 3600", "ns1.zone.tld. IN AAAA 2001:db8::1",
-                                                 "info.zone.tld. IN TXT ( \"part one\" (...)"}));
+    EXPECT_EQ(captions({kZone, kOther}),
+              (Lines{"$TTL 3600", "ns1.zone.tld. IN AAAA 2001:db8::1", "info.zone.tld. IN TXT ( \"part one\" (...)"}));
     for (const auto& n : other.children) EXPECT_EQ(n.imageIndex, kOtherLineNodeImage);
     EXPECT_EQ(other.children[2].detail, multiLineTxt);
 
@@ -558,8 +558,8 @@ TEST_F(ZoneTreeOtherRecords, OpenedZoneShowsTheKeptLinesAfterTheSixCategories) {
 TEST_F(ZoneTreeOtherRecords, NothingIsCreatedEditedOrDeletedThere) {
     const std::string before = fileText();
     ws.maindata.typeclick = "untouched";
-    for (NodeRef n : {NodeRef{kZone, kOther}, record(kZone, kOther, 0), record(kZone, kOther, 1),
-                      record(kZone, kOther, 2)}) {
+    for (NodeRef n :
+         {NodeRef{kZone, kOther}, record(kZone, kOther, 0), record(kZone, kOther, 1), record(kZone, kOther, 2)}) {
         SCOPED_TRACE(n.record);
         tree.popup = PopupMenu1{};
         press(n);
@@ -585,8 +585,8 @@ TEST_F(ZoneTreeOtherRecords, NothingIsCreatedEditedOrDeletedThere) {
     EXPECT_FALSE(editors.primnameadd.visible);
     EXPECT_FALSE(ws.primperson.visible);
     EXPECT_FALSE(ws.sourceofauthority.visible);
-    EXPECT_EQ(captions({kZone, kOther}), (Lines{"$TTL 3600", "ns1.zone.tld. IN AAAA 2001:db8::1",
-                                                 "info.zone.tld. IN TXT ( \"part one\" (...)"}));
+    EXPECT_EQ(captions({kZone, kOther}),
+              (Lines{"$TTL 3600", "ns1.zone.tld. IN AAAA 2001:db8::1", "info.zone.tld. IN TXT ( \"part one\" (...)"}));
 }
 
 TEST_F(ZoneTreeOtherRecords, ANewHostGoesUnderHostAddressesAndTheKeptLinesStay) {
@@ -601,8 +601,8 @@ TEST_F(ZoneTreeOtherRecords, ANewHostGoesUnderHostAddressesAndTheKeptLinesStay) 
     // Opened again from the saved file: the same kept lines.
     open(kZone);
     EXPECT_EQ(captions({kZone, kHostsRow}).back(), "host9.zone.tld.");
-    EXPECT_EQ(captions({kZone, kOther}), (Lines{"$TTL 3600", "ns1.zone.tld. IN AAAA 2001:db8::1",
-                                                 "info.zone.tld. IN TXT ( \"part one\" (...)"}));
+    EXPECT_EQ(captions({kZone, kOther}),
+              (Lines{"$TTL 3600", "ns1.zone.tld. IN AAAA 2001:db8::1", "info.zone.tld. IN TXT ( \"part one\" (...)"}));
 }
 
 // A zone with nothing beyond the editors' records has no such node, and a

@@ -142,11 +142,10 @@ private slots:
         QCOMPARE(labels, QStringList({"Adding Server 1", "Adding Server 2"}));
         QVERIFY(controlsOffDuringGo);
         QCOMPARE(f->p.transcript, Lines({"message|Attention!|A Zone by that name already exists.",
-                                       "ask|Information|2 zones have been added to your server.|OK"}));
+                                         "ask|Information|2 zones have been added to your server.|OK"}));
         QCOMPARE(treeFills, 1);
-        QCOMPARE(f->primaryBootLines(),
-                 Lines({"primary     a.tld     a.tld.DNS", "primary     b.tld     b.tld.DNS",
-                        "primary     zone.tld     zone.tld.DNS"}));
+        QCOMPARE(f->primaryBootLines(), Lines({"primary     a.tld     a.tld.DNS", "primary     b.tld     b.tld.DNS",
+                                               "primary     zone.tld     zone.tld.DNS"}));
         QVERIFY(fs::exists(f->dir / "c/dns/a.tld.DNS"));
         QVERIFY(fs::exists(f->dir / "c/dns/b.tld.DNS"));
     }
@@ -171,7 +170,7 @@ private slots:
         whileModal<ui::Tfastadd>([&](ui::Tfastadd*) { opened = true; }, [&] { commands->fastaddbtnClick(); });
         QVERIFY(!opened);
         QCOMPARE(f->p.transcript, Lines{"message|Vardolin|You must at least have a default name server entered in the "
-                                      "Setup area of Vardolin in order to use the Fast Add feature."});
+                                        "Setup area of Vardolin in order to use the Fast Add feature."});
     }
 
     // ------------------------------------------------------------ TLD list

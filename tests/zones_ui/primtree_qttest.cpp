@@ -33,8 +33,8 @@ using vardolin::ui::PrimaryZonesPanel;
 namespace {
 
 const std::string kZoneFile =
-    crlf({";[SOA]", "zone.tld. IN     SOA     ns1.zone.tld. admin.zone.tld. (", "1", "3600", "600", "86400",
-          "3600 )", "zone.tld.     IN     NS     ns1.zone.tld.", "ns1.zone.tld.     IN     A     10.0.0.1 "});
+    crlf({";[SOA]", "zone.tld. IN     SOA     ns1.zone.tld. admin.zone.tld. (", "1", "3600", "600", "86400", "3600 )",
+          "zone.tld.     IN     NS     ns1.zone.tld.", "ns1.zone.tld.     IN     A     10.0.0.1 "});
 
 constexpr int kHosts = 3;  // "Host Addresses" among the categories
 
@@ -166,7 +166,8 @@ private slots:
         QVERIFY(panel->Delete1->isEnabled());
         f->p.button(Button::OK);
         panel->Delete1->trigger();
-        QCOMPARE(f->p.transcript.back(), std::string("box|Question!|Are you sure you want to delete this Host Address?|OK,Cancel"));
+        QCOMPARE(f->p.transcript.back(),
+                 std::string("box|Question!|Are you sure you want to delete this Host Address?|OK,Cancel"));
         QCOMPARE(hostNodes(), 1);
         QVERIFY(fileText().find("host9") == std::string::npos);
         QVERIFY(!host->isVisible());
@@ -262,9 +263,9 @@ private slots:
         QVERIFY(!panel->Delete1->isEnabled());
         QVERIFY(!panel->Edit2->isEnabled());
         QTest::mouseDClick(panel->TreeView1->viewport(), Qt::LeftButton, {}, pointOf(aaaa));
-        for (QWidget* w : std::initializer_list<QWidget*>{panel->primhostadd, panel->primnameadd, panel->primmailadd,
-                                                          panel->primaliasaddform, panel->sourceofauthority,
-                                                          panel->primperson})
+        for (QWidget* w :
+             std::initializer_list<QWidget*>{panel->primhostadd, panel->primnameadd, panel->primmailadd,
+                                             panel->primaliasaddform, panel->sourceofauthority, panel->primperson})
             QVERIFY(!w->isVisible());
         QVERIFY(f->p.transcript.empty());
         QCOMPARE(f->dir.read("c/dns/a.tld.DNS"), aFile);

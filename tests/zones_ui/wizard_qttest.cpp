@@ -88,9 +88,9 @@ class WizardWindowTest : public QObject {
 private slots:
     void init() {
         f = std::make_unique<testing::ZoneServer>();
-        f->dir.write("c/dns/other.tld.DNS", crlf({";[SOA]", "other.tld. IN     SOA     ns.other.tld. a.other.tld. (",
-                                                   "1", "2", "3", "4", "5 )",
-                                                   "other.tld.     IN     NS     ns.other.tld."}));
+        f->dir.write("c/dns/other.tld.DNS",
+                     crlf({";[SOA]", "other.tld. IN     SOA     ns.other.tld. a.other.tld. (", "1", "2", "3", "4",
+                           "5 )", "other.tld.     IN     NS     ns.other.tld."}));
         f->ws.main.servername = "alpha";
         f->ws.main.emailaddr = "admin@newzone.tld";
         f->ws.main.defaultserial = "2026010105";
@@ -165,7 +165,7 @@ private slots:
         QCOMPARE(page(), 3);
         QCOMPARE(f->p.transcript.size(), size_t(2));
         QCOMPARE(f->p.transcript[1], std::string("pick|Name Server Selection...|Select a host address for your "
-                                               "alias.|www.newzone.tld.||||"));
+                                                 "alias.|www.newzone.tld.||||"));
         f->p.transcript.clear();
         QTest::mouseClick(wizard->BitBtn6, Qt::LeftButton);
         QCOMPARE(page(), 2);

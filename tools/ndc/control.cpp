@@ -169,8 +169,7 @@ bool sameAddress(const sockaddr* a, const sockaddr* b) {
 }
 
 bool loopback(const sockaddr* a) {
-    if (a->sa_family == AF_INET)
-        return (ntohl(reinterpret_cast<const sockaddr_in*>(a)->sin_addr.s_addr) >> 24) == 127;
+    if (a->sa_family == AF_INET) return (ntohl(reinterpret_cast<const sockaddr_in*>(a)->sin_addr.s_addr) >> 24) == 127;
     if (a->sa_family == AF_INET6) return IN6_IS_ADDR_LOOPBACK(&reinterpret_cast<const sockaddr_in6*>(a)->sin6_addr);
     return false;
 }
@@ -208,8 +207,7 @@ public:
             throw Failed{kRunning, server() + " is already running: its control channel at " + channel() + " answers"};
         if (s_.systemService) {
             Output out = runProgram(program("systemctl"), {"start", s_.serviceName});
-            if (out.code != 0)
-                throw Failed{kStart, "systemctl start " + s_.serviceName + " failed: " + words(out)};
+            if (out.code != 0) throw Failed{kStart, "systemctl start " + s_.serviceName + " failed: " + words(out)};
         } else {
             const fs::path conf = fs::absolute(s_.namedConf);
             readConf(conf);
@@ -303,8 +301,8 @@ private:
 
     void requireLocal(const std::string& what) const {
         if (!local_)
-            throw Failed{kRemote, server() + " (control channel " + channel() + ") is on another computer and cannot be " +
-                                      what};
+            throw Failed{kRemote, server() + " (control channel " + channel() +
+                                      ") is on another computer and cannot be " + what};
     }
 
     static std::string words(const Output& out) {
@@ -315,7 +313,8 @@ private:
     const std::string& key() {
         if (keyName_.empty()) {
             const auto read = vardolin::platform::readRegularFile(s_.rndcKey);
-            if (!read) throw Failed{kSetting, "the control key " + s_.rndcKey.string() + " cannot be read: " + read.error};
+            if (!read)
+                throw Failed{kSetting, "the control key " + s_.rndcKey.string() + " cannot be read: " + read.error};
             keyName_ = keyName(*read.bytes);
             if (keyName_.empty()) throw Failed{kSetting, "the control key " + s_.rndcKey.string() + " defines no key"};
         }
@@ -325,9 +324,8 @@ private:
     std::vector<std::string> rndcArgs(const std::vector<std::string>& command) {
         // The key file is rndc's whole configuration: a system-wide rndc.conf
         // never decides which server or key is used.
-        std::vector<std::string> args{"-c", s_.rndcKey.string(), "-y",
-                                      key(),  "-s", s_.rndcAddress,
-                                      "-p",   std::to_string(s_.rndcPort)};
+        std::vector<std::string> args{"-c", s_.rndcKey.string(), "-y", key(),
+                                      "-s", s_.rndcAddress,      "-p", std::to_string(s_.rndcPort)};
         args.insert(args.end(), command.begin(), command.end());
         return args;
     }
@@ -398,9 +396,9 @@ private:
 }  // namespace
 
 std::optional<Command> parseCommand(const std::string& word) {
-    static const std::pair<const char*, Command> kWords[] = {
-        {"START", Command::Start},   {"STOP", Command::Stop},     {"RELOAD", Command::Reload},
-        {"RESTART", Command::Restart}, {"DUMPDB", Command::DumpDb}, {"STATS", Command::Stats}};
+    static const std::pair<const char*, Command> kWords[] = {{"START", Command::Start},   {"STOP", Command::Stop},
+                                                             {"RELOAD", Command::Reload}, {"RESTART", Command::Restart},
+                                                             {"DUMPDB", Command::DumpDb}, {"STATS", Command::Stats}};
     const std::string u = upper(word);
     for (const auto& [w, c] : kWords)
         if (u == w) return c;
@@ -436,8 +434,7 @@ Settings fromEnvironment(Command command) {
     const bool startsNamed = (command == Command::Start || command == Command::Restart) && !s.systemService;
     if (startsNamed || command == Command::DumpDb || command == Command::Stats)
         need("VARDOLIN_NAMED_CONF", "the server's named.conf", s.namedConf);
-    else
-        s.namedConf = get("VARDOLIN_NAMED_CONF");
+    else s.namedConf = get("VARDOLIN_NAMED_CONF");
     need("VARDOLIN_RNDC_KEY", "its control key file", s.rndcKey);
     if (command == Command::DumpDb) need("VARDOLIN_DUMP_FILE", "where the dump goes", s.dumpFile);
     if (command == Command::Stats) need("VARDOLIN_STATS_FILE", "where the statistics go", s.statsFile);
@@ -449,7 +446,8 @@ Settings fromEnvironment(Command command) {
         return out;
     };
     if (!missing.empty()) problem = "not set: " + list(missing);
-    if (!malformed.empty()) problem += (problem.empty() ? "" : "; ") + std::string("not understood: ") + list(malformed);
+    if (!malformed.empty())
+        problem += (problem.empty() ? "" : "; ") + std::string("not understood: ") + list(malformed);
     if (!problem.empty()) throw Failed{kSetting, problem + " (Vardolin sets these when it runs ndc.exe)"};
     return s;
 }

@@ -15,16 +15,16 @@ namespace ndc {
 // Exit codes, one per kind of failure.
 enum Exit : int {
     kOk = 0,
-    kUsage = 2,        // not a command line ndc.exe takes
-    kSetting = 3,      // a setting is missing or unreadable (environment, key file)
-    kConfig = 4,       // named-checkconf refuses the configuration
-    kStart = 5,        // named (or the service) did not start, or did not answer
-    kControl = 6,      // rndc failed: the server is not running, or refused the key
-    kFile = 7,         // the dump or statistics file was not written or not copied
-    kRemote = 8,       // not possible for a server on another computer
-    kProgram = 9,      // named, rndc, named-checkconf or systemctl is not installed
-    kTimeout = 10,     // the server was told to stop and is still running
-    kRunning = 11,     // START: the server already answers
+    kUsage = 2,     // not a command line ndc.exe takes
+    kSetting = 3,   // a setting is missing or unreadable (environment, key file)
+    kConfig = 4,    // named-checkconf refuses the configuration
+    kStart = 5,     // named (or the service) did not start, or did not answer
+    kControl = 6,   // rndc failed: the server is not running, or refused the key
+    kFile = 7,      // the dump or statistics file was not written or not copied
+    kRemote = 8,    // not possible for a server on another computer
+    kProgram = 9,   // named, rndc, named-checkconf or systemctl is not installed
+    kTimeout = 10,  // the server was told to stop and is still running
+    kRunning = 11,  // START: the server already answers
 };
 
 // A command that failed: its exit code and the one-line reason.
@@ -41,15 +41,15 @@ std::optional<Command> parseCommand(const std::string& word);
 // What the commands act on. Vardolin passes these in the environment of
 // ndc.exe (see fromEnvironment).
 struct Settings {
-    std::filesystem::path namedConf;      // VARDOLIN_NAMED_CONF
-    std::string rndcAddress = "127.0.0.1"; // VARDOLIN_RNDC_ADDRESS
-    int rndcPort = 953;                    // VARDOLIN_RNDC_PORT
-    std::filesystem::path rndcKey;         // VARDOLIN_RNDC_KEY
-    bool systemService = false;            // VARDOLIN_SYSTEM_SERVICE ("yes"/"no")
-    std::string serviceName = "named";     // VARDOLIN_SERVICE_NAME
-    std::filesystem::path dumpFile;        // VARDOLIN_DUMP_FILE: where the viewer reads the dump
-    std::filesystem::path statsFile;       // VARDOLIN_STATS_FILE: where it reads the statistics
-    std::string machine;                   // "\\NAME" from the command line, or empty
+    std::filesystem::path namedConf;        // VARDOLIN_NAMED_CONF
+    std::string rndcAddress = "127.0.0.1";  // VARDOLIN_RNDC_ADDRESS
+    int rndcPort = 953;                     // VARDOLIN_RNDC_PORT
+    std::filesystem::path rndcKey;          // VARDOLIN_RNDC_KEY
+    bool systemService = false;             // VARDOLIN_SYSTEM_SERVICE ("yes"/"no")
+    std::string serviceName = "named";      // VARDOLIN_SERVICE_NAME
+    std::filesystem::path dumpFile;         // VARDOLIN_DUMP_FILE: where the viewer reads the dump
+    std::filesystem::path statsFile;        // VARDOLIN_STATS_FILE: where it reads the statistics
+    std::string machine;                    // "\\NAME" from the command line, or empty
 };
 
 // Reads the settings `command` needs from the environment; throws Failed

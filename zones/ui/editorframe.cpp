@@ -14,8 +14,7 @@ EditorFrame::EditorFrame(Workspace& ws, const char* objectName, const QString& c
                          QWidget* parent)
     // A tool window above the main window. Not above every window: the
     // message boxes and pickers the checks show must come out on top of it.
-    : QDialog(parent, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
-      ws_(ws) {
+    : QDialog(parent, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint), ws_(ws) {
     setObjectName(objectName);
     setWindowTitle(caption);
     setWindowModality(Qt::ApplicationModal);

@@ -18,8 +18,7 @@ namespace vardolin::ui {
 class EditorFrame : public QDialog {
     Q_OBJECT
 public:
-    EditorFrame(Workspace& ws, const char* objectName, const QString& caption, const QString& heading,
-                QWidget* parent);
+    EditorFrame(Workspace& ws, const char* objectName, const QString& caption, const QString& heading, QWidget* parent);
 
     QLabel* heading;
     QPushButton* saveButton = nullptr;

@@ -23,12 +23,12 @@ public:
     vardolin::Tfastadd& form() { return form_; }
     bool running() const { return running_; }
 
-    QLabel* Label1;         // "Adding Server " (+ the running number during GO)
-    QListWidget* addthem;   // the collected zone names
+    QLabel* Label1;        // "Adding Server " (+ the running number during GO)
+    QListWidget* addthem;  // the collected zone names
     QLineEdit* newname;
     QPushButton* Add;
     QPushButton* GO;
-    QPushButton* BitBtn1;   // "Cancel"
+    QPushButton* BitBtn1;  // "Cancel"
 
     void AddClick();
     void GOClick();

@@ -13,11 +13,11 @@ Tprimperson::Tprimperson(Workspace& ws, QWidget* parent)
     QFont bold = heading->font();
     bold.setBold(true);
     heading->setFont(bold);
-    first = addField("first", "Persons Name with no spaces:",
-                     "Enter the name of the person who is responsible for this server.");
+    first = addField(
+        "first", "Persons Name with no spaces:", "Enter the name of the person who is responsible for this server.");
     second = addField("second", "E-Mail Address:", "Enter the e-mail address.");
-    third = addField("third", "Contact Info:",
-                     "Enter up to 100 characters of contact or other info that may be important.");
+    third = addField("third",
+                     "Contact Info:", "Enter up to 100 characters of contact or other info that may be important.");
     addButtons("Save", true);
     Save = saveButton;
     connect(Save, &QPushButton::clicked, this, &Tprimperson::SaveClick);

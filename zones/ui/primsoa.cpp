@@ -70,9 +70,9 @@ void Tsourceofauthority::writeFields() {
 
 void Tsourceofauthority::readFields() {
     auto& f = ws_.sourceofauthority;
-    const std::pair<QLineEdit*, std::string*> texts[] = {
-        {soa, &f.soa},         {source2, &f.source2}, {user, &f.user},     {serial, &f.serial},
-        {refresh, &f.refresh}, {retry, &f.retry},     {expire, &f.expire}, {minimum, &f.minimum}};
+    const std::pair<QLineEdit*, std::string*> texts[] = {{soa, &f.soa},       {source2, &f.source2}, {user, &f.user},
+                                                         {serial, &f.serial}, {refresh, &f.refresh}, {retry, &f.retry},
+                                                         {expire, &f.expire}, {minimum, &f.minimum}};
     for (const auto& [e, t] : texts) *t = ss(e->text());
 }
 

@@ -177,8 +177,7 @@ void PrimaryTreeView::contextMenuEvent(QContextMenuEvent* e) {
 
 // --- panel ---
 
-PrimaryZonesPanel::PrimaryZonesPanel(Workspace& ws, QWidget* parent)
-    : QGroupBox("Primary Zones", parent), ws_(ws) {
+PrimaryZonesPanel::PrimaryZonesPanel(Workspace& ws, QWidget* parent) : QGroupBox("Primary Zones", parent), ws_(ws) {
     setObjectName("PrimaryZones");
 
     model_ = new PrimaryTreeModel(tree_, this);
@@ -223,8 +222,8 @@ PrimaryZonesPanel::PrimaryZonesPanel(Workspace& ws, QWidget* parent)
     primperson = new Tprimperson(ws_, this);
     createprimary = new Tcreateprimary(ws_, this);
     maindata = new Tmaindata(ws_, this);
-    for (EditorFrame* w : std::initializer_list<EditorFrame*>{primnameadd, primmailadd, primhostadd,
-                                                               primaliasaddform, sourceofauthority, primperson}) {
+    for (EditorFrame* w : std::initializer_list<EditorFrame*>{primnameadd, primmailadd, primhostadd, primaliasaddform,
+                                                              sourceofauthority, primperson}) {
         connect(w, &EditorFrame::changed, this, &PrimaryZonesPanel::changed);
         connect(w, &QDialog::finished, this, &PrimaryZonesPanel::changed);
     }

@@ -22,7 +22,7 @@ public:
 
     QLabel* Label1;
     QListWidget* toplist;
-    QPushButton* add;      // "Add TLD / Extension"
+    QPushButton* add;  // "Add TLD / Extension"
     QLabel* Label2;
     QLineEdit* toadd;      // "Enter a new TLD/Ext. here."
     QPushButton* BitBtn1;  // "Delete TLD/Extension"

@@ -100,8 +100,8 @@ QPixmap dot() {
 QIcon zoneTreeImage(int index) {
     // Made once and kept to the end of the process: pixmaps must not outlive
     // the application object in a static destructor.
-    static const auto* images = new std::array<QIcon, 5>{QIcon(globe()), QIcon(dot()), QIcon(folder()),
-                                                         QIcon(sheet()), QIcon(lockedSheet())};
+    static const auto* images =
+        new std::array<QIcon, 5>{QIcon(globe()), QIcon(dot()), QIcon(folder()), QIcon(sheet()), QIcon(lockedSheet())};
     if (index < 0 || index >= int(images->size())) return {};
     return (*images)[size_t(index)];
 }

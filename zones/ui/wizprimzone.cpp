@@ -133,8 +133,9 @@ Tprimarywiz::Tprimarywiz(Workspace& ws, vardolin::Tprimarywiz& wiz, Tcreatenewpr
         expire = makeEdit("expire",
                           "If secondary cannot connect to primary for 'expire' seconds, secondary expires its data.",
                           160, page);
-        minimum = makeEdit("minimum", "The amount of time that other servers should be allowed to cache data for "
-                                      "this domain.",
+        minimum = makeEdit("minimum",
+                           "The amount of time that other servers should be allowed to cache data for "
+                           "this domain.",
                            160, page);
         const std::pair<const char*, QLineEdit*> rows[] = {{"Serial Number", serial},
                                                            {"Refresh every", refresh},

@@ -46,8 +46,8 @@ public:
     QLineEdit *serial, *refresh, *retry, *expire, *minimum;
     QPushButton *BitBtn1, *BitBtn11, *BitBtn10;  // Cancel, Back, Next
     // Page "Host Addresses".
-    std::array<QLineEdit*, 5> names{}, ips{};   // name1..name5, ipone..ipfive
-    QPushButton *BitBtn2, *BitBtn5;             // Back, Next
+    std::array<QLineEdit*, 5> names{}, ips{};  // name1..name5, ipone..ipfive
+    QPushButton *BitBtn2, *BitBtn5;            // Back, Next
     // Page "Name Servers".
     std::array<QLineEdit*, 5> nameservers{};
     QPushButton *BitBtn4, *BitBtn3;
