@@ -212,8 +212,9 @@ TEST_F(ServerControlTest, ViewDatabaseOnAWindows95ServerDeletesTheOldDumpAndRefu
 }
 
 // A server with its boot file on drive C:, and ndc.exe replaced (through
-// VARDOLIN_NDC) by a stand-in that records the VARDOLIN_ variables it gets
-// and, when NDC_FAIL is set, fails as ndc.exe does: one line, exit code 5.
+// VARDOLIN_NDC) by a stand-in that records the variables ndc.exe reads (and
+// none other of the caller's environment) and, when NDC_FAIL is set, fails as
+// ndc.exe does: one line, exit code 5.
 class ServerControlBind9 : public ServerControlTest {
 protected:
     ServerControlBind9() {
@@ -224,7 +225,8 @@ protected:
         ws.settingsFile = t / "settings.ini";
         t.write("bin2/ndc.exe",
                 "#!/bin/sh\n"
-                "env | grep '^VARDOLIN_' | grep -v '^VARDOLIN_NDC=' | sort > '" +
+                "env | grep -E '^VARDOLIN_(NAMED_CONF|RNDC_[A-Z]+|SYSTEM_SERVICE|SERVICE_NAME|DUMP_FILE|STATS_FILE)=' "
+                "| sort > '" +
                     (t / "env.log").string() +
                     "'\n"
                     "if [ -n \"$NDC_FAIL\" ]; then [ \"$NDC_FAIL\" = quiet ] || "
