@@ -42,6 +42,9 @@
 
 #include <unistd.h>
 
+#include "admin/ui/delserver.h"
+#include "admin/ui/import.h"
+#include "admin/ui/newserver.h"
 #include "app/about.h"
 #include "app/help.h"
 #include "app/keyboard.h"
@@ -57,12 +60,9 @@
 #include "registration/ui/regpanel.h"
 #include "server/servers.h"
 #include "server/ui/advadd.h"
-#include "server/ui/delserver.h"
 #include "server/ui/dirquest.h"
-#include "server/ui/import.h"
 #include "server/ui/mapprocform.h"
 #include "server/ui/mapquest.h"
-#include "server/ui/newserver.h"
 #include "server/ui/replicationview.h"
 
 namespace vardolin::ui {

@@ -31,7 +31,7 @@ QString sourceRoot() { return QDir(QStringLiteral(VARDOLIN_HELP_DIR "/..")).abso
 // The program's own sources (tests, build folders and tools left out).
 QMap<QString, QString> programSources() {
     QMap<QString, QString> out;
-    const QStringList folders = {"app", "core",         "server",  "zones",    "reverse",
+    const QStringList folders = {"app", "core",         "server",  "zones",    "reverse", "admin",
                                  "ops", "registration", "netutil", "platform", "cli"};
     for (const QString& folder : folders) {
         QDirIterator it(QDir(sourceRoot()).filePath(folder), {"*.cpp", "*.h"}, QDir::Files,
@@ -146,7 +146,7 @@ private slots:
     void everyTopicSetOnAControlHasAPageWithContent() {
         const Collected c = collectTopics();
         QVERIFY2(c.unresolved.isEmpty(), qPrintable("topics not found: " + c.unresolved.join(", ")));
-        // The windows named in the issue at least, so that the collection itself is seen to work.
+        // A few windows known to set topics, so that the collection itself is seen to work.
         for (int expected : {1001, 1075, 1076, 1091, 1092, 1080, 1084, int(ui::kHelpUtilities)})
             QVERIFY2(c.topics.contains(expected), qPrintable(QString("topic %1 not collected").arg(expected)));
 

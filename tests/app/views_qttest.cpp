@@ -18,10 +18,10 @@
 #include <functional>
 #include <memory>
 
+#include "admin/ui/delserver.h"
 #include "app/dnsmain.h"
 #include "core/ui/longwork.h"
 #include "platform/files.h"
-#include "server/ui/delserver.h"
 #include "tests/support/scripted_prompter.h"
 #include "tests/support/tempdir.h"
 #include "zones/ui/fastsrc.h"

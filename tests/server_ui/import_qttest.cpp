@@ -13,12 +13,12 @@
 #include <filesystem>
 #include <functional>
 
+#include "admin/ui/import.h"
+#include "admin/ui/newserver.h"
 #include "core/settings.h"
 #include "core/ui/qtprompter.h"
 #include "core/workspace.h"
 #include "server/ui/dirquest.h"
-#include "server/ui/import.h"
-#include "server/ui/newserver.h"
 #include "tests/support/scripted_prompter.h"
 #include "tests/support/tempdir.h"
 

@@ -23,12 +23,12 @@
 #include <memory>
 
 #include "admin/import.h"
+#include "admin/ui/delserver.h"
+#include "admin/ui/newserver.h"
 #include "core/settings.h"
 #include "core/ui/qtprompter.h"
 #include "server/servers.h"
-#include "server/ui/delserver.h"
 #include "server/ui/mapquest.h"
-#include "server/ui/newserver.h"
 #include "tests/support/scripted_prompter.h"
 #include "tests/support/tempdir.h"
 

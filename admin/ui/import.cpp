@@ -1,15 +1,15 @@
-#include "server/ui/import.h"
+#include "admin/ui/import.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 
 #include "admin/import.h"
+#include "admin/ui/newserver.h"
 #include "core/ui/longwork.h"
 #include "core/ui/qtprompter.h"
 #include "core/workspace.h"
 #include "server/ui/dirquest.h"
-#include "server/ui/newserver.h"
 
 namespace vardolin::ui {
 

@@ -1,4 +1,4 @@
-#include "server/ui/newserver.h"
+#include "admin/ui/newserver.h"
 
 #include <QApplication>
 #include <QCheckBox>

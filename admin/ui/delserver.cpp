@@ -1,4 +1,4 @@
-#include "server/ui/delserver.h"
+#include "admin/ui/delserver.h"
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
