@@ -174,6 +174,7 @@ std::string NsBatchRunner::Job::transfer(const std::string& server, int serverPo
     args.insert(args.end(), {"-p", std::to_string(serverPort), "-q", domain, "-t", "AXFR", "+noall", "+answer",
                              "+tries=1", "+time=" + std::to_string(timeout)});
     std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
 

@@ -331,6 +331,7 @@ bool RestoreServer(Workspace& ws) {
         const std::string shown = platform::joinPath(dirText, entry);
         return dir.holdsRegularFile(entry) ? shown : shown + " (new)";
     };
+    targets.reserve(zoneFiles.size() + 1);
     for (const std::string& name : zoneFiles) targets.push_back(target(*dataDir, dataEntries, data, name));
     if (savedBoot && bootDir) targets.push_back(target(*bootDir, *bootEntries, bootDirText, bootName));
     Button b = p.ask(DialogKind::Confirmation,

@@ -588,6 +588,7 @@ public:
         argvText.push_back(program.filename().string());
         argvText.insert(argvText.end(), args.begin(), args.end());
         std::vector<char*> argv;
+        argv.reserve(argvText.size() + 1);
         for (auto& a : argvText) argv.push_back(a.data());
         argv.push_back(nullptr);
         const std::string path = program.string();

@@ -2,7 +2,7 @@
 
 #include <curl/curl.h>
 
-#include <cstring>
+#include <algorithm>
 #include <ctime>
 
 #include "platform/curlglobal.h"
@@ -97,7 +97,7 @@ struct Upload {
 size_t readBody(char* buffer, size_t size, size_t count, void* user) {
     auto* up = static_cast<Upload*>(user);
     size_t n = std::min(size * count, up->data.size() - up->pos);
-    std::memcpy(buffer, up->data.data() + up->pos, n);
+    std::copy_n(up->data.data() + up->pos, n, buffer);
     up->pos += n;
     return n;
 }

@@ -155,6 +155,7 @@ bool Writer::run(WriteCounts& counts) {
         nsLower.push_back(scratch);
     }
     std::vector<uint64_t> nsBits;
+    nsBits.reserve(nsLower.size());
     for (const auto& nm : nsLower) nsBits.push_back(charBits(nm));
     std::string nsBlock;
     for (size_t i = 0; i < records.size(); ++i) {

@@ -144,11 +144,12 @@ std::vector<std::string> UpdatedParameterLines(const std::vector<std::string>& p
         std::string rest = "options";
         for (size_t i = 1; i < l.words.size(); ++i) {
             const bool* box = optionBox(ed, l.words[i]);
-            if (box && !*box) continue;
-            if (box) held.emplace_back(l.words[i]);
+            if (box != nullptr && !*box) continue;
+            if (box != nullptr) held.emplace_back(l.words[i]);
             rest.append(" ").append(l.words[i]);
         }
-        kept.push_back(cleared ? std::move(rest) : line);
+        if (cleared) kept.push_back(std::move(rest));
+        else kept.push_back(line);
     }
     std::vector<std::string> lines = editorLines(ed, held);
     lines.insert(lines.end(), std::make_move_iterator(kept.begin()), std::make_move_iterator(kept.end()));

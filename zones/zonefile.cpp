@@ -80,7 +80,7 @@ struct KeptEntry {
 };
 
 // What a zone file holds, as the editors see it.
-struct ZoneRead {
+struct ZoneRead {  // NOLINT(bugprone-reserved-identifier): clang-tidy 14 names an implicit member "__i0"
     bool complete = true;
     bool soaFound = false;
     std::vector<std::string> sourceofauth;
