@@ -888,23 +888,7 @@ void Tdnsmain::FormShow() {
     formShown_ = true;
 
     help_->locatePages(qs(ws_.main.exepath));
-    ws_.main.vertext = platform::localPlatformName();
-
-    // First guess of the server's operating system.
-    const std::string& os = ws_.maindata.defaultos;
-    const int level = os == "Windows NT 3.X with Shell" ? 4
-                      : os == "Windows NT 3.X"          ? 3
-                                                        : platform::localMajorVersion();
-    if (level < 4 && ws_.main.vertext == "Windows NT") ws_.maindata.defaultos = "Windows NT 3.X";
-    if (level > 3 && ws_.main.vertext == "Windows NT") ws_.maindata.defaultos = "Windows NT 4.X";
-    if (level > 3 && ws_.main.vertext == "Windows 95") ws_.maindata.defaultos = "Windows 95";
-
-    LoadSettings(ws_);
-    // The start directory is the data folder, whatever the current
-    // directory was made meanwhile.
-    ws_.main.exepath = DataFolder(ws_).string();
-    ws_.main.path = ws_.main.exepath;
-    ws_.cwd = ws_.main.exepath;
+    StartWorkspace(ws_);
     refresh();
     EnsureAdminAddress(ws_);
 

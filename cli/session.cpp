@@ -25,18 +25,7 @@ Session::Session(const Answers& a) {
     ws.main.exepath = ws.datafolder.string();
     ws.main.path = ws.main.exepath;
     ws.cwd = ws.main.exepath;
-    ws.main.vertext = platform::localPlatformName();
-    const std::string& os = ws.maindata.defaultos;
-    const int level = os == "Windows NT 3.X with Shell" ? 4
-                      : os == "Windows NT 3.X"          ? 3
-                                                        : platform::localMajorVersion();
-    if (level < 4 && ws.main.vertext == "Windows NT") ws.maindata.defaultos = "Windows NT 3.X";
-    if (level > 3 && ws.main.vertext == "Windows NT") ws.maindata.defaultos = "Windows NT 4.X";
-    if (level > 3 && ws.main.vertext == "Windows 95") ws.maindata.defaultos = "Windows 95";
-    LoadSettings(ws);
-    ws.main.exepath = DataFolder(ws).string();
-    ws.main.path = ws.main.exepath;
-    ws.cwd = ws.main.exepath;
+    StartWorkspace(ws);
 
     InstallPrimaryTreeHooks(ws, tree);
     ws.hooks.fillSecondaryTree = [this] { FillSecondaryTree(ws, sectree); };

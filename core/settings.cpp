@@ -12,6 +12,7 @@
 #include "core/text.h"
 #include "core/tld.h"
 #include "platform/files.h"
+#include "platform/sysinfo.h"
 
 namespace vardolin {
 
@@ -619,6 +620,26 @@ bool StoreWindowPlacement(const Workspace& ws, std::string_view name, const Wind
     if (w.maximized) text += ",maximized";
     read.store.set(kWindow, name, text);
     return WriteSettingsStore(file, read.store).empty();
+}
+
+void StartWorkspace(Workspace& ws) {
+    ws.main.vertext = platform::localPlatformName();
+
+    // First guess of the server's operating system.
+    const std::string& os = ws.maindata.defaultos;
+    const int level = os == "Windows NT 3.X with Shell" ? 4
+                      : os == "Windows NT 3.X"          ? 3
+                                                        : platform::localMajorVersion();
+    if (level < 4 && ws.main.vertext == "Windows NT") ws.maindata.defaultos = "Windows NT 3.X";
+    if (level > 3 && ws.main.vertext == "Windows NT") ws.maindata.defaultos = "Windows NT 4.X";
+    if (level > 3 && ws.main.vertext == "Windows 95") ws.maindata.defaultos = "Windows 95";
+
+    LoadSettings(ws);
+    // The start directory is the data folder, whatever the current
+    // directory was made meanwhile.
+    ws.main.exepath = DataFolder(ws).string();
+    ws.main.path = ws.main.exepath;
+    ws.cwd = ws.main.exepath;
 }
 
 }  // namespace vardolin

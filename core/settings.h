@@ -15,6 +15,11 @@ namespace vardolin {
 // Fills the working state from the store.
 void LoadSettings(Workspace& ws);
 
+// The start of a run, as the main window and the command line make it: the
+// platform, a first guess of the server's operating system, the settings, and
+// the data folder as the start directory.
+void StartWorkspace(Workspace& ws);
+
 // Writes the working state to the store (other values of the store are kept).
 // Returns false, after telling the user, when the file could not be written.
 bool SaveSettings(Workspace& ws);
