@@ -333,15 +333,15 @@ bool DeleteServerCommand(Workspace& ws) {
     return true;
 }
 
-void ShowDeleteServerDialog(Workspace& ws, Tdeleteserverfrm& f) {
+void ShowDeleteServerDialog(Workspace& ws, TdeleteserverfrmFields& f) {
     f.serverlist = ws.main.serverItems;
     f.selected = -1;
     f.visible = true;
 }
 
-void cancelClick(Workspace&, Tdeleteserverfrm& f) { f.visible = false; }
+void cancelClick(Workspace&, TdeleteserverfrmFields& f) { f.visible = false; }
 
-bool deleteserverClick(Workspace& ws, Tdeleteserverfrm& f) {
+bool deleteserverClick(Workspace& ws, TdeleteserverfrmFields& f) {
     auto& md = ws.maindata;
     // 1.
     if (f.selected < 0 || f.selected >= int(f.serverlist.size())) {

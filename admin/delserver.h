@@ -5,7 +5,7 @@
 //
 // Driving it:
 //   "Delete Server" / "Server" > "Delete Selected": DeleteServerCommand; when
-//   it returns true the dialog Tdeleteserverfrm is shown (ShowDeleteServerDialog
+//   it returns true the dialog TdeleteserverfrmFields is shown (ShowDeleteServerDialog
 //   fills its list). Its "Delete" is deleteserverClick; "Cancel" only closes it.
 //
 // Only files are deleted, never folders, and only inside folders that are the
@@ -45,7 +45,7 @@ std::string DeletionPlanText(const DeletionPlan& plan);
 // DeletionPlanText words, in a box titled "Delete Server" with Yes and No.
 using ConfirmDeletion = std::function<bool(const DeletionPlan&)>;
 
-struct Tdeleteserverfrm {
+struct TdeleteserverfrmFields {
     bool visible = false;
     std::vector<std::string> serverlist;  // the selector's entries, in its order
     int selected = -1;                    // ItemIndex of serverlist, -1 for none
@@ -57,13 +57,13 @@ struct Tdeleteserverfrm {
 bool DeleteServerCommand(Workspace& ws);
 
 // Showing the dialog: serverlist := the selector's entries, nothing selected.
-void ShowDeleteServerDialog(Workspace& ws, Tdeleteserverfrm& f);
+void ShowDeleteServerDialog(Workspace& ws, TdeleteserverfrmFields& f);
 
 // "Delete": deletes the selected server. True when it closed the dialog.
-bool deleteserverClick(Workspace& ws, Tdeleteserverfrm& f);
+bool deleteserverClick(Workspace& ws, TdeleteserverfrmFields& f);
 
 // "Cancel".
-void cancelClick(Workspace& ws, Tdeleteserverfrm& f);
+void cancelClick(Workspace& ws, TdeleteserverfrmFields& f);
 
 // Deletes one server: its files and settings row, and the active server's
 // state when `isActive`. False when the user declined the files shown; then

@@ -383,7 +383,7 @@ public:
 // The import's run: the processing window, the cursor and the wizard fields.
 struct Import {
     Workspace& ws;
-    Tnewservfrm& f;
+    TnewservfrmFields& f;
     bool copy;
 
     Prompter& p() { return ws.prompter; }
@@ -1071,7 +1071,7 @@ bool QualifyImportedZones(Workspace& ws) {
         // Each zone is read, qualified and written as a value of its own; the
         // loaded zone is not touched.
         const std::string& file = md.primfiles[i];
-        Tcreateprimary z;
+        TcreateprimaryFields z;
         ReadZoneFile(ws, file, md.primdns[i], ZoneSink::dialogs(ws), z);
         if (z.sourceofauth.size() < 8) {
             ws.prompter.ask(
@@ -1099,7 +1099,7 @@ bool QualifyImportedZones(Workspace& ws) {
     return true;
 }
 
-bool ImportServer(Workspace& ws, Tnewservfrm& f, bool copy) {
+bool ImportServer(Workspace& ws, TnewservfrmFields& f, bool copy) {
     // Window events run while the import waits; a second click on either
     // button must not start another import in the middle of this one.
     BusyRun busy(ws.busy);

@@ -43,11 +43,11 @@ namespace vardolin {
 // cancelled question or a failure stopped it (the user has been told, except
 // after Abort on the question for the source's data directory). ws.busy is
 // set while it runs; it refuses to start while ws.busy is set.
-bool ImportServer(Workspace& ws, Tnewservfrm& f, bool copy);
+bool ImportServer(Workspace& ws, TnewservfrmFields& f, bool copy);
 
 // The wizard's two buttons.
-inline bool ctlimportClick(Workspace& ws, Tnewservfrm& f) { return ImportServer(ws, f, false); }
-inline bool copyimportClick(Workspace& ws, Tnewservfrm& f) { return ImportServer(ws, f, true); }
+inline bool ctlimportClick(Workspace& ws, TnewservfrmFields& f) { return ImportServer(ws, f, false); }
+inline bool copyimportClick(Workspace& ws, TnewservfrmFields& f) { return ImportServer(ws, f, true); }
 
 // The pass over the primary zones of the loaded catalogue after an import:
 // every relative name of a zone whose SOA owner is not "@" is made absolute

@@ -76,7 +76,7 @@ bool createDataFolders(Workspace& ws, const std::string& windowsDir) {
 // The Windows directory `dir` is taken: its data folders are made and
 // dirlabel / dfiles name them. False (dirlabel "Not Selected") when the
 // folders could not be made.
-bool takeWindowsDirectory(Workspace& ws, Tnewservfrm& f, const std::string& dir) {
+bool takeWindowsDirectory(Workspace& ws, TnewservfrmFields& f, const std::string& dir) {
     f.dirlabel = dir;
     if (!createDataFolders(ws, dir)) {
         f.dirlabel = std::string(kNotSelected);
@@ -87,7 +87,7 @@ bool takeWindowsDirectory(Workspace& ws, Tnewservfrm& f, const std::string& dir)
     return true;
 }
 
-bool noWindowsDirectory(const Tnewservfrm& f) {
+bool noWindowsDirectory(const TnewservfrmFields& f) {
     return f.dfiles.empty() || f.dirlabel.empty() || f.dfiles == kNotSelected || f.dirlabel == kNotSelected;
 }
 
@@ -104,7 +104,7 @@ void progressAt(Workspace& ws, Prompter::MapProcess& state, int position) {
 
 // The first boot file of the new server, before the load rewrites it in the
 // boot file's own layout.
-std::string firstBootFile(const std::string& directory, const Tnewservfrm& f) {
+std::string firstBootFile(const std::string& directory, const TnewservfrmFields& f) {
     const std::vector<std::string> lines = {
         ";DNS File Name: named.boot",
         ";First boot file of a new server, written by the Vardolin New Server Wizard",
@@ -143,7 +143,7 @@ int OsLevel(const Workspace& ws) {
     return platform::localMajorVersion();
 }
 
-void ShowNewServerWizard(Workspace& ws, Tnewservfrm& f) {
+void ShowNewServerWizard(Workspace& ws, TnewservfrmFields& f) {
     ws.cwd = ws.main.exepath;
 
     // 1. The active server's operating system, when it is one of the four.
@@ -173,7 +173,7 @@ void ShowNewServerWizard(Workspace& ws, Tnewservfrm& f) {
     f.windowsdirInUse = OsLevel(ws) < 4 && platform::localPlatformName() == "Windows NT";
 }
 
-void FormClose(Workspace&, Tnewservfrm& f) {
+void FormClose(Workspace&, TnewservfrmFields& f) {
     f.visible = false;
     f.emailaddr.clear();
     f.serial.clear();
@@ -187,7 +187,7 @@ void FormClose(Workspace&, Tnewservfrm& f) {
     f.firstzone.clear();
 }
 
-void Button1Click(Workspace& ws, Tnewservfrm& f) {
+void Button1Click(Workspace& ws, TnewservfrmFields& f) {
     auto chosen = ws.prompter.browseFolder("Choose a Server");
     if (!chosen) return;
     std::string text = *chosen;
@@ -197,7 +197,7 @@ void Button1Click(Workspace& ws, Tnewservfrm& f) {
     if (!computer.empty()) f.name = computer;
 }
 
-bool BitBtn3Click(Workspace& ws, Tnewservfrm& f) {
+bool BitBtn3Click(Workspace& ws, TnewservfrmFields& f) {
     auto& p = ws.prompter;
     // 1. The computer name. A name that is only "." would be empty once its
     // final "." goes, and an "@" would split the server key.
@@ -240,7 +240,7 @@ bool BitBtn3Click(Workspace& ws, Tnewservfrm& f) {
     return true;
 }
 
-void browsebtnClick(Workspace& ws, Tnewservfrm& f) {
+void browsebtnClick(Workspace& ws, TnewservfrmFields& f) {
     auto chosen = ws.prompter.browseFolder("Browse for a server directory.");
     f.dirlabel = chosen.value_or(std::string());
     if (chosen && !chosen->empty() && platform::directoryExists(ws.drives, {}, *chosen)) {
@@ -250,11 +250,11 @@ void browsebtnClick(Workspace& ws, Tnewservfrm& f) {
     }
 }
 
-void BitBtn4Click(Workspace&, Tnewservfrm& f) { f.page = ServerWizardPage::ServerWizard; }
+void BitBtn4Click(Workspace&, TnewservfrmFields& f) { f.page = ServerWizardPage::ServerWizard; }
 
-void BitBtn5Click(Workspace&, Tnewservfrm& f) { f.page = ServerWizardPage::WindowsDirectory; }
+void BitBtn5Click(Workspace&, TnewservfrmFields& f) { f.page = ServerWizardPage::WindowsDirectory; }
 
-bool BitBtn1Click(Workspace& ws, Tnewservfrm& f) {
+bool BitBtn1Click(Workspace& ws, TnewservfrmFields& f) {
     auto& p = ws.prompter;
     // 1. The typed Windows directory (Windows NT 3.x).
     if (f.windowsdirInUse) {
@@ -295,7 +295,7 @@ bool BitBtn1Click(Workspace& ws, Tnewservfrm& f) {
     return true;
 }
 
-bool CreateBootFile(Workspace& ws, Tnewservfrm& f) {
+bool CreateBootFile(Workspace& ws, TnewservfrmFields& f) {
     auto& p = ws.prompter;
     // 1. Mapping: a data directory on a drive other than C may lie on another
     // computer, whose own drive letter the boot file must name. A host path
@@ -345,7 +345,7 @@ bool CreateBootFile(Workspace& ws, Tnewservfrm& f) {
     return true;
 }
 
-bool BitBtn6Click(Workspace& ws, Tnewservfrm& f) {
+bool BitBtn6Click(Workspace& ws, TnewservfrmFields& f) {
     auto& p = ws.prompter;
     auto& md = ws.maindata;
 

@@ -1,4 +1,4 @@
-// The New Server Wizard (Tnewservfrm): adds a server to the managed servers.
+// The New Server Wizard (TnewservfrmFields): adds a server to the managed servers.
 // Given the server's computer name, its domain, its operating system and the
 // Windows directory of its machine, it creates the data directory
 // "vardolin\zones" under that directory, writes a first boot file "named.boot"
@@ -36,7 +36,7 @@ namespace vardolin {
 
 enum class ServerWizardPage { ServerWizard = 1, WindowsDirectory = 2, ServerDefaults = 3 };
 
-struct Tnewservfrm {
+struct TnewservfrmFields {
     bool visible = false;
     ServerWizardPage page = ServerWizardPage::ServerWizard;
 
@@ -73,39 +73,39 @@ int OsLevel(const Workspace& ws);
 
 // "Add New Server": the program's directory becomes current; the fields are
 // emptied and filled with their initial values; page 1 is shown.
-void ShowNewServerWizard(Workspace& ws, Tnewservfrm& f);
+void ShowNewServerWizard(Workspace& ws, TnewservfrmFields& f);
 
 // "Cancel" and the close box: hides the wizard and empties its fields.
-void FormClose(Workspace& ws, Tnewservfrm& f);
-inline void cancelClick(Workspace& ws, Tnewservfrm& f) { FormClose(ws, f); }
+void FormClose(Workspace& ws, TnewservfrmFields& f);
+inline void cancelClick(Workspace& ws, TnewservfrmFields& f) { FormClose(ws, f); }
 
 // Page 1 "Browse": the chosen computer's name into `name`. With no network
 // neighbourhood on this system, a computer is chosen as a folder named after
 // it (a mount point such as /net/alpha); the folder's name is taken.
-void Button1Click(Workspace& ws, Tnewservfrm& f);
+void Button1Click(Workspace& ws, TnewservfrmFields& f);
 
 // Page 1 "Next": checks the name, the boot file name and the domain; makes the
 // domain the key's qualifier; shows page 2. False when a check kept page 1.
-bool BitBtn3Click(Workspace& ws, Tnewservfrm& f);
+bool BitBtn3Click(Workspace& ws, TnewservfrmFields& f);
 
 // Page 2 "Browse": the Windows directory; creates its "vardolin\zones".
-void browsebtnClick(Workspace& ws, Tnewservfrm& f);
+void browsebtnClick(Workspace& ws, TnewservfrmFields& f);
 
 // Page 2 "Back" and page 3 "Back".
-void BitBtn4Click(Workspace& ws, Tnewservfrm& f);
-void BitBtn5Click(Workspace& ws, Tnewservfrm& f);
+void BitBtn4Click(Workspace& ws, TnewservfrmFields& f);
+void BitBtn5Click(Workspace& ws, TnewservfrmFields& f);
 
 // Page 2 "Next": checks the Windows directory, asks for the confirmations;
 // shows page 3. False when page 2 stays.
-bool BitBtn1Click(Workspace& ws, Tnewservfrm& f);
+bool BitBtn1Click(Workspace& ws, TnewservfrmFields& f);
 
 // Page 3 "Finish": checks the fields, then creates the server, records it and
 // loads it. False when a check (or the first boot file's write) kept page 3.
-bool BitBtn6Click(Workspace& ws, Tnewservfrm& f);
+bool BitBtn6Click(Workspace& ws, TnewservfrmFields& f);
 
 // Writes the first boot file of the new server into the current directory
 // (the Windows directory) and loads it. False, after telling the user, when
 // the file could not be written.
-bool CreateBootFile(Workspace& ws, Tnewservfrm& f);
+bool CreateBootFile(Workspace& ws, TnewservfrmFields& f);
 
 }  // namespace vardolin

@@ -453,7 +453,7 @@ QWidget* Tdnsmain::buildUtilities() {
     return page;
 }
 
-QLineEdit* Tdnsmain::setupEdit(const char* name, std::string vardolin::Tdnsmain::*field) {
+QLineEdit* Tdnsmain::setupEdit(const char* name, std::string TdnsmainFields::*field) {
     auto* e = new QLineEdit;
     e->setObjectName(name);
     setupFields_.push_back({e, field});
@@ -464,7 +464,7 @@ QLineEdit* Tdnsmain::setupEdit(const char* name, std::string vardolin::Tdnsmain:
 }
 
 QWidget* Tdnsmain::buildSetup() {
-    using M = vardolin::Tdnsmain;
+    using M = vardolin::TdnsmainFields;
     auto* page = new QWidget;
     page->setObjectName("Setup");
     setHelpTopic(page, kHelpSetup);

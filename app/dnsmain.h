@@ -152,7 +152,7 @@ protected:
 private:
     struct SetupField {
         QLineEdit* edit;
-        std::string vardolin::Tdnsmain::*field;
+        std::string TdnsmainFields::*field;
     };
 
     QWidget* buildServerInfo();
@@ -165,7 +165,7 @@ private:
     void buildMenu();
     void connectServerOperations();
     void connectServerAdministration();
-    QLineEdit* setupEdit(const char* name, std::string vardolin::Tdnsmain::*field);
+    QLineEdit* setupEdit(const char* name, std::string TdnsmainFields::*field);
     void restorePlacement();
     void storePlacement();
 

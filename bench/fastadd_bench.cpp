@@ -41,8 +41,8 @@ struct Server {
     testing::TempDir dir;
     testing::ScriptedPrompter prompter;
     Workspace ws{prompter};
-    Tdnsmain main;  // the catalogue as loaded, restored before each run
-    Tmaindata maindata;
+    TdnsmainFields main;  // the catalogue as loaded, restored before each run
+    TmaindataFields maindata;
     std::string bootText;            // the boot file as the load wrote it back
     std::vector<std::string> names;  // the zones to add, in the order typed
 
@@ -107,7 +107,7 @@ void BM_FastAddGo(benchmark::State& state) {
 
     for (auto _ : state) {
         s.reset();
-        Tfastadd form;
+        TfastaddFields form;
         FormShow(s.ws, form);
         const auto a0 = Clock::now();
         for (const auto& n : s.names) {

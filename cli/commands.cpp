@@ -172,43 +172,43 @@ std::optional<int> categoryOf(const std::string& type) {
 
 struct SetupField {
     const char* name;
-    std::string Tdnsmain::*text;
+    std::string TdnsmainFields::*text;
     std::optional<SoaDefaultField> soa;
 };
 
 const std::vector<SetupField>& setupFields() {
     static const std::vector<SetupField> k = {
-        {"email", &Tdnsmain::emailaddr, {}},
-        {"default-secondary", &Tdnsmain::defaultsecondary, {}},
-        {"nic-mailto", &Tdnsmain::nicmailto, {}},
-        {"nic-server", &Tdnsmain::nicserver, {}},
-        {"nic-addr", &Tdnsmain::nicaddr, {}},
-        {"nic-name", &Tdnsmain::nicname, {}},
-        {"ns1", &Tdnsmain::defaultns1, {}},
-        {"ns2", &Tdnsmain::defaultns2, {}},
-        {"ns3", &Tdnsmain::defaultns3, {}},
-        {"ns4", &Tdnsmain::defaultns4, {}},
-        {"ns5", &Tdnsmain::defaultns5, {}},
-        {"mail1", &Tdnsmain::defaultmail1, {}},
-        {"mail2", &Tdnsmain::defaultmail2, {}},
-        {"mail3", &Tdnsmain::defaultmail3, {}},
-        {"mail4", &Tdnsmain::defaultmail4, {}},
-        {"mail5", &Tdnsmain::defaultmail5, {}},
-        {"host1", &Tdnsmain::defaulthost1, {}},
-        {"host2", &Tdnsmain::defaulthost2, {}},
-        {"host3", &Tdnsmain::defaulthost3, {}},
-        {"host4", &Tdnsmain::defaulthost4, {}},
-        {"host5", &Tdnsmain::defaulthost5, {}},
-        {"alias1", &Tdnsmain::defaultalias1, {}},
-        {"alias2", &Tdnsmain::defaultalias2, {}},
-        {"alias3", &Tdnsmain::defaultalias3, {}},
-        {"alias4", &Tdnsmain::defaultalias4, {}},
-        {"alias5", &Tdnsmain::defaultalias5, {}},
-        {"serial", &Tdnsmain::defaultserial, SoaDefaultField::Serial},
-        {"refresh", &Tdnsmain::defaultrefresh, SoaDefaultField::Refresh},
-        {"retry", &Tdnsmain::defaultretry, SoaDefaultField::Retry},
-        {"expire", &Tdnsmain::defaultexpire, SoaDefaultField::Expire},
-        {"minimum", &Tdnsmain::defaultminimum, SoaDefaultField::Minimum},
+        {"email", &TdnsmainFields::emailaddr, {}},
+        {"default-secondary", &TdnsmainFields::defaultsecondary, {}},
+        {"nic-mailto", &TdnsmainFields::nicmailto, {}},
+        {"nic-server", &TdnsmainFields::nicserver, {}},
+        {"nic-addr", &TdnsmainFields::nicaddr, {}},
+        {"nic-name", &TdnsmainFields::nicname, {}},
+        {"ns1", &TdnsmainFields::defaultns1, {}},
+        {"ns2", &TdnsmainFields::defaultns2, {}},
+        {"ns3", &TdnsmainFields::defaultns3, {}},
+        {"ns4", &TdnsmainFields::defaultns4, {}},
+        {"ns5", &TdnsmainFields::defaultns5, {}},
+        {"mail1", &TdnsmainFields::defaultmail1, {}},
+        {"mail2", &TdnsmainFields::defaultmail2, {}},
+        {"mail3", &TdnsmainFields::defaultmail3, {}},
+        {"mail4", &TdnsmainFields::defaultmail4, {}},
+        {"mail5", &TdnsmainFields::defaultmail5, {}},
+        {"host1", &TdnsmainFields::defaulthost1, {}},
+        {"host2", &TdnsmainFields::defaulthost2, {}},
+        {"host3", &TdnsmainFields::defaulthost3, {}},
+        {"host4", &TdnsmainFields::defaulthost4, {}},
+        {"host5", &TdnsmainFields::defaulthost5, {}},
+        {"alias1", &TdnsmainFields::defaultalias1, {}},
+        {"alias2", &TdnsmainFields::defaultalias2, {}},
+        {"alias3", &TdnsmainFields::defaultalias3, {}},
+        {"alias4", &TdnsmainFields::defaultalias4, {}},
+        {"alias5", &TdnsmainFields::defaultalias5, {}},
+        {"serial", &TdnsmainFields::defaultserial, SoaDefaultField::Serial},
+        {"refresh", &TdnsmainFields::defaultrefresh, SoaDefaultField::Refresh},
+        {"retry", &TdnsmainFields::defaultretry, SoaDefaultField::Retry},
+        {"expire", &TdnsmainFields::defaultexpire, SoaDefaultField::Expire},
+        {"minimum", &TdnsmainFields::defaultminimum, SoaDefaultField::Minimum},
     };
     return k;
 }
@@ -318,7 +318,7 @@ int cmdServerCreate(Session& s, const Args& a) {
         throw UsageError("server create needs --domain and --boot-dir");
     std::error_code ec;
     const fs::path bootDir = fs::absolute(a.option("boot-dir"), ec).lexically_normal();
-    Tnewservfrm f;
+    TnewservfrmFields f;
     ShowNewServerWizard(s.ws, f);
     // Page 1.
     f.name = a.words[2];
@@ -348,11 +348,11 @@ int cmdServerCreate(Session& s, const Args& a) {
     if (!BitBtn1Click(s.ws, f)) return failed(s);
     // Page 3.
     if (a.hasOption("email")) f.emailaddr = a.option("email");
-    for (auto [opt, field] : {std::pair{"serial", &Tnewservfrm::serial},
-                              {"refresh", &Tnewservfrm::refresh},
-                              {"retry", &Tnewservfrm::retry},
-                              {"expire", &Tnewservfrm::expire},
-                              {"minimum", &Tnewservfrm::minimum}})
+    for (auto [opt, field] : {std::pair{"serial", &TnewservfrmFields::serial},
+                              {"refresh", &TnewservfrmFields::refresh},
+                              {"retry", &TnewservfrmFields::retry},
+                              {"expire", &TnewservfrmFields::expire},
+                              {"minimum", &TnewservfrmFields::minimum}})
         if (a.hasOption(opt)) f.*field = a.option(opt);
     if (!BitBtn6Click(s.ws, f)) return failed(s);
     s.activeServer = s.ws.main.servername;
@@ -486,17 +486,17 @@ int cmdZoneCreate(Session& s, const Args& a) {
         if (v->size() > 5)
             return refuse(s, std::string("At most five ") + what +
                                  " options: the wizard has five rows. Add the others with 'record add'.");
-    Tcreatenewprim create;
+    TcreatenewprimFields create;
     createprimwizClick(s.ws, create);
     create.newname = a.words[2];
     if (!CreatePrimaryZone(s.ws, create)) return failed(s);
-    Tprimarywiz& wiz = s.wiz;
+    TprimarywizFields& wiz = s.wiz;
     // Page "Zone Information".
-    for (auto [opt, field] : {std::pair{"serial", &Tprimarywiz::serial},
-                              {"refresh", &Tprimarywiz::refresh},
-                              {"retry", &Tprimarywiz::retry},
-                              {"expire", &Tprimarywiz::expire},
-                              {"minimum", &Tprimarywiz::minimum}})
+    for (auto [opt, field] : {std::pair{"serial", &TprimarywizFields::serial},
+                              {"refresh", &TprimarywizFields::refresh},
+                              {"retry", &TprimarywizFields::retry},
+                              {"expire", &TprimarywizFields::expire},
+                              {"minimum", &TprimarywizFields::minimum}})
         if (a.hasOption(opt)) wiz.*field = a.option(opt);
     // The other pages: the rows given replace the Setup defaults.
     auto split = [](const std::string& v, std::string& left, std::string& right) {
@@ -535,7 +535,7 @@ int cmdZoneCreate(Session& s, const Args& a) {
 int cmdZoneFastadd(Session& s, const Args& a) {
     if (a.words.size() < 3) throw UsageError("zone fastadd ZONE...");
     bool added = true;
-    const bool ok = fastaddbtnClick(s.ws, [&](Tfastadd& f) {
+    const bool ok = fastaddbtnClick(s.ws, [&](TfastaddFields& f) {
         FormShow(s.ws, f);
         for (size_t i = 2; i < a.words.size() && added; ++i) {
             f.newname = a.words[i];
@@ -667,11 +667,11 @@ int cmdSoaSet(Session& s, const Args& a) {
 
 int cmdSecondaryAdd(Session& s, const Args& a) {
     if (a.words.size() < 4) throw UsageError("secondary add ZONE MASTER-IP");
-    Tcreatenewsec dlg;
+    TcreatenewsecFields dlg;
     createsecwizClick(s.ws, dlg);
     dlg.newname = a.words[2];
     dlg.Button1Click(s.ws);
-    if (dlg.page != Tcreatenewsec::Page::Two) return failed(s);
+    if (dlg.page != TcreatenewsecFields::Page::Two) return failed(s);
     dlg.ipone = a.words[3];
     const size_t before = s.ws.maindata.secdns.size();
     dlg.OKBtnClick(s.ws, s.sectree);
@@ -721,7 +721,7 @@ int cmdReverseRanges(Session& s, const Args& a) {
     const std::string verb = a.words[2];
     if (verb == "add") {
         if (a.words.size() < 6) throw UsageError("reverse ranges add FROM-IP TO-IP MASTER-IP");
-        Treverseip dlg;
+        TreverseipFields dlg;
         addreversebtnClick(s.ws, dlg);
         dlg.fromip = a.words[3];
         dlg.toip = a.words[4];

@@ -30,7 +30,7 @@ struct Session {
     PrimaryTree tree;
     SecondaryTree sectree;
     RecordEditors editors;
-    Tprimarywiz wiz;
+    TprimarywizFields wiz;
 
     // The server the command works on: `wanted` (--server), else the one
     // kept by the last select or create, else the only one. Loads it as the

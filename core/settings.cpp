@@ -58,47 +58,47 @@ constexpr size_t kMailFieldLimit = 255;
 struct MainField {
     std::string_view section;
     std::string_view name;
-    std::string Tdnsmain::*field;
+    std::string TdnsmainFields::*field;
 };
 
 // The wizard defaults and the SOA defaults, in the order they are read and written.
 const MainField kWizardDefaults[] = {
-    {"Default Name Servers", "Name Server 1", &Tdnsmain::defaultns1},
-    {"Default Name Servers", "Name Server 2", &Tdnsmain::defaultns2},
-    {"Default Name Servers", "Name Server 3", &Tdnsmain::defaultns3},
-    {"Default Name Servers", "Name Server 4", &Tdnsmain::defaultns4},
-    {"Default Name Servers", "Name Server 5", &Tdnsmain::defaultns5},
-    {"Default Mail Servers", "Mail Server 1", &Tdnsmain::defaultmail1},
-    {"Default Mail Servers", "Mail Server 2", &Tdnsmain::defaultmail2},
-    {"Default Mail Servers", "Mail Server 3", &Tdnsmain::defaultmail3},
-    {"Default Mail Servers", "Mail Server 4", &Tdnsmain::defaultmail4},
-    {"Default Mail Servers", "Mail Server 5", &Tdnsmain::defaultmail5},
-    {"Default Host Addresses", "Host Address 1", &Tdnsmain::defaulthost1},
-    {"Default Host Addresses", "Host Address 2", &Tdnsmain::defaulthost2},
-    {"Default Host Addresses", "Host Address 3", &Tdnsmain::defaulthost3},
-    {"Default Host Addresses", "Host Address 4", &Tdnsmain::defaulthost4},
-    {"Default Host Addresses", "Host Address 5", &Tdnsmain::defaulthost5},
-    {"Default Aliases", "Alias 1", &Tdnsmain::defaultalias1},
-    {"Default Aliases", "Alias 2", &Tdnsmain::defaultalias2},
-    {"Default Aliases", "Alias 3", &Tdnsmain::defaultalias3},
-    {"Default Aliases", "Alias 4", &Tdnsmain::defaultalias4},
-    {"Default Aliases", "Alias 5", &Tdnsmain::defaultalias5},
-    {"Default Start of Authority", "Serial", &Tdnsmain::defaultserial},
-    {"Default Start of Authority", "Refresh", &Tdnsmain::defaultrefresh},
-    {"Default Start of Authority", "Retry", &Tdnsmain::defaultretry},
-    {"Default Start of Authority", "Expire", &Tdnsmain::defaultexpire},
-    {"Default Start of Authority", "Minimum", &Tdnsmain::defaultminimum},
+    {"Default Name Servers", "Name Server 1", &TdnsmainFields::defaultns1},
+    {"Default Name Servers", "Name Server 2", &TdnsmainFields::defaultns2},
+    {"Default Name Servers", "Name Server 3", &TdnsmainFields::defaultns3},
+    {"Default Name Servers", "Name Server 4", &TdnsmainFields::defaultns4},
+    {"Default Name Servers", "Name Server 5", &TdnsmainFields::defaultns5},
+    {"Default Mail Servers", "Mail Server 1", &TdnsmainFields::defaultmail1},
+    {"Default Mail Servers", "Mail Server 2", &TdnsmainFields::defaultmail2},
+    {"Default Mail Servers", "Mail Server 3", &TdnsmainFields::defaultmail3},
+    {"Default Mail Servers", "Mail Server 4", &TdnsmainFields::defaultmail4},
+    {"Default Mail Servers", "Mail Server 5", &TdnsmainFields::defaultmail5},
+    {"Default Host Addresses", "Host Address 1", &TdnsmainFields::defaulthost1},
+    {"Default Host Addresses", "Host Address 2", &TdnsmainFields::defaulthost2},
+    {"Default Host Addresses", "Host Address 3", &TdnsmainFields::defaulthost3},
+    {"Default Host Addresses", "Host Address 4", &TdnsmainFields::defaulthost4},
+    {"Default Host Addresses", "Host Address 5", &TdnsmainFields::defaulthost5},
+    {"Default Aliases", "Alias 1", &TdnsmainFields::defaultalias1},
+    {"Default Aliases", "Alias 2", &TdnsmainFields::defaultalias2},
+    {"Default Aliases", "Alias 3", &TdnsmainFields::defaultalias3},
+    {"Default Aliases", "Alias 4", &TdnsmainFields::defaultalias4},
+    {"Default Aliases", "Alias 5", &TdnsmainFields::defaultalias5},
+    {"Default Start of Authority", "Serial", &TdnsmainFields::defaultserial},
+    {"Default Start of Authority", "Refresh", &TdnsmainFields::defaultrefresh},
+    {"Default Start of Authority", "Retry", &TdnsmainFields::defaultretry},
+    {"Default Start of Authority", "Expire", &TdnsmainFields::defaultexpire},
+    {"Default Start of Authority", "Minimum", &TdnsmainFields::defaultminimum},
 };
 
 struct FlagField {
     std::string_view name;
-    std::string Tcreateprimary::*field;
+    std::string TcreateprimaryFields::*field;
 };
 
 const FlagField kSuppressionFlags[] = {
-    {"Host Addresses", &Tcreateprimary::hostall}, {"Name Servers", &Tcreateprimary::nameall},
-    {"Mail Servers", &Tcreateprimary::mailall},   {"Alias Names", &Tcreateprimary::aliasnamall},
-    {"Alias Point", &Tcreateprimary::aliasptall},
+    {"Host Addresses", &TcreateprimaryFields::hostall}, {"Name Servers", &TcreateprimaryFields::nameall},
+    {"Mail Servers", &TcreateprimaryFields::mailall},   {"Alias Names", &TcreateprimaryFields::aliasnamall},
+    {"Alias Point", &TcreateprimaryFields::aliasptall},
 };
 
 fs::path storeFile(const Workspace& ws) { return ws.settingsFile.empty() ? DefaultSettingsFile() : ws.settingsFile; }
@@ -259,7 +259,7 @@ void LoadSettings(Workspace& ws) {
                             "Error!");
     }
     const SettingsStore& store = read.store;
-    Tdnsmain& m = ws.main;
+    TdnsmainFields& m = ws.main;
 
     // 1. Address, layout version, automatic backup.
     m.emailaddr = store.text(kInitialization, "E-Mail Address");
@@ -269,7 +269,7 @@ void LoadSettings(Workspace& ws) {
     if (trimBlanks(m.cacheserver).empty()) m.cacheserver = std::string(kDefaultCacheServer);
 
     // 2. Top-level domains: the built-in list plus the user's, split at every ":".
-    Ttldform& tld = ws.tldform;
+    TtldformFields& tld = ws.tldform;
     tld.toplist.clear();
     tld.mylist.clear();
     if (tld.bglist.empty()) tld.bglist = BuiltinTlds();
@@ -418,7 +418,7 @@ bool SaveSettings(Workspace& ws) {
         return false;
     }
     SettingsStore store = std::move(read.store);
-    const Tdnsmain& m = ws.main;
+    const TdnsmainFields& m = ws.main;
 
     // 1. "Initialization".
     store.set(kInitialization, "E-Mail Address", m.emailaddr);

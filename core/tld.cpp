@@ -27,7 +27,7 @@ const std::vector<std::string>& BuiltinTlds() {
     return builtins;
 }
 
-void RebuildTopList(Ttldform& tld) {
+void RebuildTopList(TtldformFields& tld) {
     if (tld.bglist.empty()) tld.bglist = BuiltinTlds();
     tld.toplist.clear();
     tld.toplist.reserve(tld.bglist.size() + tld.mylist.size());

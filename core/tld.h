@@ -14,7 +14,7 @@ namespace vardolin {
 const std::vector<std::string>& BuiltinTlds();
 
 // toplist := bglist + mylist, sorted; bglist is filled with the built-ins when empty.
-void RebuildTopList(Ttldform& tld);
+void RebuildTopList(TtldformFields& tld);
 
 // The last label of a name ("test" of "example.test" and of "example.test."),
 // empty when the name has no label before it.

@@ -1,6 +1,6 @@
 // The working state of the whole program: the fields and lists of the main
-// window (Tdnsmain), of the catalogue form (Tmaindata) and of the background
-// data form (Tcreateprimary), plus the few facilities every operation needs
+// window (TdnsmainFields), of the catalogue form (TmaindataFields) and of the background
+// data form (TcreateprimaryFields), plus the few facilities every operation needs
 // (dialog port, drive table, current directory, debug log). Windows observe and
 // edit it; the logic takes it by reference.
 #pragma once
@@ -29,7 +29,7 @@ using Grid2 = std::vector<std::array<std::string, 2>>;
 using Grid3 = std::vector<std::array<std::string, 3>>;
 
 // Fields and lists kept on the main window.
-struct Tdnsmain {
+struct TdnsmainFields {
     // Hidden and shown facts.
     std::string vertext;  // local platform family
     std::string exepath;  // the program's own directory (path text)
@@ -85,7 +85,7 @@ struct Tdnsmain {
 };
 
 // The catalogue form: zone identities, server table, active server.
-struct Tmaindata {
+struct TmaindataFields {
     std::vector<std::string> primdns, primfiles, secdns, secfiles;
     std::vector<std::string> primdnssort, primfilesort, secdnssort, secfilesort;
     std::string primfilename, primdnsname, secdnsname, secipaddr;
@@ -114,7 +114,7 @@ struct Tmaindata {
 };
 
 // The background data form: the loaded primary zone and working lists.
-struct Tcreateprimary {
+struct TcreateprimaryFields {
     std::string dnsname;
     std::vector<std::string> sourceofauth;  // owner, primary, contact, serial, refresh, retry, expire, minimum
     std::vector<std::string> soadisplay;
@@ -155,8 +155,8 @@ struct Tcreateprimary {
     std::string saveblock;
 };
 
-// The top-level-domain lists of Ttldform.
-struct Ttldform {
+// The top-level-domain lists of TtldformFields.
+struct TtldformFields {
     std::vector<std::string> bglist;   // built-in, sorted, fixed
     std::vector<std::string> mylist;   // the user's, in order added
     std::vector<std::string> toplist;  // bglist + mylist, sorted
@@ -170,7 +170,7 @@ struct Ttldform {
 
 // The SOA editor (sourceofauthority): the field being edited and its eight
 // texts (soa and source2 hidden and read-only, the other six edits).
-struct Tsourceofauthority {
+struct TsourceofauthorityFields {
     bool visible = false;
     std::string textdisp;   // "User", "Serial", "Refresh", "Retry", "Expire" or "Minimum"
     std::string shownEdit;  // which of the six edits is visible (same names); empty for none
@@ -179,7 +179,7 @@ struct Tsourceofauthority {
 
 // The responsible-person editor (primperson): its three fields, the Delete
 // button's state and the staged pair (RP line, its display item, TXT line).
-struct Tprimperson {
+struct TprimpersonFields {
     bool visible = false;
     bool delprimnsEnabled = false;
     std::string first, second, third;
@@ -250,12 +250,12 @@ struct Workspace {
     explicit Workspace(Prompter& p) : prompter(p) {}
 
     Prompter& prompter;
-    Tdnsmain main;
-    Tmaindata maindata;
-    Tcreateprimary createprimary;
-    Ttldform tldform;
-    Tsourceofauthority sourceofauthority;
-    Tprimperson primperson;
+    TdnsmainFields main;
+    TmaindataFields maindata;
+    TcreateprimaryFields createprimary;
+    TtldformFields tldform;
+    TsourceofauthorityFields sourceofauthority;
+    TprimpersonFields primperson;
     Registration registration;
     MailSender mail;
     NetworkSettings network;

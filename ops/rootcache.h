@@ -19,7 +19,7 @@ namespace vardolin {
 
 // The FTP window's state: shown or not, its trace list and the hidden list of
 // directory entries.
-struct Tftpclientform {
+struct TftpclientformFields {
     static constexpr std::string_view kCaption = "FTP Connection:  This may take a while.";
     bool visible = false;
     std::vector<std::string> lTrace{"FTP Connection...", ""};
@@ -45,7 +45,7 @@ public:
 
     RootCache(Workspace& ws, Timer& cachetimer);
 
-    Tftpclientform ftpclientform;
+    TftpclientformFields ftpclientform;
 
     // Told when the FTP window's state changed (shown, hidden, a trace line
     // added); the window shows it and lets pending events run.

@@ -93,7 +93,7 @@ void Gatherer::gatherZone(size_t i) {
     // Each zone is read into a value of its own: the zone the user has
     // loaded stays loaded, and a read that stops early leaves nothing of
     // another zone behind.
-    Tcreateprimary cp;
+    TcreateprimaryFields cp;
     ReadZoneFile(ws_, md.primfiles[i], md.primdns[i], ZoneSink::dialogs(ws_), cp);
 
     const auto nameOf = [this](uint32_t k) -> std::string_view { return g_.reversename[k]; };

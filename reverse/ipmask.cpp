@@ -48,7 +48,7 @@ std::string ReverseZoneOfBlock(std::string_view lowest, std::string_view highest
     return zone + "IN-ADDR.ARPA";
 }
 
-void Treverseip::Show() {
+void TreverseipFields::Show() {
     reversebox.clear();
     display.clear();
     displayIndex = -1;
@@ -56,15 +56,15 @@ void Treverseip::Show() {
     visible = true;
 }
 
-void addreversebtnClick(Workspace& ws, Treverseip& dlg) { dlg.Show(); }
+void addreversebtnClick(Workspace& ws, TreverseipFields& dlg) { dlg.Show(); }
 
-void Treverseip::displayClick(int index) {
+void TreverseipFields::displayClick(int index) {
     if (index < 0 || index >= int(display.size())) return;
     displayIndex = index;
     deleteEnabled = true;
 }
 
-void Treverseip::Button1Click(Workspace& ws) {
+void TreverseipFields::Button1Click(Workspace& ws) {
     if (badAddress(fromip)) {
         ws.prompter.message("Your first IP is entered incorrectly.", "Re-Enter");
         return;
@@ -91,7 +91,7 @@ void Treverseip::Button1Click(Workspace& ws) {
     primip.clear();
 }
 
-void Treverseip::deleteClick(Workspace& ws) {
+void TreverseipFields::deleteClick(Workspace& ws) {
     if (displayIndex < 0 || displayIndex >= int(display.size())) {
         ws.prompter.message("You must first make a selection.", "Error");
         return;
@@ -109,7 +109,7 @@ void Treverseip::deleteClick(Workspace& ws) {
     toip.clear();
 }
 
-bool Treverseip::Button2Click(Workspace& ws) {
+bool TreverseipFields::Button2Click(Workspace& ws) {
     auto& lines = ws.main.secrevlines;
     auto& shown = ws.main.secrevdisplay;
     const size_t linesBefore = lines.size(), shownBefore = shown.size();
@@ -133,7 +133,7 @@ bool Treverseip::Button2Click(Workspace& ws) {
     return true;
 }
 
-void Treverseip::FormHide() {
+void TreverseipFields::FormHide() {
     visible = false;
     reversebox.clear();
     display.clear();

@@ -1,5 +1,5 @@
 // Secondary reverse zones of address blocks ("Specify IPs to be Serviced",
-// Treverseip), their deletion on the "Addl Properties" tab, and "Reset Reverse
+// TreverseipFields), their deletion on the "Addl Properties" tab, and "Reset Reverse
 // Mapping".
 #pragma once
 
@@ -17,7 +17,7 @@ namespace vardolin {
 // octet: such a block has no reverse zone of its own.
 std::string ReverseZoneOfBlock(std::string_view lowest, std::string_view highest);
 
-struct Treverseip {
+struct TreverseipFields {
     static constexpr std::string_view kCaption = "Specify IPs to be Serviced";
     static constexpr std::string_view kFromCaption = "Enter the lowest IP number in your network block:";
     static constexpr std::string_view kFromHint = "The lowest IP number to be served. Example: 192.168.1.0";
@@ -52,7 +52,7 @@ struct Treverseip {
 };
 
 // "Add" (addreversebtn) on the "Addl Properties" tab.
-void addreversebtnClick(Workspace& ws, Treverseip& dlg);
+void addreversebtnClick(Workspace& ws, TreverseipFields& dlg);
 
 // A click on entry `index` of secrevdisplay: enables "Delete " (deletereversebtn).
 void secrevdisplayClick(Workspace& ws, int index);

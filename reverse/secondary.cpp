@@ -141,16 +141,16 @@ void TreeView2MouseDown(Workspace& ws, SecondaryTree& tree, MouseButton button, 
 
 // --- New secondary ---
 
-void Tcreatenewsec::Show(Workspace& ws) {
+void TcreatenewsecFields::Show(Workspace& ws) {
     newname.clear();
     ipone = ws.main.defaultsecondary;
     page = Page::One;
     visible = true;
 }
 
-void createsecwizClick(Workspace& ws, Tcreatenewsec& dlg) { dlg.Show(ws); }
+void createsecwizClick(Workspace& ws, TcreatenewsecFields& dlg) { dlg.Show(ws); }
 
-void Tcreatenewsec::Button1Click(Workspace& ws) {
+void TcreatenewsecFields::Button1Click(Workspace& ws) {
     if (zoneExists(ws, newname)) {
         ws.prompter.message("A Zone by that name already exists.", "Attention!");
         return;
@@ -167,11 +167,11 @@ void Tcreatenewsec::Button1Click(Workspace& ws) {
     newname = toLowerAscii(newname);
 }
 
-void Tcreatenewsec::Button3Click() { visible = false; }
+void TcreatenewsecFields::Button3Click() { visible = false; }
 
-void Tcreatenewsec::Button2Click() { page = Page::One; }
+void TcreatenewsecFields::Button2Click() { page = Page::One; }
 
-void Tcreatenewsec::OKBtnClick(Workspace& ws, SecondaryTree& tree) {
+void TcreatenewsecFields::OKBtnClick(Workspace& ws, SecondaryTree& tree) {
     if (HasIllegalChars(ipone)) {
         ws.prompter.message("You have entered bad characters in the name field. Re-Enter.", "Error.");
         return;
@@ -199,7 +199,7 @@ void Tcreatenewsec::OKBtnClick(Workspace& ws, SecondaryTree& tree) {
 
 // --- Modify secondary ---
 
-void TreeView2DblClick(Workspace& ws, SecondaryTree& tree, Tcreasecform& form, int node) {
+void TreeView2DblClick(Workspace& ws, SecondaryTree& tree, TcreasecformFields& form, int node) {
     const TreeNode* clicked = tree.nodeAt(node);
     if (!clicked) return;
     // On a zone node the mouse press has already selected the zone; nothing more.
@@ -236,11 +236,11 @@ void TreeView2DblClick(Workspace& ws, SecondaryTree& tree, Tcreasecform& form, i
     form.visible = true;
 }
 
-void Edit3Click(Workspace& ws, SecondaryTree& tree, Tcreasecform& form, int nodeAtLastPosition) {
+void Edit3Click(Workspace& ws, SecondaryTree& tree, TcreasecformFields& form, int nodeAtLastPosition) {
     TreeView2DblClick(ws, tree, form, nodeAtLastPosition);
 }
 
-void Tcreasecform::addsecClick(Workspace& ws) {
+void TcreasecformFields::addsecClick(Workspace& ws) {
     if (!IsDottedQuad(ipaddress) || HasIllegalChars(ipaddress)) {
         ws.prompter.message("Your IP address is entered incorrectly. Re-Enter.", "Error.");
         return;
@@ -249,7 +249,7 @@ void Tcreasecform::addsecClick(Workspace& ws) {
     ipaddress.clear();
 }
 
-void Tcreasecform::deletesecClick(Workspace& ws) {
+void TcreasecformFields::deletesecClick(Workspace& ws) {
     if (selected < 0 || selected >= int(secondaryips.size())) {
         ws.prompter.message("You must first select an IP.", "Attention!");
         return;
@@ -258,7 +258,7 @@ void Tcreasecform::deletesecClick(Workspace& ws) {
     selected = -1;
 }
 
-bool Tcreasecform::BitBtn1Click(Workspace& ws, SecondaryTree& tree) {
+bool TcreasecformFields::BitBtn1Click(Workspace& ws, SecondaryTree& tree) {
     if (secondaryips.empty()) {
         ws.prompter.message("You must have at least one corresponding IP.", "Attention!");
         return false;
@@ -345,12 +345,12 @@ bool Tcreasecform::BitBtn1Click(Workspace& ws, SecondaryTree& tree) {
     return true;
 }
 
-void Tcreasecform::Button1Click() {
+void TcreasecformFields::Button1Click() {
     visible = false;
     FormHide();
 }
 
-void Tcreasecform::FormHide() {
+void TcreasecformFields::FormHide() {
     name.clear();
     ipaddress.clear();
 }

@@ -1,6 +1,6 @@
 // Secondary zones: the secondary zone tree (TreeView2) with its search and
-// pop-up menu, the "Create a new Secondary Zone" dialog (Tcreatenewsec), the
-// "Modify Secondary" dialog (Tcreasecform) and the deletion of a secondary zone.
+// pop-up menu, the "Create a new Secondary Zone" dialog (TcreatenewsecFields), the
+// "Modify Secondary" dialog (TcreasecformFields) and the deletion of a secondary zone.
 //
 // A secondary zone is only a line of the boot file; every change goes through
 // the catalogue lists (seclines with secdns / secfiles) and ends by writing the
@@ -71,7 +71,7 @@ void TreeView2MouseDown(Workspace& ws, SecondaryTree& tree, MouseButton button, 
 
 // --- New secondary ---
 
-struct Tcreatenewsec {
+struct TcreatenewsecFields {
     static constexpr std::string_view kCaption = "Create a new Secondary Zone";
     static constexpr std::string_view kPageOneText = "Please Enter a New Domain Name: (Zone)";
     static constexpr std::string_view kPageOneExample = "Example: zone.tld";
@@ -100,11 +100,11 @@ struct Tcreatenewsec {
 };
 
 // "New Secondary" (createsecwiz) and "New" of the pop-up menu.
-void createsecwizClick(Workspace& ws, Tcreatenewsec& dlg);
+void createsecwizClick(Workspace& ws, TcreatenewsecFields& dlg);
 
 // --- Modify secondary ---
 
-struct Tcreasecform {
+struct TcreasecformFields {
     static constexpr std::string_view kCaption = "Modify Secondary";
 
     std::string name;
@@ -130,11 +130,11 @@ struct Tcreasecform {
 
 // Double-click on node `node` of TreeView2 (absolute index, -1 for none); on a
 // "Secondary Record" node it opens "Modify Secondary" for its zone.
-void TreeView2DblClick(Workspace& ws, SecondaryTree& tree, Tcreasecform& form, int node);
+void TreeView2DblClick(Workspace& ws, SecondaryTree& tree, TcreasecformFields& form, int node);
 
 // "Edit" of the pop-up menu: a double-click on the node at the last mouse
 // position (which the window looks up from xcoordsec, ycoordsec).
-void Edit3Click(Workspace& ws, SecondaryTree& tree, Tcreasecform& form, int nodeAtLastPosition);
+void Edit3Click(Workspace& ws, SecondaryTree& tree, TcreasecformFields& form, int nodeAtLastPosition);
 
 // --- Delete secondary ---
 

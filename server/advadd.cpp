@@ -189,21 +189,21 @@ void deleteforwarderClick(Workspace& ws, BootOptions& ed) {
     deleteSelected(ws, ed.forwardersbox, ed.forwardersboxIndex);
 }
 
-std::string_view Tadvancedadd::caption() const {
+std::string_view TadvancedaddFields::caption() const {
     if (param == kXfr) return "Add XFRNET";
     if (param == kBogus) return "Add BOGUS NS";
     if (param == kForwarder) return "Add FORWARDER";
     return {};
 }
 
-std::string_view Tadvancedadd::refusal() const {
+std::string_view TadvancedaddFields::refusal() const {
     if (param == kXfr) return "Your limit xfers per ns option is entered incorrectly.";
     if (param == kBogus) return "Your bogus ns option is entered incorrectly.";
     if (param == kForwarder) return "Your forwarder option is entered incorrectly.";
     return {};
 }
 
-bool Tadvancedadd::Button1Click(Workspace& ws, BootOptions& ed) const {
+bool TadvancedaddFields::Button1Click(Workspace& ws, BootOptions& ed) const {
     std::vector<std::string>* target = param == kXfr         ? &ed.xfrnetbox
                                        : param == kBogus     ? &ed.bogusbox
                                        : param == kForwarder ? &ed.forwardersbox
@@ -244,16 +244,16 @@ bool Tadvancedadd::Button1Click(Workspace& ws, BootOptions& ed) const {
 }
 
 namespace {
-Tadvancedadd dialogOf(std::string_view kind) {
-    Tadvancedadd d;
+TadvancedaddFields dialogOf(std::string_view kind) {
+    TadvancedaddFields d;
     d.param = std::string(kind);
     return d;
 }
 }  // namespace
 
-Tadvancedadd addxfnetDialog() { return dialogOf(Tadvancedadd::kXfr); }
-Tadvancedadd addbogusnsDialog() { return dialogOf(Tadvancedadd::kBogus); }
-Tadvancedadd addforwarderDialog() { return dialogOf(Tadvancedadd::kForwarder); }
+TadvancedaddFields addxfnetDialog() { return dialogOf(TadvancedaddFields::kXfr); }
+TadvancedaddFields addbogusnsDialog() { return dialogOf(TadvancedaddFields::kBogus); }
+TadvancedaddFields addforwarderDialog() { return dialogOf(TadvancedaddFields::kForwarder); }
 
 namespace {
 

@@ -2,7 +2,7 @@
 // tab): the parameter directives of the active server's boot file, shown from
 // paramlines after every boot-file load and written back by "Update", which
 // keeps the parameter lines the editor cannot show; and the
-// entry dialog (Tadvancedadd) behind its three "Add" buttons.
+// entry dialog (TadvancedaddFields) behind its three "Add" buttons.
 #pragma once
 
 #include <string>
@@ -66,7 +66,7 @@ void deletebogusnsClick(Workspace& ws, BootOptions& ed);
 void deleteforwarderClick(Workspace& ws, BootOptions& ed);
 
 // The entry dialog opened by the three "Add" buttons, created per use.
-struct Tadvancedadd {
+struct TadvancedaddFields {
     static constexpr int kHelpTopic = 1001;
 
     // The kinds an opener puts into `param`.
@@ -90,9 +90,9 @@ struct Tadvancedadd {
 };
 
 // Openers of the entry dialog: a fresh dialog of the kind.
-Tadvancedadd addxfnetDialog();
-Tadvancedadd addbogusnsDialog();
-Tadvancedadd addforwarderDialog();
+TadvancedaddFields addxfnetDialog();
+TadvancedaddFields addbogusnsDialog();
+TadvancedaddFields addforwarderDialog();
 
 // The BIND 9 settings of the active server on the same tab: each one is
 // stored as soon as it is changed, and named.conf is written again with it.

@@ -122,13 +122,13 @@ std::string FastZoneText(const Workspace& ws, std::string_view zone) {
     return out;
 }
 
-bool fastaddbtnClick(Workspace& ws, const std::function<void(Tfastadd&)>& runDialog) {
+bool fastaddbtnClick(Workspace& ws, const std::function<void(TfastaddFields&)>& runDialog) {
     if (trimBlanksView(ws.main.defaultns1).empty()) {
         ws.prompter.message(kNeedNameServer, "Vardolin");
         return false;
     }
     {
-        Tfastadd form;
+        TfastaddFields form;
         FormShow(ws, form);
         if (runDialog) runDialog(form);
     }
@@ -138,21 +138,21 @@ bool fastaddbtnClick(Workspace& ws, const std::function<void(Tfastadd&)>& runDia
     return true;
 }
 
-void FormShow(Workspace&, Tfastadd& form) {
+void FormShow(Workspace&, TfastaddFields& form) {
     form.addthem.clear();
     form.newname.clear();
     form.Label1 = "Adding Server ";
     form.closed = false;
 }
 
-bool AddClick(Workspace& ws, Tfastadd& form) {
+bool AddClick(Workspace& ws, TfastaddFields& form) {
     if (!CheckNewZoneName(ws, form.newname, form.addthem)) return false;
     form.addthem.push_back(form.newname);
     form.newname.clear();
     return true;
 }
 
-bool GOClick(Workspace& ws, Tfastadd& form) {
+bool GOClick(Workspace& ws, TfastaddFields& form) {
     auto& m = ws.main;
     auto& md = ws.maindata;
     if (form.addthem.empty()) {

@@ -86,7 +86,7 @@ std::string newZoneText(string_view zone, string_view serverName, string_view em
     return platform::joinLinesCrLf(lines);
 }
 
-bool hasWritableSoa(const Tcreateprimary& z) { return z.sourceofauth.size() >= 8 && !z.sourceofauth[0].empty(); }
+bool hasWritableSoa(const TcreateprimaryFields& z) { return z.sourceofauth.size() >= 8 && !z.sourceofauth[0].empty(); }
 
 std::string ownerOf(string_view line) { return std::string(line.substr(0, std::min(line.find(' '), line.size()))); }
 
@@ -167,11 +167,11 @@ std::optional<NewZoneFile> WriteNewZoneFile(Workspace& ws, const std::filesystem
 
 // ---------------------------------------------------------------- the dialog
 
-void createprimwizClick(Workspace&, Tcreatenewprim& form) { form.visible = true; }
+void createprimwizClick(Workspace&, TcreatenewprimFields& form) { form.visible = true; }
 
-void CancelBtnClick(Workspace&, Tcreatenewprim& form) { form.visible = false; }
+void CancelBtnClick(Workspace&, TcreatenewprimFields& form) { form.visible = false; }
 
-bool CreatePrimaryZone(Workspace& ws, Tcreatenewprim& form) {
+bool CreatePrimaryZone(Workspace& ws, TcreatenewprimFields& form) {
     auto& md = ws.maindata;
     if (form.newname == kHiddenZoneName) {
         ws.main.Button1Visible = true;
@@ -284,7 +284,7 @@ bool DeletePrimaryZone(Workspace& ws, std::string_view zoneName) {
         // one: it leaves the reverse exclusion list and the zone is saved.
         // The file goes away after them, so these saves are not held to what
         // the zone meant or to whether the name server would load it.
-        Tprimhostadd editor;  // never shown: the tree is left alone
+        TprimhostaddFields editor;  // never shown: the tree is left alone
         const size_t hosts = z.hostaddrs.size();
         const bool checks = ws.checkzonesaves;
         ws.checkzonesaves = false;

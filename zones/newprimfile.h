@@ -1,5 +1,5 @@
 // Creating and deleting primary zones: the "Create a new Primary Zone..."
-// dialog (Tcreatenewprim), the Delete Primary command and the deletion proper.
+// dialog (TcreatenewprimFields), the Delete Primary command and the deletion proper.
 // The window shows the dialog's fields, copies the typed name in, and calls the
 // handlers; they report every refusal through ws.prompter.
 #pragma once
@@ -20,23 +20,23 @@ namespace vardolin {
 inline constexpr std::string_view kHiddenZoneName = "LET US SEE BELOW";
 
 // "Create a new Primary Zone..."
-struct Tcreatenewprim {
+struct TcreatenewprimFields {
     bool visible = false;
     std::string newname;  // "Please enter a new Domain Name: (Zone)"
 };
 
 // "New Primary": shows the dialog (not modal).
-void createprimwizClick(Workspace& ws, Tcreatenewprim& form);
+void createprimwizClick(Workspace& ws, TcreatenewprimFields& form);
 
 // "Cancel": hides the dialog.
-void CancelBtnClick(Workspace& ws, Tcreatenewprim& form);
+void CancelBtnClick(Workspace& ws, TcreatenewprimFields& form);
 
 // "Start Wizard". True when the zone was created (its file, catalogue entry and
 // boot line exist, it is loaded and current, the dialog is hidden and the
 // wizard was asked to show). False when the name was refused, the maintenance
 // name was typed, or a file could not be written; the dialog then stays open
 // with the name as typed, and nothing was changed.
-bool CreatePrimaryZone(Workspace& ws, Tcreatenewprim& form);
+bool CreatePrimaryZone(Workspace& ws, TcreatenewprimFields& form);
 
 // "Delete Primary" (also the tree's Delete on a zone node, and the wizard's
 // leave with stealth "ON"): the selection test, the question, the deletion,

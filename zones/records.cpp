@@ -137,47 +137,47 @@ struct Kind {
     std::vector<std::string>& display;
 };
 
-Kind kindOf(Workspace& ws, const Tprimnameadd&) {
+Kind kindOf(Workspace& ws, const TprimnameaddFields&) {
     auto& cp = ws.createprimary;
     return {cp.nameserverindex, cp.nameservers, cp.nameserversdisplay};
 }
-Kind kindOf(Workspace& ws, const Tprimmailadd&) {
+Kind kindOf(Workspace& ws, const TprimmailaddFields&) {
     auto& cp = ws.createprimary;
     return {cp.mailserverindex, cp.mailservers, cp.mailserversdisplay};
 }
-Kind kindOf(Workspace& ws, const Tprimhostadd&) {
+Kind kindOf(Workspace& ws, const TprimhostaddFields&) {
     auto& cp = ws.createprimary;
     return {cp.hostaddrindex, cp.hostaddrs, cp.hostaddrsdisplay};
 }
-Kind kindOf(Workspace& ws, const Tprimaliasaddform&) {
+Kind kindOf(Workspace& ws, const TprimaliasaddformFields&) {
     auto& cp = ws.createprimary;
     return {cp.aliasesindex, cp.aliases, cp.aliasesdisplay};
 }
 
-void clearFields(Tprimnameadd& f) { f.second.clear(); }
-void clearFields(Tprimmailadd& f) {
+void clearFields(TprimnameaddFields& f) { f.second.clear(); }
+void clearFields(TprimmailaddFields& f) {
     f.second.clear();
     f.value.clear();
 }
-void clearFields(Tprimhostadd& f) {
+void clearFields(TprimhostaddFields& f) {
     f.first.clear();
     f.second.clear();
 }
-void clearFields(Tprimaliasaddform& f) {
+void clearFields(TprimaliasaddformFields& f) {
     f.first.clear();
     f.second.clear();
 }
 
-void fillFields(Tprimnameadd& f, const std::string& item) { f.second = trimRightBlanks(item); }
-void fillFields(Tprimmailadd& f, const std::string& item) {
+void fillFields(TprimnameaddFields& f, const std::string& item) { f.second = trimRightBlanks(item); }
+void fillFields(TprimmailaddFields& f, const std::string& item) {
     f.second = trimRightBlanks(ownerOf(item));
     f.value = trimRightBlanks(restOf(item));
 }
-void fillFields(Tprimhostadd& f, const std::string& item) {
+void fillFields(TprimhostaddFields& f, const std::string& item) {
     f.first = trimRightBlanks(ownerOf(item));
     f.second = trimRightBlanks(restOf(item));
 }
-void fillFields(Tprimaliasaddform& f, const std::string& item) {
+void fillFields(TprimaliasaddformFields& f, const std::string& item) {
     f.first = trimRightBlanks(ownerOf(item));
     f.second = trimRightBlanks(restOf(item));
 }
@@ -306,10 +306,10 @@ std::string CanonicalOwner(std::string_view name, std::string_view zone) {
 
 // --- window events ---
 
-void FormShow(Workspace& ws, Tprimnameadd& form) { showEditor(ws, form); }
-void FormShow(Workspace& ws, Tprimmailadd& form) { showEditor(ws, form); }
-void FormShow(Workspace& ws, Tprimhostadd& form) { showEditor(ws, form); }
-void FormShow(Workspace& ws, Tprimaliasaddform& form) { showEditor(ws, form); }
+void FormShow(Workspace& ws, TprimnameaddFields& form) { showEditor(ws, form); }
+void FormShow(Workspace& ws, TprimmailaddFields& form) { showEditor(ws, form); }
+void FormShow(Workspace& ws, TprimhostaddFields& form) { showEditor(ws, form); }
+void FormShow(Workspace& ws, TprimaliasaddformFields& form) { showEditor(ws, form); }
 
 void FormHide(Workspace&, RecordEditor& form) {
     form.visible = false;
@@ -321,14 +321,14 @@ void cancelbtnClick(Workspace& ws, RecordEditor& form) { FormHide(ws, form); }
 
 // --- entry points ---
 
-bool OpenNameServer(Workspace& ws, Tprimnameadd& form, int n, bool del) { return openRecord(ws, form, n, del); }
-bool OpenMailServer(Workspace& ws, Tprimmailadd& form, int n, bool del) { return openRecord(ws, form, n, del); }
-bool OpenHost(Workspace& ws, Tprimhostadd& form, int n, bool del) { return openRecord(ws, form, n, del); }
-bool OpenAlias(Workspace& ws, Tprimaliasaddform& form, int n, bool del) { return openRecord(ws, form, n, del); }
+bool OpenNameServer(Workspace& ws, TprimnameaddFields& form, int n, bool del) { return openRecord(ws, form, n, del); }
+bool OpenMailServer(Workspace& ws, TprimmailaddFields& form, int n, bool del) { return openRecord(ws, form, n, del); }
+bool OpenHost(Workspace& ws, TprimhostaddFields& form, int n, bool del) { return openRecord(ws, form, n, del); }
+bool OpenAlias(Workspace& ws, TprimaliasaddformFields& form, int n, bool del) { return openRecord(ws, form, n, del); }
 
 // --- name servers ---
 
-bool saveitClick(Workspace& ws, Tprimnameadd& form) {
+bool saveitClick(Workspace& ws, TprimnameaddFields& form) {
     auto& cp = ws.createprimary;
     const bool at = ZoneOwnerIsAt(ws);
 
@@ -374,11 +374,11 @@ bool saveitClick(Workspace& ws, Tprimnameadd& form) {
     return true;
 }
 
-bool delprimnsClick(Workspace& ws, Tprimnameadd& form) { return deleteRecord(ws, form); }
+bool delprimnsClick(Workspace& ws, TprimnameaddFields& form) { return deleteRecord(ws, form); }
 
 // --- mail servers ---
 
-bool saveitClick(Workspace& ws, Tprimmailadd& form) {
+bool saveitClick(Workspace& ws, TprimmailaddFields& form) {
     auto& cp = ws.createprimary;
     const bool at = ZoneOwnerIsAt(ws);
 
@@ -444,11 +444,11 @@ bool saveitClick(Workspace& ws, Tprimmailadd& form) {
     return true;
 }
 
-bool delprimnsClick(Workspace& ws, Tprimmailadd& form) { return deleteRecord(ws, form); }
+bool delprimnsClick(Workspace& ws, TprimmailaddFields& form) { return deleteRecord(ws, form); }
 
 // --- host addresses ---
 
-bool saveitClick(Workspace& ws, Tprimhostadd& form) {
+bool saveitClick(Workspace& ws, TprimhostaddFields& form) {
     auto& cp = ws.createprimary;
     const bool at = ZoneOwnerIsAt(ws);
 
@@ -513,7 +513,7 @@ bool saveitClick(Workspace& ws, Tprimhostadd& form) {
     return true;
 }
 
-bool delprimnsClick(Workspace& ws, Tprimhostadd& form) {
+bool delprimnsClick(Workspace& ws, TprimhostaddFields& form) {
     auto& cp = ws.createprimary;
     const std::optional<size_t> pos = positionOf(cp.hostaddrindex, cp.hostaddrs.size());
     if (!pos) return false;
@@ -538,7 +538,7 @@ bool delprimnsClick(Workspace& ws, Tprimhostadd& form) {
 
 // --- aliases ---
 
-bool saveitClick(Workspace& ws, Tprimaliasaddform& form) {
+bool saveitClick(Workspace& ws, TprimaliasaddformFields& form) {
     auto& cp = ws.createprimary;
     const bool at = ZoneOwnerIsAt(ws);
 
@@ -624,7 +624,7 @@ bool saveitClick(Workspace& ws, Tprimaliasaddform& form) {
     return true;
 }
 
-bool delprimnsClick(Workspace& ws, Tprimaliasaddform& form) { return deleteRecord(ws, form); }
+bool delprimnsClick(Workspace& ws, TprimaliasaddformFields& form) { return deleteRecord(ws, form); }
 
 // --- pickers ---
 
@@ -654,7 +654,7 @@ void selectnsClick(Workspace& ws, Tselectnsform& picker, std::string& target) {
     target = picker.hostaddrs[static_cast<size_t>(picker.ItemIndex)];
 }
 
-void selectnsClick(Workspace& ws, Thostforalias& picker, Tprimaliasaddform& alias) {
+void selectnsClick(Workspace& ws, Thostforalias& picker, TprimaliasaddformFields& alias) {
     if (picker.ItemIndex < 0 || static_cast<size_t>(picker.ItemIndex) >= picker.hostaddrs.size()) {
         attention(ws, "You must select one item to continue.");
         return;
@@ -672,7 +672,7 @@ void ShowSelectNs(Workspace& ws, std::string_view caption, std::string& target) 
     selectnsClick(ws, picker, target);
 }
 
-void ShowHostForAlias(Workspace& ws, Tprimaliasaddform& alias) {
+void ShowHostForAlias(Workspace& ws, TprimaliasaddformFields& alias) {
     Thostforalias picker;
     FormShow(ws, picker);
     const Prompter::ListPick pick = ws.prompter.pickFromList(picker.Caption, picker.Label1, picker.hostaddrs);

@@ -34,25 +34,25 @@ struct RecordEditor {
 };
 
 // "Name Servers"
-struct Tprimnameadd : RecordEditor {
+struct TprimnameaddFields : RecordEditor {
     std::string second;  // "Enter a Server Name:"
 };
 
 // "Mail Servers"
-struct Tprimmailadd : RecordEditor {
+struct TprimmailaddFields : RecordEditor {
     std::string second;  // "Name"
     std::string value;   // "Priority Level (between 0 and 65535)"
 };
 
 // "Hosts"
-struct Tprimhostadd : RecordEditor {
+struct TprimhostaddFields : RecordEditor {
     std::string first;    // "Host Name"
     std::string second;   // "IP Address assigned to Host Name:"
     std::string delebox;  // hidden: "YES" when the tree's Delete asks for its node to go
 };
 
 // "Alias Records"
-struct Tprimaliasaddform : RecordEditor {
+struct TprimaliasaddformFields : RecordEditor {
     std::string first;   // "Alias"
     std::string second;  // "Name to point Alias to:"
 };
@@ -76,10 +76,10 @@ struct Thostforalias {
 // The four editor windows of one program run, for the code that drives them
 // (the zone tree, zone deletion).
 struct RecordEditors {
-    Tprimnameadd primnameadd;
-    Tprimmailadd primmailadd;
-    Tprimhostadd primhostadd;
-    Tprimaliasaddform primaliasaddform;
+    TprimnameaddFields primnameadd;
+    TprimmailaddFields primmailadd;
+    TprimhostaddFields primhostadd;
+    TprimaliasaddformFields primaliasaddform;
 };
 
 inline constexpr std::string_view kSelectHostForNameServer = "Select host for name server...";
@@ -90,18 +90,18 @@ inline constexpr std::string_view kSelectHostForMailServer = "Select host for ma
 // (the display lists must be current: RefreshZoneViews), fills the fields, then
 // deletes the record (del = true) or shows the editor (form.visible). False,
 // with nothing changed, when n names no record.
-bool OpenNameServer(Workspace& ws, Tprimnameadd& form, int n, bool del);
-bool OpenMailServer(Workspace& ws, Tprimmailadd& form, int n, bool del);
-bool OpenHost(Workspace& ws, Tprimhostadd& form, int n, bool del);
-bool OpenAlias(Workspace& ws, Tprimaliasaddform& form, int n, bool del);
+bool OpenNameServer(Workspace& ws, TprimnameaddFields& form, int n, bool del);
+bool OpenMailServer(Workspace& ws, TprimmailaddFields& form, int n, bool del);
+bool OpenHost(Workspace& ws, TprimhostaddFields& form, int n, bool del);
+bool OpenAlias(Workspace& ws, TprimaliasaddformFields& form, int n, bool del);
 
 // --- window events ---
 // Show: Delete disabled; for a new record (index "-1") the fields are cleared,
 // otherwise Delete is enabled.
-void FormShow(Workspace& ws, Tprimnameadd& form);
-void FormShow(Workspace& ws, Tprimmailadd& form);
-void FormShow(Workspace& ws, Tprimhostadd& form);
-void FormShow(Workspace& ws, Tprimaliasaddform& form);
+void FormShow(Workspace& ws, TprimnameaddFields& form);
+void FormShow(Workspace& ws, TprimmailaddFields& form);
+void FormShow(Workspace& ws, TprimhostaddFields& form);
+void FormShow(Workspace& ws, TprimaliasaddformFields& form);
 
 // Hide or close: drops the staged record.
 void FormHide(Workspace& ws, RecordEditor& form);
@@ -114,19 +114,19 @@ void cancelbtnClick(Workspace& ws, RecordEditor& form);
 // refused the input or the zone could not be saved; the editor stays open with
 // the input (names a check made absolute keep that form) and the zone, its file
 // and the tree are as before.
-bool saveitClick(Workspace& ws, Tprimnameadd& form);
-bool saveitClick(Workspace& ws, Tprimmailadd& form);
-bool saveitClick(Workspace& ws, Tprimhostadd& form);
-bool saveitClick(Workspace& ws, Tprimaliasaddform& form);
+bool saveitClick(Workspace& ws, TprimnameaddFields& form);
+bool saveitClick(Workspace& ws, TprimmailaddFields& form);
+bool saveitClick(Workspace& ws, TprimhostaddFields& form);
+bool saveitClick(Workspace& ws, TprimaliasaddformFields& form);
 
 // Delete (the editor's button, or the tree through the entry points): removes
 // the record at the index, saves the zone, removes the tree node and hides the
 // editor (true). The host editor also drops the host from reverseignore and
 // removes its node only when it is visible or delebox is "YES".
-bool delprimnsClick(Workspace& ws, Tprimnameadd& form);
-bool delprimnsClick(Workspace& ws, Tprimmailadd& form);
-bool delprimnsClick(Workspace& ws, Tprimhostadd& form);
-bool delprimnsClick(Workspace& ws, Tprimaliasaddform& form);
+bool delprimnsClick(Workspace& ws, TprimnameaddFields& form);
+bool delprimnsClick(Workspace& ws, TprimmailaddFields& form);
+bool delprimnsClick(Workspace& ws, TprimhostaddFields& form);
+bool delprimnsClick(Workspace& ws, TprimaliasaddformFields& form);
 
 // --- pickers ---
 // The list a host picker shows: the owner of every A record line, in record
@@ -141,13 +141,13 @@ void FormShow(Workspace& ws, Thostforalias& picker);
 // otherwise writes the chosen text into the target field. The picker closes
 // either way.
 void selectnsClick(Workspace& ws, Tselectnsform& picker, std::string& target);
-void selectnsClick(Workspace& ws, Thostforalias& picker, Tprimaliasaddform& alias);
+void selectnsClick(Workspace& ws, Thostforalias& picker, TprimaliasaddformFields& alias);
 
 // Runs a picker modally through the dialog port: the name-server picker with
 // the given caption writing into `target`, the alias picker writing into the
 // alias editor's target field.
 void ShowSelectNs(Workspace& ws, std::string_view caption, std::string& target);
-void ShowHostForAlias(Workspace& ws, Tprimaliasaddform& alias);
+void ShowHostForAlias(Workspace& ws, TprimaliasaddformFields& alias);
 
 // --- helpers shared with other zone editors ---
 

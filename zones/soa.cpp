@@ -29,7 +29,7 @@ std::string_view afterKeyword(std::string_view line, std::string_view kw) {
 
 // responsibleindex as a position of the pair lists; -1 for a new pair;
 // nullopt when it names no pair.
-std::optional<long> pairIndex(const Tcreateprimary& z) {
+std::optional<long> pairIndex(const TcreateprimaryFields& z) {
     const std::string& t = z.responsibleindex;
     long n = 0;
     auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), n);
@@ -50,7 +50,7 @@ void setAt(std::vector<std::string>& v, size_t i, std::string s) {
 
 // --- SOA editor ---
 
-std::vector<std::string> BuildSoaDisplay(const Tsourceofauthority& f) {
+std::vector<std::string> BuildSoaDisplay(const TsourceofauthorityFields& f) {
     return {"Server Name : " + f.soa,    "Machine Name: " + f.source2,
             "User Name   : " + f.user,   "-------------",
             "Serial      : " + f.serial, "Refresh     : " + f.refresh,

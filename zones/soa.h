@@ -1,5 +1,5 @@
-// The SOA editor (Tsourceofauthority) and the responsible-person editor
-// (Tprimperson): the logic their windows call. The windows show the state kept
+// The SOA editor (TsourceofauthorityFields) and the responsible-person editor
+// (TprimpersonFields): the logic their windows call. The windows show the state kept
 // in ws.sourceofauthority and ws.primperson, copy their edits into it before
 // calling Save or Delete, and hide themselves when `visible` turns false.
 #pragma once
@@ -33,7 +33,7 @@ bool SoaEditorSave(Workspace& ws);
 void SoaEditorClose(Workspace& ws);
 
 // The nine lines of the SOA summary for the eight values.
-std::vector<std::string> BuildSoaDisplay(const Tsourceofauthority& f);
+std::vector<std::string> BuildSoaDisplay(const TsourceofauthorityFields& f);
 
 // A refresh, retry, expire or minimum value as the name server reads it: a
 // decimal number, or numbers each followed by a unit (w, d, h, m or s, either

@@ -1,4 +1,4 @@
-// "Top Level Domain and Country Support" (Ttldform): the user's additions to
+// "Top Level Domain and Country Support" (TtldformFields): the user's additions to
 // the known top-level domains. The lists live in ws.tldform; the window shows
 // toplist, copies its edit (toadd) and selection (toplistItemIndex) in, and
 // calls the handlers. Changes take effect at once for EndsWithTld and reach the

@@ -13,7 +13,7 @@ bool validRow(int row) { return row >= 1 && row <= 5; }
 
 // The field a pick goes into: by the picker's title and row; nullptr when the
 // title is none of the three.
-std::string* targetField(Tprimarywiz& wiz, std::string_view title, int row) {
+std::string* targetField(TprimarywizFields& wiz, std::string_view title, int row) {
     if (!validRow(row)) return nullptr;
     if (title == kNameServerSelection) return &wiz.nameServer(row);
     if (title == kAliasHostSelection) return &wiz.aliasTarget(row);
@@ -26,14 +26,14 @@ std::string* targetField(Tprimarywiz& wiz, std::string_view title, int row) {
 std::string_view RowWord(int row) { return validRow(row) ? kWords[row - 1] : std::string_view(); }
 std::string_view RowOrdinal(int row) { return validRow(row) ? kOrdinals[row - 1] : std::string_view(); }
 
-void FormShow(const Tprimarywiz& wiz, Twizhostselect& picker) {
+void FormShow(const TprimarywizFields& wiz, Twizhostselect& picker) {
     picker.hostaddrs.clear();
     for (int k = 1; k <= 5; ++k) picker.hostaddrs.push_back(wiz.hostName(k));
     picker.ItemIndex = -1;
     picker.visible = true;
 }
 
-bool selectnsClick(Workspace& ws, Tprimarywiz& wiz, Twizhostselect& picker) {
+bool selectnsClick(Workspace& ws, TprimarywizFields& wiz, Twizhostselect& picker) {
     const int i = picker.ItemIndex;
     // The list keeps the rows' places, so empty rows stand in it; choosing one
     // would empty the field that the page has just accepted.
@@ -48,7 +48,7 @@ bool selectnsClick(Workspace& ws, Tprimarywiz& wiz, Twizhostselect& picker) {
 
 void cancelnsClick(Twizhostselect& picker) { picker.visible = false; }
 
-void ShowWizHostSelect(Workspace& ws, Tprimarywiz& wiz, std::string_view title, int row) {
+void ShowWizHostSelect(Workspace& ws, TprimarywizFields& wiz, std::string_view title, int row) {
     Twizhostselect picker;
     picker.Caption = std::string(title);
     picker.number = row;
@@ -64,7 +64,7 @@ void ShowWizHostSelect(Workspace& ws, Tprimarywiz& wiz, std::string_view title, 
     }
 }
 
-bool HostRecordPrompt(Workspace& ws, Tprimarywiz& wiz, std::string_view kind, int row, const std::string& n,
+bool HostRecordPrompt(Workspace& ws, TprimarywizFields& wiz, std::string_view kind, int row, const std::string& n,
                       std::string_view pickerTitle) {
     bool anyHost = false;
     for (int k = 1; k <= 5; ++k) {

@@ -28,26 +28,26 @@ struct Twizhostselect {
 };
 
 // Show: fills the list with the wizard's five host names, in order.
-void FormShow(const Tprimarywiz& wiz, Twizhostselect& picker);
+void FormShow(const TprimarywizFields& wiz, Twizhostselect& picker);
 
 // "Select": with no entry chosen (or an empty one) shows "You must select one
 // item to continue." and the picker stays open (false); otherwise writes the
 // entry into the field named by title and row (nameserver k, actual k or
 // mailserver k) and closes (true).
-bool selectnsClick(Workspace& ws, Tprimarywiz& wiz, Twizhostselect& picker);
+bool selectnsClick(Workspace& ws, TprimarywizFields& wiz, Twizhostselect& picker);
 
 // "Cancel": closes without change.
 void cancelnsClick(Twizhostselect& picker);
 
 // Runs the picker modally through the dialog port until it closes.
-void ShowWizHostSelect(Workspace& ws, Tprimarywiz& wiz, std::string_view title, int row);
+void ShowWizHostSelect(Workspace& ws, TprimarywizFields& wiz, std::string_view title, int row);
 
 // The host-record prompt for row `row` (1 to 5) and the name `n` of that row:
 // nothing is asked when n is one of the host names; otherwise the question
 // (with Yes only when some host name exists). Yes shows the picker with
 // `pickerTitle`, then goes on; OK goes on; Cancel stops (false). `kind` is
 // "name" or "alias".
-bool HostRecordPrompt(Workspace& ws, Tprimarywiz& wiz, std::string_view kind, int row, const std::string& n,
+bool HostRecordPrompt(Workspace& ws, TprimarywizFields& wiz, std::string_view kind, int row, const std::string& n,
                       std::string_view pickerTitle);
 
 // The row words of the messages: "one" ... "five", "first" ... "fifth".

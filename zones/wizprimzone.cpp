@@ -46,7 +46,7 @@ string serverRowMessage(int k) {
 // Accepts the rows of the name-server or mail-server page, in order: barred
 // characters, the server-name check, the field made absolute, the host-record
 // prompt. False at the first refusal.
-bool acceptServerRows(Workspace& ws, Tprimarywiz& wiz, std::string& (Tprimarywiz::*field)(int),
+bool acceptServerRows(Workspace& ws, TprimarywizFields& wiz, std::string& (TprimarywizFields::*field)(int),
                       string_view pickerTitle) {
     for (int k = 1; k <= 5; ++k) {
         string& f = (wiz.*field)(k);
@@ -70,7 +70,7 @@ bool acceptServerRows(Workspace& ws, Tprimarywiz& wiz, std::string& (Tprimarywiz
 }
 
 // The first field that is not empty and equals a later one; 0 for none.
-int firstRepeated(Tprimarywiz& wiz, std::string& (Tprimarywiz::*field)(int)) {
+int firstRepeated(TprimarywizFields& wiz, std::string& (TprimarywizFields::*field)(int)) {
     for (int i = 1; i <= 4; ++i) {
         const string& a = (wiz.*field)(i);
         if (a.empty()) continue;
@@ -88,7 +88,7 @@ bool inCatalogue(const Workspace& ws, const string& zone) {
 // The silent deletion of the zone made for the wizard: the Delete Primary
 // command for that zone with `stealth` "ON", which applies to this one
 // deletion only.
-void deleteWizardZone(Workspace& ws, Tprimarywiz& wiz) {
+void deleteWizardZone(Workspace& ws, TprimarywizFields& wiz) {
     if (wiz.name.empty() || !inCatalogue(ws, wiz.name)) return;  // nothing of it is left
     ws.maindata.primdnsname = wiz.name;  // the command deletes the current zone: make sure it is this one
     ws.maindata.stealth = "ON";
@@ -100,7 +100,7 @@ void deleteWizardZone(Workspace& ws, Tprimarywiz& wiz) {
 
 // ---------------------------------------------------------------- fields
 
-std::string& Tprimarywiz::hostName(int k) {
+std::string& TprimarywizFields::hostName(int k) {
     switch (k) {
         case 1: return name1;
         case 2: return name2;
@@ -109,7 +109,7 @@ std::string& Tprimarywiz::hostName(int k) {
         default: return name5;
     }
 }
-std::string& Tprimarywiz::hostAddress(int k) {
+std::string& TprimarywizFields::hostAddress(int k) {
     switch (k) {
         case 1: return ipone;
         case 2: return iptwo;
@@ -118,7 +118,7 @@ std::string& Tprimarywiz::hostAddress(int k) {
         default: return ipfive;
     }
 }
-std::string& Tprimarywiz::nameServer(int k) {
+std::string& TprimarywizFields::nameServer(int k) {
     switch (k) {
         case 1: return nameserver1;
         case 2: return nameserver2;
@@ -127,7 +127,7 @@ std::string& Tprimarywiz::nameServer(int k) {
         default: return nameserver5;
     }
 }
-std::string& Tprimarywiz::aliasName(int k) {
+std::string& TprimarywizFields::aliasName(int k) {
     switch (k) {
         case 1: return alias1;
         case 2: return alias2;
@@ -136,7 +136,7 @@ std::string& Tprimarywiz::aliasName(int k) {
         default: return alias5;
     }
 }
-std::string& Tprimarywiz::aliasTarget(int k) {
+std::string& TprimarywizFields::aliasTarget(int k) {
     switch (k) {
         case 1: return actual1;
         case 2: return actual2;
@@ -145,7 +145,7 @@ std::string& Tprimarywiz::aliasTarget(int k) {
         default: return actual5;
     }
 }
-std::string& Tprimarywiz::mailServer(int k) {
+std::string& TprimarywizFields::mailServer(int k) {
     switch (k) {
         case 1: return mailserver1;
         case 2: return mailserver2;
@@ -174,8 +174,8 @@ std::string PlaceholderMailbox(std::string_view zone) { return "hostmaster." + s
 
 // ---------------------------------------------------------------- show / hide
 
-void FormShow(Workspace& ws, Tprimarywiz& wiz) {
-    const Tdnsmain& m = ws.main;
+void FormShow(Workspace& ws, TprimarywizFields& wiz) {
+    const TdnsmainFields& m = ws.main;
     wiz.finished = "FALSE";
     wiz.page = WizPage::ZoneInformation;
     wiz.visible = true;
@@ -202,7 +202,7 @@ void FormShow(Workspace& ws, Tprimarywiz& wiz) {
     }
 }
 
-void FormHide(Workspace&, Tprimarywiz& wiz) {
+void FormHide(Workspace&, TprimarywizFields& wiz) {
     wiz.visible = false;
     for (string* f : {&wiz.refresh, &wiz.retry, &wiz.expire, &wiz.minimum}) f->clear();
     for (int k = 1; k <= 5; ++k) {
@@ -217,7 +217,7 @@ void FormHide(Workspace&, Tprimarywiz& wiz) {
 
 // ---------------------------------------------------------------- page 1
 
-bool BitBtn10Click(Workspace& ws, Tprimarywiz& wiz) {
+bool BitBtn10Click(Workspace& ws, TprimarywizFields& wiz) {
     const string* values[] = {&wiz.serial, &wiz.refresh, &wiz.retry, &wiz.expire, &wiz.minimum};
     for (const string* v : values) {
         if (emptyOrBlank(*v)) {
@@ -254,7 +254,7 @@ bool BitBtn10Click(Workspace& ws, Tprimarywiz& wiz) {
 
 // ---------------------------------------------------------------- page 2
 
-bool BitBtn5Click(Workspace& ws, Tprimarywiz& wiz) {
+bool BitBtn5Click(Workspace& ws, TprimarywizFields& wiz) {
     for (int k = 1; k <= 5; ++k) {
         if (!wiz.hostName(k).empty() && wiz.hostAddress(k).empty()) {
             ws.prompter.message("If you fill in a name field, you must fill in a corresponding IP field.", "Error!");
@@ -300,7 +300,7 @@ bool BitBtn5Click(Workspace& ws, Tprimarywiz& wiz) {
         name = stripped;
     }
 
-    if (const int i = firstRepeated(wiz, &Tprimarywiz::hostName)) {
+    if (const int i = firstRepeated(wiz, &TprimarywizFields::hostName)) {
         information(ws, "Host address " + wiz.hostName(i) + " has been entered more than once. Please Re-Enter.");
         return false;
     }
@@ -310,7 +310,7 @@ bool BitBtn5Click(Workspace& ws, Tprimarywiz& wiz) {
 
 // ---------------------------------------------------------------- page 3
 
-bool BitBtn3Click(Workspace& ws, Tprimarywiz& wiz) {
+bool BitBtn3Click(Workspace& ws, TprimarywizFields& wiz) {
     // The zone file's SOA line names the first name server, and a name server
     // does not load a zone without one: the wizard asks for at least one.
     bool any = false;
@@ -319,8 +319,8 @@ bool BitBtn3Click(Workspace& ws, Tprimarywiz& wiz) {
         attention(ws, "You must enter at least one name server before proceeding.");
         return false;
     }
-    if (!acceptServerRows(ws, wiz, &Tprimarywiz::nameServer, kNameServerSelection)) return false;
-    if (const int i = firstRepeated(wiz, &Tprimarywiz::nameServer)) {
+    if (!acceptServerRows(ws, wiz, &TprimarywizFields::nameServer, kNameServerSelection)) return false;
+    if (const int i = firstRepeated(wiz, &TprimarywizFields::nameServer)) {
         information(ws, "Name Server " + wiz.nameServer(i) + " has been entered more than once. Please Re-Enter.");
         return false;
     }
@@ -330,7 +330,7 @@ bool BitBtn3Click(Workspace& ws, Tprimarywiz& wiz) {
 
 // ---------------------------------------------------------------- page 4
 
-bool BitBtn7Click(Workspace& ws, Tprimarywiz& wiz) {
+bool BitBtn7Click(Workspace& ws, TprimarywizFields& wiz) {
     for (int k = 1; k <= 5; ++k) {
         if (!wiz.aliasName(k).empty() && wiz.aliasTarget(k).empty()) {
             ws.prompter.message("If you fill in an alias field, you must fill in a corresponding real field.",
@@ -425,23 +425,23 @@ bool BitBtn7Click(Workspace& ws, Tprimarywiz& wiz) {
 
 // ---------------------------------------------------------------- page 5
 
-bool BitBtn9Click(Workspace& ws, Tprimarywiz& wiz) {
-    if (!acceptServerRows(ws, wiz, &Tprimarywiz::mailServer, kMailServerSelection)) return false;
-    if (const int i = firstRepeated(wiz, &Tprimarywiz::mailServer)) {
+bool BitBtn9Click(Workspace& ws, TprimarywizFields& wiz) {
+    if (!acceptServerRows(ws, wiz, &TprimarywizFields::mailServer, kMailServerSelection)) return false;
+    if (const int i = firstRepeated(wiz, &TprimarywizFields::mailServer)) {
         information(ws, "Mail Server " + wiz.mailServer(i) + " has been entered more than once. Please Re-Enter.");
         return false;
     }
     return GenerateZone(ws, wiz);
 }
 
-bool GenerateZone(Workspace& ws, Tprimarywiz& wiz) {
+bool GenerateZone(Workspace& ws, TprimarywizFields& wiz) {
     auto& z = ws.createprimary;
     ws.prompter.setBusy(true);
     wiz.finished = "TRUE";
     ShowProgress(ws.prompter, 25);
 
     // Kept to put the loaded zone back when the save fails.
-    const Tcreateprimary before = z;
+    const TcreateprimaryFields before = z;
 
     const string owner = wiz.name + ".";
     if (z.sourceofauth.size() < 8) z.sourceofauth.resize(8);
@@ -504,25 +504,25 @@ bool GenerateZone(Workspace& ws, Tprimarywiz& wiz) {
 
 // ---------------------------------------------------------------- back
 
-void BitBtn2Click(Workspace&, Tprimarywiz& wiz) { wiz.page = WizPage::ZoneInformation; }
-void BitBtn4Click(Workspace&, Tprimarywiz& wiz) { wiz.page = WizPage::HostAddresses; }
-void BitBtn6Click(Workspace&, Tprimarywiz& wiz) { wiz.page = WizPage::NameServers; }
-void BitBtn8Click(Workspace&, Tprimarywiz& wiz) { wiz.page = WizPage::Aliases; }
+void BitBtn2Click(Workspace&, TprimarywizFields& wiz) { wiz.page = WizPage::ZoneInformation; }
+void BitBtn4Click(Workspace&, TprimarywizFields& wiz) { wiz.page = WizPage::HostAddresses; }
+void BitBtn6Click(Workspace&, TprimarywizFields& wiz) { wiz.page = WizPage::NameServers; }
+void BitBtn8Click(Workspace&, TprimarywizFields& wiz) { wiz.page = WizPage::Aliases; }
 
 // ---------------------------------------------------------------- leaving
 
-void BitBtn1Click(Workspace& ws, Tprimarywiz& wiz) {
+void BitBtn1Click(Workspace& ws, TprimarywizFields& wiz) {
     deleteWizardZone(ws, wiz);
     FormHide(ws, wiz);
 }
 
-void BitBtn11Click(Workspace& ws, Tprimarywiz& wiz, Tcreatenewprim& create) {
+void BitBtn11Click(Workspace& ws, TprimarywizFields& wiz, TcreatenewprimFields& create) {
     deleteWizardZone(ws, wiz);
     FormHide(ws, wiz);
     createprimwizClick(ws, create);
 }
 
-void FormClose(Workspace& ws, Tprimarywiz& wiz) {
+void FormClose(Workspace& ws, TprimarywizFields& wiz) {
     if (!wiz.visible) return;
     if (wiz.finished != "TRUE") deleteWizardZone(ws, wiz);
     FormHide(ws, wiz);
@@ -530,7 +530,7 @@ void FormClose(Workspace& ws, Tprimarywiz& wiz) {
 
 // ---------------------------------------------------------------- by page
 
-bool NextClick(Workspace& ws, Tprimarywiz& wiz) {
+bool NextClick(Workspace& ws, TprimarywizFields& wiz) {
     switch (wiz.page) {
         case WizPage::ZoneInformation: return BitBtn10Click(ws, wiz);
         case WizPage::HostAddresses: return BitBtn5Click(ws, wiz);
@@ -541,7 +541,7 @@ bool NextClick(Workspace& ws, Tprimarywiz& wiz) {
     return false;
 }
 
-void BackClick(Workspace& ws, Tprimarywiz& wiz, Tcreatenewprim& create) {
+void BackClick(Workspace& ws, TprimarywizFields& wiz, TcreatenewprimFields& create) {
     switch (wiz.page) {
         case WizPage::ZoneInformation: BitBtn11Click(ws, wiz, create); break;
         case WizPage::HostAddresses: BitBtn2Click(ws, wiz); break;

@@ -1,4 +1,4 @@
-// The primary zone wizard (Tprimarywiz): fills a zone that "Start Wizard" has
+// The primary zone wizard (TprimarywizFields): fills a zone that "Start Wizard" has
 // just created with its first records, in five pages - the start-of-authority
 // timers, up to five host addresses, name servers, aliases and mail servers.
 //
@@ -33,7 +33,7 @@ namespace vardolin {
 
 enum class WizPage { ZoneInformation, HostAddresses, NameServers, Aliases, MailServers };
 
-struct Tprimarywiz {
+struct TprimarywizFields {
     bool visible = false;
     WizPage page = WizPage::ZoneInformation;
 
@@ -62,7 +62,7 @@ struct Tprimarywiz {
     std::string& aliasName(int k);
     std::string& aliasTarget(int k);
     std::string& mailServer(int k);
-    const std::string& hostName(int k) const { return const_cast<Tprimarywiz*>(this)->hostName(k); }
+    const std::string& hostName(int k) const { return const_cast<TprimarywizFields*>(this)->hostName(k); }
 };
 
 inline constexpr std::string_view kPrimaryWizardCaption = "Primary Zone Wizard ";
@@ -78,42 +78,42 @@ std::string PlaceholderMailbox(std::string_view zone);
 
 // Showing (each time): finished "FALSE", first page, the SOA fields and the
 // row defaults from the Setup values, `user` from the administrator address.
-void FormShow(Workspace& ws, Tprimarywiz& wiz);
+void FormShow(Workspace& ws, TprimarywizFields& wiz);
 
 // Hiding (after Finish, or when it closes): clears every field of the pages
 // except `serial`.
-void FormHide(Workspace& ws, Tprimarywiz& wiz);
+void FormHide(Workspace& ws, TprimarywizFields& wiz);
 
 // "Next" of the pages 1 to 4 and "Finish" of page 5. Each runs its page's
 // checks in order and stops at the first failure, leaving the page open with
 // what was typed (rows accepted before the failure keep their absolute forms);
 // true when the next page is shown (or, for Finish, the zone was written and
 // the wizard hidden).
-bool BitBtn10Click(Workspace& ws, Tprimarywiz& wiz);  // Zone Information: Next
-bool BitBtn5Click(Workspace& ws, Tprimarywiz& wiz);   // Host Addresses: Next
-bool BitBtn3Click(Workspace& ws, Tprimarywiz& wiz);   // Name Servers: Next
-bool BitBtn7Click(Workspace& ws, Tprimarywiz& wiz);   // Aliases: Next
-bool BitBtn9Click(Workspace& ws, Tprimarywiz& wiz);   // Mail Servers: Finish
+bool BitBtn10Click(Workspace& ws, TprimarywizFields& wiz);  // Zone Information: Next
+bool BitBtn5Click(Workspace& ws, TprimarywizFields& wiz);   // Host Addresses: Next
+bool BitBtn3Click(Workspace& ws, TprimarywizFields& wiz);   // Name Servers: Next
+bool BitBtn7Click(Workspace& ws, TprimarywizFields& wiz);   // Aliases: Next
+bool BitBtn9Click(Workspace& ws, TprimarywizFields& wiz);   // Mail Servers: Finish
 
 // "Back" on pages 2 to 5: the previous page, without any check.
-void BitBtn2Click(Workspace& ws, Tprimarywiz& wiz);
-void BitBtn4Click(Workspace& ws, Tprimarywiz& wiz);
-void BitBtn6Click(Workspace& ws, Tprimarywiz& wiz);
-void BitBtn8Click(Workspace& ws, Tprimarywiz& wiz);
+void BitBtn2Click(Workspace& ws, TprimarywizFields& wiz);
+void BitBtn4Click(Workspace& ws, TprimarywizFields& wiz);
+void BitBtn6Click(Workspace& ws, TprimarywizFields& wiz);
+void BitBtn8Click(Workspace& ws, TprimarywizFields& wiz);
 
 // Leaving without Finish. Each deletes the zone made for the wizard once,
 // without a question, and hides the wizard.
 // The deletion is the Delete Primary command with `stealth` "ON" for the
 // wizard's zone; `stealth` is "OFF" afterwards whatever the command did.
-void BitBtn1Click(Workspace& ws, Tprimarywiz& wiz);  // "Cancel" on page 1
-void BitBtn11Click(Workspace& ws, Tprimarywiz& wiz,
-                   Tcreatenewprim& create);       // "Back" on page 1, then the create dialog again
-void FormClose(Workspace& ws, Tprimarywiz& wiz);  // closed any other way (nothing once hidden)
+void BitBtn1Click(Workspace& ws, TprimarywizFields& wiz);  // "Cancel" on page 1
+void BitBtn11Click(Workspace& ws, TprimarywizFields& wiz,
+                   TcreatenewprimFields& create);       // "Back" on page 1, then the create dialog again
+void FormClose(Workspace& ws, TprimarywizFields& wiz);  // closed any other way (nothing once hidden)
 
 // The page's "Next" (or "Finish") and "Back" by the page shown, for a window
 // with one pair of buttons.
-bool NextClick(Workspace& ws, Tprimarywiz& wiz);
-void BackClick(Workspace& ws, Tprimarywiz& wiz, Tcreatenewprim& create);
+bool NextClick(Workspace& ws, TprimarywizFields& wiz);
+void BackClick(Workspace& ws, TprimarywizFields& wiz, TcreatenewprimFields& create);
 
 // Generating the zone (the end of Finish, after all checks): the SOA and the
 // record lists of the loaded zone from the wizard's fields, the common zone
@@ -121,6 +121,6 @@ void BackClick(Workspace& ws, Tprimarywiz& wiz, Tcreatenewprim& create);
 // tree rebuilt. False, with the loaded zone as it was, `finished` "FALSE" and
 // the wizard open on its last page, when the zone could not be saved (the user
 // was told).
-bool GenerateZone(Workspace& ws, Tprimarywiz& wiz);
+bool GenerateZone(Workspace& ws, TprimarywizFields& wiz);
 
 }  // namespace vardolin

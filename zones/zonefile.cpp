@@ -396,7 +396,7 @@ ZoneRead readZone(string_view text, string_view fileName, string_view zoneName, 
     return r;
 }
 
-bool hasWritableSoa(const Tcreateprimary& z) { return z.sourceofauth.size() >= 8 && !z.sourceofauth[0].empty(); }
+bool hasWritableSoa(const TcreateprimaryFields& z) { return z.sourceofauth.size() >= 8 && !z.sourceofauth[0].empty(); }
 
 void hideProgressIfShown(Workspace& ws) {
     if (ws.prompter.progressVisible()) HideProgress(ws.prompter);
@@ -418,7 +418,7 @@ bool parseSerialCounter(string_view text, uint64_t& n) {
 }
 
 // Why the SOA's numbers cannot be written: "" when they can.
-std::string soaNumbersProblem(const Tcreateprimary& z, string_view fileName) {
+std::string soaNumbersProblem(const TcreateprimaryFields& z, string_view fileName) {
     static constexpr const char* names[] = {"serial", "refresh", "retry", "expire", "minimum"};
     for (size_t i = 3; i < 8; ++i) {
         const std::string& v = z.sourceofauth[i];
@@ -483,7 +483,7 @@ struct Composed {
     std::string refusal;
 };
 
-Composed composeZone(const Tcreateprimary& z, const ZoneRead* old, string_view fileName, string_view zoneName) {
+Composed composeZone(const TcreateprimaryFields& z, const ZoneRead* old, string_view fileName, string_view zoneName) {
     Composed c;
     std::string& out = c.text;
     size_t reserve = 512;
@@ -800,7 +800,7 @@ bool checkBeforeReplacing(Workspace& ws, string_view zone, const std::string& te
 // The read's result in the zone value: its contents set anew, the rest of
 // the value (display lists, working lists, suppression flags) left alone. The
 // zone's name is set where the file has an SOA.
-void intoZone(ZoneRead& r, string_view zoneName, Tcreateprimary& z) {
+void intoZone(ZoneRead& r, string_view zoneName, TcreateprimaryFields& z) {
     std::vector<std::string>* lists[kKinds] = {&z.nameservers, &z.mailservers, &z.hostaddrs,
                                                &z.aliases,     &z.responsible, &z.textfiles};
     for (size_t k = 0; k < kKinds; ++k) *lists[k] = std::move(r.lists[k]);
@@ -829,18 +829,18 @@ ZoneSink ZoneSink::dialogs(Workspace& ws) {
 }
 
 bool ReadZoneText(std::string_view text, std::string_view fileName, std::string_view zoneName, const ZoneSink& sink,
-                  Tcreateprimary& zone) {
+                  TcreateprimaryFields& zone) {
     ZoneRead r = readZone(text, fileName, zoneName, sink, false);
     intoZone(r, zoneName, zone);
     return r.complete;
 }
 
-std::string ZoneText(const Tcreateprimary& zone, std::string_view zoneName) {
+std::string ZoneText(const TcreateprimaryFields& zone, std::string_view zoneName) {
     return composeZone(zone, nullptr, {}, zoneName).text;
 }
 
 bool ReadZoneFile(Workspace& ws, std::string_view fileName, std::string_view zoneName, const ZoneSink& sink,
-                  Tcreateprimary& zone) {
+                  TcreateprimaryFields& zone) {
     ws.debug.line(concat("--Begin Loading Primary File: ", fileName));
     ws.cwd = ws.maindata.datapath;
 
@@ -990,7 +990,7 @@ bool WriteZoneFile(Workspace& ws) {
     return WriteZoneFile(ws, z, ws.maindata.primfilename, zone);
 }
 
-bool WriteZoneFile(Workspace& ws, const Tcreateprimary& z, std::string_view fileName, std::string_view zoneName) {
+bool WriteZoneFile(Workspace& ws, const TcreateprimaryFields& z, std::string_view fileName, std::string_view zoneName) {
     ws.cwd = ws.maindata.datapath;
     const std::string name(fileName);
     std::optional<std::filesystem::path> target;

@@ -32,16 +32,16 @@ struct ZoneSink {
 // file in messages, `zoneName` is the zone it is read as. False when the read
 // stopped at a malformed SOA; what was read before it is in `zone`.
 bool ReadZoneText(std::string_view text, std::string_view fileName, std::string_view zoneName, const ZoneSink& sink,
-                  Tcreateprimary& zone);
+                  TcreateprimaryFields& zone);
 
 // The text of the zone file of `zone`, read as `zoneName`.
-std::string ZoneText(const Tcreateprimary& zone, std::string_view zoneName);
+std::string ZoneText(const TcreateprimaryFields& zone, std::string_view zoneName);
 
 // Reads the zone file `fileName` (relative to datapath) into `zone`. False
 // when the file could not be read (the user has been told) or its SOA was
 // malformed.
 bool ReadZoneFile(Workspace& ws, std::string_view fileName, std::string_view zoneName, const ZoneSink& sink,
-                  Tcreateprimary& zone);
+                  TcreateprimaryFields& zone);
 
 // Reads the file (relative to datapath) into the loaded zone; leaves the
 // display lists empty. False when the file could not be read or its SOA was
@@ -60,6 +60,7 @@ bool WriteZoneFile(Workspace& ws);
 
 // Writes `zone` as the file `fileName` of the zone `zoneName`, then the boot
 // file; the same checks as the save of the loaded zone.
-bool WriteZoneFile(Workspace& ws, const Tcreateprimary& zone, std::string_view fileName, std::string_view zoneName);
+bool WriteZoneFile(Workspace& ws, const TcreateprimaryFields& zone, std::string_view fileName,
+                   std::string_view zoneName);
 
 }  // namespace vardolin

@@ -9,7 +9,7 @@
 // that the k-th child of a category is record k of its list.
 //
 // An opened zone whose file holds entries the editors do not manage (other
-// record types, directives, comments: Tcreateprimary::otherlines) shows them
+// record types, directives, comments: TcreateprimaryFields::otherlines) shows them
 // after the six categories in a seventh, read-only node "Other Records", one
 // child per entry. The commands neither create, edit nor delete anything
 // there. A zone without such entries has no seventh node.

@@ -23,7 +23,7 @@ class Tdeleteserverfrm : public QDialog {
 public:
     explicit Tdeleteserverfrm(Workspace& ws, QWidget* parent = nullptr);
 
-    vardolin::Tdeleteserverfrm& state() { return del_; }
+    vardolin::TdeleteserverfrmFields& state() { return del_; }
 
     // The command: "There are no servers to delete!" when the selector lists
     // none, otherwise the dialog, modally. True when a server was deleted.
@@ -51,7 +51,7 @@ private:
     void showState();
 
     Workspace& ws_;
-    vardolin::Tdeleteserverfrm del_;
+    vardolin::TdeleteserverfrmFields del_;
     bool deletedOne_ = false;
 };
 

@@ -38,7 +38,7 @@ void installServerImport(Workspace& ws, Tnewservfrm& wizard, Tdirectoryquest& di
     // An import reads (and copies) a whole server: it runs off the window's
     // thread, its questions on the window's.
     QWidget* window = &wizard;
-    wizard.setImportHandler([window](Workspace& w, vardolin::Tnewservfrm& wiz, bool copy) {
+    wizard.setImportHandler([window](Workspace& w, vardolin::TnewservfrmFields& wiz, bool copy) {
         bool imported = false;
         // The import undoes itself only through its own questions: no Cancel.
         LongWork::run(

@@ -521,9 +521,9 @@ void Tnewservfrm::runImport(bool copy) {
     // A failed or cancelled import may stop with part of the other server
     // loaded (its boot file, its name, its zone): the server that was active
     // before comes back whole, and the trees are drawn from it again.
-    const vardolin::Tdnsmain savedMain = ws_.main;
-    const vardolin::Tmaindata savedData = ws_.maindata;
-    const vardolin::Tcreateprimary savedZone = ws_.createprimary;
+    const vardolin::TdnsmainFields savedMain = ws_.main;
+    const vardolin::TmaindataFields savedData = ws_.maindata;
+    const vardolin::TcreateprimaryFields savedZone = ws_.createprimary;
     const std::string savedCwd = ws_.cwd;
     if (!import_(ws_, wiz_, copy)) {
         const bool touched = ws_.maindata.tobeloaded != savedData.tobeloaded ||

@@ -49,13 +49,13 @@ public:
     // imports alike.
     Tnewservfrm(Workspace& ws, QWidget* mainWindow, Tmapdialog* mapdialog = nullptr);
 
-    vardolin::Tnewservfrm& state() { return wiz_; }
+    vardolin::TnewservfrmFields& state() { return wiz_; }
 
     // The import or take-over of page 1: "Take Control of a server on a
     // networked computer" passes copy = false, "Import Server from a networked
     // computer" copy = true. It reads and changes the wizard's fields and
     // hides the wizard when done.
-    using ImportHandler = std::function<bool(Workspace&, vardolin::Tnewservfrm&, bool copy)>;
+    using ImportHandler = std::function<bool(Workspace&, vardolin::TnewservfrmFields&, bool copy)>;
     void setImportHandler(ImportHandler handler);
 
     // "Add New Server": the logic's ShowNewServerWizard, the window on page 1.
@@ -121,7 +121,7 @@ private:
     void runImport(bool copy);
 
     Workspace& ws_;
-    vardolin::Tnewservfrm wiz_;
+    vardolin::TnewservfrmFields wiz_;
     ImportHandler import_;
 };
 

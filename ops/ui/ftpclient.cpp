@@ -10,10 +10,10 @@
 
 namespace vardolin::ui {
 
-Tftpclientform::Tftpclientform(const vardolin::Tftpclientform& state, QWidget* parent)
+Tftpclientform::Tftpclientform(const vardolin::TftpclientformFields& state, QWidget* parent)
     : QWidget(parent, Qt::Tool), state_(state) {
     setObjectName("ftpclientform");
-    setWindowTitle(qs(vardolin::Tftpclientform::kCaption));
+    setWindowTitle(qs(vardolin::TftpclientformFields::kCaption));
 
     lTrace = new QListWidget(this);
     lTrace->setObjectName("lTrace");

@@ -17,7 +17,7 @@ public:
     static constexpr int kClientWidth = 359;
     static constexpr int kClientHeight = 286;
 
-    Tftpclientform(const vardolin::Tftpclientform& state, QWidget* parent = nullptr);
+    Tftpclientform(const vardolin::TftpclientformFields& state, QWidget* parent = nullptr);
 
     // Shows, refreshes or hides the window as the state holds it, then lets
     // pending window events run so that it repaints during the download.
@@ -36,7 +36,7 @@ private:
     // list must be filled again from the start.
     void fillList(QListWidget* list, const std::vector<std::string>& lines, std::uint64_t generation,
                   std::uint64_t& shownGeneration);
-    const vardolin::Tftpclientform& state_;
+    const vardolin::TftpclientformFields& state_;
     std::uint64_t traceShown_ = 0, filesShown_ = 0;
     std::uint64_t filesGeneration_ = 0;
     std::size_t filesSize_ = 0;

@@ -16,7 +16,7 @@ namespace vardolin::revui {
 Tcreasecform::Tcreasecform(Workspace& ws, SecondaryTree& tree, QWidget* parent)
     : QDialog(parent), ws_(ws), tree_(tree) {
     setObjectName("creasecform");
-    setWindowTitle(ui::qs(vardolin::Tcreasecform::kCaption));
+    setWindowTitle(ui::qs(vardolin::TcreasecformFields::kCaption));
     setWindowModality(Qt::ApplicationModal);
 
     Label1 = new QLabel("Name", this);

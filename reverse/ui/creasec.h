@@ -38,7 +38,7 @@ public:
     void Edit3Click(int nodeAtLastPosition);
 
     // The dialog's fields as the logic holds them.
-    vardolin::Tcreasecform state;
+    vardolin::TcreasecformFields state;
 
     QLabel* Label1;
     QLineEdit* name;

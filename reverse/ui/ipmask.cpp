@@ -24,7 +24,7 @@ QLabel* caption(const char* name, std::string_view text, QWidget* parent) {
 }  // namespace
 
 Treverseip::Treverseip(Workspace& ws, QWidget* parent) : QDialog(parent), ws_(ws) {
-    using Logic = vardolin::Treverseip;
+    using Logic = vardolin::TreverseipFields;
     setObjectName("reverseip");
     setWindowTitle(ui::qs(Logic::kCaption));
     setWindowModality(Qt::ApplicationModal);

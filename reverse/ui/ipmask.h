@@ -24,7 +24,7 @@ public:
     void FormShow();
 
     // The dialog's lists and fields as the logic holds them.
-    vardolin::Treverseip state;
+    vardolin::TreverseipFields state;
 
     QListWidget* display;
     QLabel* Label1;

@@ -15,7 +15,7 @@ namespace vardolin::revui {
 Tcreatenewsec::Tcreatenewsec(Workspace& ws, SecondaryTree& tree, QWidget* parent)
     : QDialog(parent), ws_(ws), tree_(tree) {
     setObjectName("createnewsec");
-    setWindowTitle(ui::qs(vardolin::Tcreatenewsec::kCaption));
+    setWindowTitle(ui::qs(vardolin::TcreatenewsecFields::kCaption));
     // The main window takes no input while the dialog is shown.
     setWindowModality(Qt::ApplicationModal);
 
@@ -24,10 +24,10 @@ Tcreatenewsec::Tcreatenewsec(Workspace& ws, SecondaryTree& tree, QWidget* parent
 
     auto* one = new QWidget;
     one->setObjectName("One");
-    Label1 = new QLabel(ui::qs(vardolin::Tcreatenewsec::kPageOneText), one);
+    Label1 = new QLabel(ui::qs(vardolin::TcreatenewsecFields::kPageOneText), one);
     Label1->setObjectName("Label1");
     newname = makeEdit("newname", {}, one);
-    Label3 = new QLabel(ui::qs(vardolin::Tcreatenewsec::kPageOneExample), one);
+    Label3 = new QLabel(ui::qs(vardolin::TcreatenewsecFields::kPageOneExample), one);
     Label3->setObjectName("Label3");
     Button1 = makeButton("Button1", "Next", one, true);
     Button3 = makeButton("Button3", "Cancel", one, true);
@@ -43,9 +43,9 @@ Tcreatenewsec::Tcreatenewsec(Workspace& ws, SecondaryTree& tree, QWidget* parent
 
     auto* two = new QWidget;
     two->setObjectName("Two");
-    Label2 = new QLabel(ui::qs(vardolin::Tcreatenewsec::kPageTwoText), two);
+    Label2 = new QLabel(ui::qs(vardolin::TcreatenewsecFields::kPageTwoText), two);
     Label2->setObjectName("Label2");
-    ipone = makeEdit("ipone", vardolin::Tcreatenewsec::kIponeHint, two);
+    ipone = makeEdit("ipone", vardolin::TcreatenewsecFields::kIponeHint, two);
     OKBtn = makeButton("OKBtn", "Done", two, true);
     Button2 = makeButton("Button2", "Cancel", two, true);
     {
@@ -77,7 +77,7 @@ void Tcreatenewsec::readFields() {
 void Tcreatenewsec::showState() {
     showText(newname, state.newname);
     showText(ipone, state.ipone);
-    const bool two = state.page == vardolin::Tcreatenewsec::Page::Two;
+    const bool two = state.page == vardolin::TcreatenewsecFields::Page::Two;
     Notebook1->setCurrentIndex(two ? 1 : 0);
     // Enter presses the forward button of the page shown.
     (two ? OKBtn : Button1)->setDefault(true);

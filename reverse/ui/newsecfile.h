@@ -24,7 +24,7 @@ public:
     void FormShow();
 
     // The dialog's fields as the logic holds them.
-    vardolin::Tcreatenewsec state;
+    vardolin::TcreatenewsecFields state;
 
     QStackedWidget* Notebook1;
     // Page "One".

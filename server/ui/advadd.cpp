@@ -22,12 +22,12 @@ namespace vardolin::ui {
 // ---------------------------------------------------------------------------
 // Tadvancedadd
 
-Tadvancedadd::Tadvancedadd(Workspace& ws, BootOptions& target, vardolin::Tadvancedadd kind, QWidget* parent)
+Tadvancedadd::Tadvancedadd(Workspace& ws, BootOptions& target, vardolin::TadvancedaddFields kind, QWidget* parent)
     : QDialog(parent), state(std::move(kind)), ws_(ws), target_(target) {
     setObjectName("advancedadd");
     setWindowTitle(qs(state.caption()));
     setModal(true);
-    setHelpTopic(this, vardolin::Tadvancedadd::kHelpTopic);
+    setHelpTopic(this, vardolin::TadvancedaddFields::kHelpTopic);
 
     option = new QLineEdit(this);
     option->setObjectName("option");
@@ -246,7 +246,7 @@ void BootOptionsPanel::saveitClick() {
     if (SaveBootOptions(ws_, entered)) emit changed();
 }
 
-void BootOptionsPanel::openEntryDialog(vardolin::Tadvancedadd kind) {
+void BootOptionsPanel::openEntryDialog(vardolin::TadvancedaddFields kind) {
     Tadvancedadd dialog(ws_, state, std::move(kind), window());
     dialog.exec();
     showLists();

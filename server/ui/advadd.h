@@ -23,9 +23,9 @@ namespace vardolin::ui {
 class Tadvancedadd : public QDialog {
     Q_OBJECT
 public:
-    Tadvancedadd(Workspace& ws, BootOptions& target, vardolin::Tadvancedadd kind, QWidget* parent = nullptr);
+    Tadvancedadd(Workspace& ws, BootOptions& target, vardolin::TadvancedaddFields kind, QWidget* parent = nullptr);
 
-    vardolin::Tadvancedadd state;  // `option` and the hidden `param`
+    vardolin::TadvancedaddFields state;  // `option` and the hidden `param`
 
     QLineEdit* option;
     QPushButton* Button1;  // "Add"
@@ -93,7 +93,7 @@ signals:
 private:
     void showState();
     void showLists();
-    void openEntryDialog(vardolin::Tadvancedadd kind);
+    void openEntryDialog(vardolin::TadvancedaddFields kind);
 
     Workspace& ws_;
 };

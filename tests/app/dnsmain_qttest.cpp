@@ -297,18 +297,18 @@ private slots:
 
         struct Case {
             QLineEdit* edit;
-            std::string vardolin::Tdnsmain::*field;
+            std::string TdnsmainFields::*field;
             const char* typed;
             const char* message;  // empty: accepted
         };
         const Case cases[] = {
-            {w->defaultretry, &vardolin::Tdnsmain::defaultretry, "3600s",
+            {w->defaultretry, &vardolin::TdnsmainFields::defaultretry, "3600s",
              "You have entered an invalid character in your retry value on the setup page."},
-            {w->defaultserial, &vardolin::Tdnsmain::defaultserial, "x",
+            {w->defaultserial, &vardolin::TdnsmainFields::defaultserial, "x",
              "You have entered an invalid character in your starting S/N on the setup page."},
-            {w->defaultminimum, &vardolin::Tdnsmain::defaultminimum, "99999999999",
+            {w->defaultminimum, &vardolin::TdnsmainFields::defaultminimum, "99999999999",
              "You have entered an invalid character in your time to live value on the setup page."},
-            {w->defaultrefresh, &vardolin::Tdnsmain::defaultrefresh, "10800", ""},
+            {w->defaultrefresh, &vardolin::TdnsmainFields::defaultrefresh, "10800", ""},
         };
         for (const Case& c : cases) {
             p.transcript.clear();

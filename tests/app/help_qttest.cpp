@@ -82,7 +82,7 @@ Collected collectTopics() {
                 c.topics[n] << where;
                 continue;
             }
-            // "vardolin::Tadvancedadd::kHelpTopic", "kPageHelpTopic[i]": the class and the name.
+            // "vardolin::TadvancedaddFields::kHelpTopic", "kPageHelpTopic[i]": the class and the name.
             const QString qualified = arg.section('[', 0, 0).trimmed();
             const QString name = qualified.section("::", -1);
             const QString owner = qualified.section("::", -2, -2);
@@ -185,9 +185,9 @@ private slots:
     void everyZoneWizardFieldOpensItsOwnPage() {
         testing::ScriptedPrompter prompter;
         Workspace ws(prompter);
-        vardolin::Tcreatenewprim createState;
+        vardolin::TcreatenewprimFields createState;
         ui::Tcreatenewprim create(ws, createState);
-        vardolin::Tprimarywiz state;
+        vardolin::TprimarywizFields state;
         ui::Tprimarywiz wizard(ws, state, create, nullptr);
 
         QSet<int> pageTopics;

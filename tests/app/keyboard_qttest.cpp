@@ -389,8 +389,8 @@ private slots:
         ui::Treversequest reverse(main.get());
         check(&reverse, "Reverse Mapping question", true);
         BootOptions options;
-        vardolin::Tadvancedadd kind;
-        kind.param = std::string(vardolin::Tadvancedadd::kForwarder);
+        vardolin::TadvancedaddFields kind;
+        kind.param = std::string(vardolin::TadvancedaddFields::kForwarder);
         ui::Tadvancedadd entry(main->workspace(), options, kind, main.get());
         check(&entry, "Add FORWARDER", true);
         ui::TestResultWindow testResult(main->workspace(), main.get());

@@ -150,7 +150,7 @@ TEST_F(Cli, WindowStepsAndCommandLineGiveTheSameFiles) {
         ws.main.exepath = ws.main.path = ws.cwd = DataFolder(ws).string();
         PrimaryTree tree;
         InstallPrimaryTreeHooks(ws, tree);
-        Tprimarywiz wiz;
+        TprimarywizFields wiz;
         ws.hooks.showPrimaryWizard = [&](const std::string& zone) {
             wiz.name = zone;
             FormShow(ws, wiz);
@@ -163,7 +163,7 @@ TEST_F(Cli, WindowStepsAndCommandLineGiveTheSameFiles) {
         SaveSettings(ws);
 
         // New Server Wizard.
-        Tnewservfrm f;
+        TnewservfrmFields f;
         ShowNewServerWizard(ws, f);
         f.name = "ns1";
         f.firstzone = "example.com";
@@ -178,7 +178,7 @@ TEST_F(Cli, WindowStepsAndCommandLineGiveTheSameFiles) {
         SaveSettings(ws);
 
         // New Primary, the wizard's five pages.
-        Tcreatenewprim create;
+        TcreatenewprimFields create;
         createprimwizClick(ws, create);
         create.newname = "example.com";
         ASSERT_TRUE(CreatePrimaryZone(ws, create));

@@ -105,7 +105,7 @@ TEST_F(SettingsTest, TldValueSplitsAtEveryColon) {
         LoadSettings(ws);  // a second load in the same run gives the same lists
         EXPECT_EQ(ws.tldform.mylist, expected) << "TLD='" << value << "'";
         EXPECT_EQ(ws.tldform.toplist.size(), BuiltinTlds().size() + expected.size());
-        Ttldform rebuilt = ws.tldform;
+        TtldformFields rebuilt = ws.tldform;
         RebuildTopList(rebuilt);
         EXPECT_EQ(ws.tldform.toplist, rebuilt.toplist);
         ASSERT_TRUE(SaveSettings(ws));
@@ -162,16 +162,16 @@ TEST_F(SettingsTest, EmptiedRowsAreSkippedAndStaleServerValuesStay) {
 }
 
 TEST_F(SettingsTest, LeavingAnSoaDefaultFieldChecksForA32BitNumber) {
-    const std::tuple<SoaDefaultField, std::string Tdnsmain::*, const char*> fields[] = {
-        {SoaDefaultField::Serial, &Tdnsmain::defaultserial,
+    const std::tuple<SoaDefaultField, std::string TdnsmainFields::*, const char*> fields[] = {
+        {SoaDefaultField::Serial, &TdnsmainFields::defaultserial,
          "You have entered an invalid character in your starting S/N on the setup page."},
-        {SoaDefaultField::Refresh, &Tdnsmain::defaultrefresh,
+        {SoaDefaultField::Refresh, &TdnsmainFields::defaultrefresh,
          "You have entered an invalid character in your refresh value on the setup page."},
-        {SoaDefaultField::Retry, &Tdnsmain::defaultretry,
+        {SoaDefaultField::Retry, &TdnsmainFields::defaultretry,
          "You have entered an invalid character in your retry value on the setup page."},
-        {SoaDefaultField::Expire, &Tdnsmain::defaultexpire,
+        {SoaDefaultField::Expire, &TdnsmainFields::defaultexpire,
          "You have entered an invalid character in your expire value on the setup page."},
-        {SoaDefaultField::Minimum, &Tdnsmain::defaultminimum,
+        {SoaDefaultField::Minimum, &TdnsmainFields::defaultminimum,
          "You have entered an invalid character in your time to live value on the setup page."},
     };
     const std::pair<const char*, bool> texts[] = {

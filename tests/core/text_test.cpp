@@ -249,7 +249,7 @@ TEST(TopLevelDomains, BuiltinListIsTheFixedSortedSet) {
 }
 
 TEST(TopLevelDomains, RebuildMergesBuiltinsAndUserEntriesSorted) {
-    Ttldform tld;
+    TtldformFields tld;
     tld.mylist = {"tld", "BIZ", "aa"};
     RebuildTopList(tld);
     EXPECT_EQ(tld.bglist, BuiltinTlds());

@@ -77,7 +77,7 @@ protected:
         return out;
     }
 
-    void add(Treverseip& dlg, std::string from, std::string to, std::string prim) {
+    void add(TreverseipFields& dlg, std::string from, std::string to, std::string prim) {
         dlg.fromip = std::move(from);
         dlg.toip = std::move(to);
         dlg.primip = std::move(prim);
@@ -87,7 +87,7 @@ protected:
 
 TEST_F(ReverseIpFixture, AddedBlocksAreDeclaredInOrderOnSave) {
     load({});
-    Treverseip dlg;
+    TreverseipFields dlg;
     addreversebtnClick(ws, dlg);
     ASSERT_TRUE(dlg.visible);
     add(dlg, "192.168.1.0", "192.168.1.255", "10.0.0.53");
@@ -137,7 +137,7 @@ TEST_F(ReverseIpFixture, AddChecksEachAddressInTurn) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.from + " " + c.to + " " + c.prim);
-        Treverseip dlg;
+        TreverseipFields dlg;
         addreversebtnClick(ws, dlg);
         p.transcript.clear();
         add(dlg, c.from, c.to, c.prim);
@@ -154,7 +154,7 @@ TEST_F(ReverseIpFixture, AddChecksEachAddressInTurn) {
 TEST_F(ReverseIpFixture, DeleteInTheDialogAsksAndKeepsTheListsParallel) {
     load({});
     const std::string before = bootText();
-    Treverseip dlg;
+    TreverseipFields dlg;
     addreversebtnClick(ws, dlg);
     add(dlg, "192.168.1.0", "192.168.1.255", "10.0.0.53");
     add(dlg, "192.168.2.0", "192.168.2.255", "10.0.0.53");
@@ -191,7 +191,7 @@ TEST_F(ReverseIpFixture, DeleteInTheDialogAsksAndKeepsTheListsParallel) {
 
 TEST_F(ReverseIpFixture, SaveThatCannotWriteLeavesTheCatalogueAndStaysOpen) {
     load({});
-    Treverseip dlg;
+    TreverseipFields dlg;
     addreversebtnClick(ws, dlg);
     add(dlg, "192.168.1.0", "192.168.1.255", "10.0.0.53");
     ws.drives.remove('C');

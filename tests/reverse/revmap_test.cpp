@@ -203,7 +203,7 @@ TEST_F(RevmapFixture, LeavesTheLoadedZoneAsItWas) {
     load();
     ASSERT_TRUE(LoadZone(ws, "zone.com.dns", "zone.com"));
     RefreshZoneViews(ws);
-    const Tcreateprimary before = ws.createprimary;
+    const TcreateprimaryFields before = ws.createprimary;
 
     ASSERT_TRUE(GenerateReverseMapping(ws));
     // Both zones were read: their networks have files.

@@ -175,17 +175,17 @@ TEST_F(SecondaryFixture, FindSearchesNamesOnlyAndTextChangesRestart) {
 TEST_F(SecondaryFixture, NewSecondaryIsWrittenLowercasedWithOneMaster) {
     load({"secondary beta.tld 10.0.0.2 beta.dns"});
     ws.main.defaultsecondary = "10.9.9.9";
-    Tcreatenewsec dlg;
+    TcreatenewsecFields dlg;
     dlg.newname = "left over";
     createsecwizClick(ws, dlg);
     EXPECT_TRUE(dlg.visible);
-    EXPECT_EQ(dlg.page, Tcreatenewsec::Page::One);
+    EXPECT_EQ(dlg.page, TcreatenewsecFields::Page::One);
     EXPECT_EQ(dlg.newname, "");
     EXPECT_EQ(dlg.ipone, "10.9.9.9");
 
     dlg.newname = "NewZone.TLD";
     dlg.Button1Click(ws);
-    EXPECT_EQ(dlg.page, Tcreatenewsec::Page::Two);
+    EXPECT_EQ(dlg.page, TcreatenewsecFields::Page::Two);
     EXPECT_EQ(dlg.newname, "newzone.tld");
 
     dlg.ipone = "10.0.0.1";
@@ -221,13 +221,13 @@ TEST_F(SecondaryFixture, NewSecondaryNameChecks) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Tcreatenewsec dlg;
+        TcreatenewsecFields dlg;
         createsecwizClick(ws, dlg);
         dlg.newname = c.name;
         p.transcript.clear();
         dlg.Button1Click(ws);
         EXPECT_EQ(p.transcript, (std::vector<std::string>{c.expected}));
-        EXPECT_EQ(dlg.page, Tcreatenewsec::Page::One);
+        EXPECT_EQ(dlg.page, TcreatenewsecFields::Page::One);
         EXPECT_EQ(dlg.newname, c.name);
     }
     EXPECT_EQ(bootText(), before);
@@ -236,11 +236,11 @@ TEST_F(SecondaryFixture, NewSecondaryNameChecks) {
 TEST_F(SecondaryFixture, NewSecondaryAddressChecksAndCancels) {
     load({});
     const std::string before = bootText();
-    Tcreatenewsec dlg;
+    TcreatenewsecFields dlg;
     createsecwizClick(ws, dlg);
     dlg.newname = "new.tld";
     dlg.Button1Click(ws);
-    ASSERT_EQ(dlg.page, Tcreatenewsec::Page::Two);
+    ASSERT_EQ(dlg.page, TcreatenewsecFields::Page::Two);
 
     struct Case {
         std::string ip, expected;
@@ -263,7 +263,7 @@ TEST_F(SecondaryFixture, NewSecondaryAddressChecksAndCancels) {
     EXPECT_EQ(bootText(), before);
 
     dlg.Button2Click();  // "Cancel" on page Two
-    EXPECT_EQ(dlg.page, Tcreatenewsec::Page::One);
+    EXPECT_EQ(dlg.page, TcreatenewsecFields::Page::One);
     EXPECT_TRUE(dlg.visible);
     dlg.Button3Click();  // "Cancel" on page One
     EXPECT_FALSE(dlg.visible);
@@ -272,7 +272,7 @@ TEST_F(SecondaryFixture, NewSecondaryAddressChecksAndCancels) {
 
 TEST_F(SecondaryFixture, NewSecondaryKeepsTheCatalogueWhenTheBootFileCannotBeWritten) {
     load({});
-    Tcreatenewsec dlg;
+    TcreatenewsecFields dlg;
     createsecwizClick(ws, dlg);
     dlg.newname = "new.tld";
     dlg.Button1Click(ws);
@@ -290,7 +290,7 @@ TEST_F(SecondaryFixture, NewSecondaryKeepsTheCatalogueWhenTheBootFileCannotBeWri
 
 TEST_F(SecondaryFixture, ModifyShowsEachMasterAndSavesWithTrailingBlanks) {
     load({"secondary beta.tld 10.0.0.1    10.0.0.2 beta.tld.DNS", "secondary alpha.tld 10.0.0.9 alpha.dns"});
-    Tcreasecform form;
+    TcreasecformFields form;
     TreeView2DblClick(ws, tree, form, recordNodeOf("beta.tld"));
     ASSERT_TRUE(form.visible);
     EXPECT_EQ(ws.maindata.fileclicksec, "Secondary Record");
@@ -310,7 +310,7 @@ TEST_F(SecondaryFixture, ModifyShowsEachMasterAndSavesWithTrailingBlanks) {
 
 TEST_F(SecondaryFixture, ModifyRenamesTheZoneAndItsFile) {
     load({"secondary beta.tld 10.0.0.1 beta.dns", "secondary alpha.tld 10.0.0.9 alpha.dns"});
-    Tcreasecform form;
+    TcreasecformFields form;
     Edit3Click(ws, tree, form, recordNodeOf("beta.tld"));
     ASSERT_TRUE(form.visible);
     form.name = "gamma.tld";
@@ -346,7 +346,7 @@ TEST_F(SecondaryFixture, ModifyRenamesTheZoneAndItsFile) {
 TEST_F(SecondaryFixture, ModifyMasterListChecks) {
     load({"secondary beta.tld 10.0.0.1 beta.dns"});
     const std::string before = bootText();
-    Tcreasecform form;
+    TcreasecformFields form;
     TreeView2DblClick(ws, tree, form, 1);
     ASSERT_TRUE(form.visible);
 
@@ -401,7 +401,7 @@ TEST_F(SecondaryFixture, ModifyMasterListChecks) {
 
 TEST_F(SecondaryFixture, ModifyNeedsASelectedZoneAndARecordNode) {
     load({"secondary beta.tld 10.0.0.1 beta.dns"});
-    Tcreasecform form;
+    TcreasecformFields form;
     TreeView2DblClick(ws, tree, form, 0);  // the zone node itself
     TreeView2DblClick(ws, tree, form, -1);
     EXPECT_FALSE(form.visible);

@@ -350,7 +350,7 @@ TEST_F(BootOptionsEditor, DeleteRemovesTheSelectedEntryOnly) {
 // exactly as typed, refused ones give the kind's message and add nothing.
 TEST_F(BootOptionsEditor, EntryDialogChecks) {
     struct Case {
-        Tadvancedadd dialog;
+        TadvancedaddFields dialog;
         std::string option;
         bool accepted;
     };
@@ -376,7 +376,7 @@ TEST_F(BootOptionsEditor, EntryDialogChecks) {
         e.forwardersbox = {"old"};
         e.bogusbox = {"old"};
         e.xfrnetbox = {"old"};
-        Tadvancedadd d = c.dialog;
+        TadvancedaddFields d = c.dialog;
         d.option = c.option;
         p.transcript.clear();
         EXPECT_EQ(d.Button1Click(ws, e), c.accepted);
@@ -394,11 +394,11 @@ TEST_F(BootOptionsEditor, EntryDialogChecks) {
 
 TEST_F(BootOptionsEditor, EntryDialogRefusesAnEntryWithoutAnAddress) {
     // Either would write a directive with no address in it.
-    for (const Tadvancedadd& kind : {addforwarderDialog(), addbogusnsDialog(), addxfnetDialog()}) {
+    for (const TadvancedaddFields& kind : {addforwarderDialog(), addbogusnsDialog(), addxfnetDialog()}) {
         for (const std::string option : {"", "&255.0.0.0"}) {
             SCOPED_TRACE(kind.param + " '" + option + "'");
             BootOptions e;
-            Tadvancedadd d = kind;
+            TadvancedaddFields d = kind;
             d.option = option;
             p.transcript.clear();
             EXPECT_FALSE(d.Button1Click(ws, e));
@@ -425,7 +425,7 @@ TEST_F(BootOptionsEditor, EntryDialogCaptionsAndMessages) {
 // read back.
 TEST_F(BootOptionsEditor, AddedForwarderSurvivesTheRoundTrip) {
     load({});
-    Tadvancedadd d = addforwarderDialog();
+    TadvancedaddFields d = addforwarderDialog();
     d.option = "10.0.0.1";
     ASSERT_TRUE(d.Button1Click(ws, ed));
     ASSERT_TRUE(SaveBootOptions(ws, ed));

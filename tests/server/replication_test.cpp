@@ -299,7 +299,7 @@ protected:
 
 TEST_F(Replication, SecondariesFollowCreatedChangedAndDeletedZones) {
     // A zone created with Fast Add.
-    Tfastadd form;
+    TfastaddFields form;
     FormShow(ws, form);
     form.newname = "new.tld";
     ASSERT_TRUE(AddClick(ws, form));
@@ -320,7 +320,7 @@ TEST_F(Replication, SecondariesFollowCreatedChangedAndDeletedZones) {
     ASSERT_GE(zone, 0);
     SelectPrimaryZone(ws, zone);
     ASSERT_TRUE(LoadZone(ws, ws.maindata.primfilename, ws.maindata.primdnsname));
-    Tprimhostadd host;
+    TprimhostaddFields host;
     ws.createprimary.hostaddrindex = "-1";
     FormShow(ws, host);
     host.first = "www";

@@ -35,7 +35,7 @@ protected:
     TempDir dir;
     ScriptedPrompter p;
     Workspace ws{p};
-    Tdeleteserverfrm f;
+    TdeleteserverfrmFields f;
     Lines calls;
 
     void SetUp() override {
@@ -345,7 +345,7 @@ TEST_F(DeleteServerTest, ServerTableRowWithAnotherFileNameKeepsThatFile) {
 TEST_F(DeleteServerTest, ServerMadeByTheWizardOnThisComputersOwnPathsIsDeleted) {
     const fs::path win = dir / "srv/win";
     fs::create_directories(win);
-    Tnewservfrm wiz;
+    TnewservfrmFields wiz;
     ShowNewServerWizard(ws, wiz);
     wiz.name = "gamma";
     wiz.firstzone = "zone.tld";

@@ -45,7 +45,7 @@ TEST(ImportQualify, TheLoadedZoneStaysLoadedAndUnchanged) {
 
     ASSERT_TRUE(LoadZone(ws, "zone.tld.dns", "zone.tld"));
     RefreshZoneViews(ws);
-    const Tcreateprimary before = ws.createprimary;
+    const TcreateprimaryFields before = ws.createprimary;
 
     ASSERT_TRUE(QualifyImportedZones(ws));
     // The zone with an absolute SOA owner was qualified on disk ...

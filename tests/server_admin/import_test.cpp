@@ -101,7 +101,7 @@ protected:
     TempDir dir;
     ScriptedPrompter p;
     Workspace ws{p};
-    Tnewservfrm f;
+    TnewservfrmFields f;
     Lines calls;
 
     void SetUp() override {
@@ -347,7 +347,7 @@ TEST_F(Import, QualifiedZoneLines) {
 }
 
 TEST(ImportNames, QualificationRule) {
-    Ttldform tld;
+    TtldformFields tld;
     RebuildTopList(tld);
     struct Case {
         const char* name;

@@ -228,7 +228,7 @@ protected:
     TempDir dir;
     ScriptedPrompter p;
     Workspace ws{p};
-    Tnewservfrm f;
+    TnewservfrmFields f;
     std::string etc, data, confText, zonesText;
 
     void SetUp() override {

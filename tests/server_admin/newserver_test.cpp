@@ -28,7 +28,7 @@ protected:
     TempDir dir;
     ScriptedPrompter p;
     Workspace ws{p};
-    Tnewservfrm f;
+    TnewservfrmFields f;
     Lines calls;
 
     void SetUp() override {
@@ -230,22 +230,22 @@ TEST_F(NewServer, TypedWindowsDirectoryOnWindowsNT3) {
 TEST_F(NewServer, FinishChecksThePageThreeFieldsInOrder) {
     toPage3("C:\\WINNT");
     struct Case {
-        std::string Tnewservfrm::*field;
+        std::string TnewservfrmFields::*field;
         std::string value;
         std::string message;
     };
     const Case cases[] = {
-        {&Tnewservfrm::emailaddr, "", "E-Mail Input Error"},
-        {&Tnewservfrm::emailaddr, " ", "E-Mail Input Error"},
-        {&Tnewservfrm::serial, "", "Serial Input Error. Re-Enter."},
-        {&Tnewservfrm::refresh, " ", "Refresh Input Error. Re-Enter."},
-        {&Tnewservfrm::retry, "36 00", "Retry Input Error. Re-Enter."},
-        {&Tnewservfrm::expire, "6048?", "Expire Input Error. Re-Enter."},
-        {&Tnewservfrm::minimum, "", "Time To Live Input Error. Re-Enter."},
-        {&Tnewservfrm::emailaddr, "ad min@zone.tld", "E-MAIL Input Error. Re-Enter."},
-        {&Tnewservfrm::emailaddr, "admin@zone/tld", "E-MAIL Input Error. Re-Enter."},
+        {&TnewservfrmFields::emailaddr, "", "E-Mail Input Error"},
+        {&TnewservfrmFields::emailaddr, " ", "E-Mail Input Error"},
+        {&TnewservfrmFields::serial, "", "Serial Input Error. Re-Enter."},
+        {&TnewservfrmFields::refresh, " ", "Refresh Input Error. Re-Enter."},
+        {&TnewservfrmFields::retry, "36 00", "Retry Input Error. Re-Enter."},
+        {&TnewservfrmFields::expire, "6048?", "Expire Input Error. Re-Enter."},
+        {&TnewservfrmFields::minimum, "", "Time To Live Input Error. Re-Enter."},
+        {&TnewservfrmFields::emailaddr, "ad min@zone.tld", "E-MAIL Input Error. Re-Enter."},
+        {&TnewservfrmFields::emailaddr, "admin@zone/tld", "E-MAIL Input Error. Re-Enter."},
     };
-    const Tnewservfrm good = f;
+    const TnewservfrmFields good = f;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message + " for '" + c.value + "'");
         f = good;

@@ -219,8 +219,8 @@ private slots:
         ws->hooks.fillPrimaryTree = [&] { ++fills; };
         SelectServer(*ws);
         QCOMPARE(ws->main.primlines.size(), std::size_t(1));
-        const vardolin::Tdnsmain before = ws->main;
-        const vardolin::Tmaindata beforeData = ws->maindata;
+        const vardolin::TdnsmainFields before = ws->main;
+        const vardolin::TmaindataFields beforeData = ws->maindata;
 
         wizard->setImportHandler(&vardolin::ImportServer);
         QSignalSpy ended(wizard, &ui::Tnewservfrm::importEnded);
@@ -296,7 +296,7 @@ private slots:
 
     void importButtonsRunTheGivenHandler() {
         std::vector<std::pair<bool, std::string>> runs;
-        wizard->setImportHandler([&](Workspace&, vardolin::Tnewservfrm& f, bool copy) {
+        wizard->setImportHandler([&](Workspace&, vardolin::TnewservfrmFields& f, bool copy) {
             runs.emplace_back(copy, f.name + (f.secondary ? " secondary" : ""));
             vardolin::FormClose(*ws, f);
             return true;

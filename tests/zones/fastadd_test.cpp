@@ -29,7 +29,7 @@ const std::string kNeedNameServer =
 // 'zone.tld' and the secondary 'sec.tld', and the Setup page's defaults.
 class FastAdd : public ::testing::Test, protected ZoneServer {
 protected:
-    Tfastadd form;
+    TfastaddFields form;
     Lines nodes;  // zone nodes added to the tree
     int treeFills = 0;
 
@@ -62,7 +62,7 @@ protected:
 TEST_F(FastAdd, WithoutADefaultNameServerTheDialogDoesNotOpen) {
     int shown = 0;
     ws.main.defaultns1 = "";
-    EXPECT_FALSE(fastaddbtnClick(ws, [&](Tfastadd&) { ++shown; }));
+    EXPECT_FALSE(fastaddbtnClick(ws, [&](TfastaddFields&) { ++shown; }));
     EXPECT_EQ(p.transcript, (Lines{kNeedNameServer}));
     EXPECT_EQ(shown, 0);
     EXPECT_EQ(treeFills, 0);
@@ -70,7 +70,7 @@ TEST_F(FastAdd, WithoutADefaultNameServerTheDialogDoesNotOpen) {
 
 TEST_F(FastAdd, TheDialogStartsEmptyAndTheTreeIsRebuiltAfterIt) {
     int shown = 0;
-    EXPECT_TRUE(fastaddbtnClick(ws, [&](Tfastadd& f) {
+    EXPECT_TRUE(fastaddbtnClick(ws, [&](TfastaddFields& f) {
         ++shown;
         EXPECT_TRUE(f.addthem.empty());
         EXPECT_EQ(f.newname, "");
@@ -128,7 +128,7 @@ TEST_F(FastAdd, GoMakesEveryListedZoneCountsThemAndCloses) {
     add("A.tld");
     add("c.tld");
     Lines labels;
-    form.onLabel1 = [&](const Tfastadd& f) { labels.push_back(f.Label1); };
+    form.onLabel1 = [&](const TfastaddFields& f) { labels.push_back(f.Label1); };
     p.button(Button::OK);
 
     ASSERT_TRUE(GOClick(ws, form));

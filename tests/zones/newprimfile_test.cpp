@@ -34,7 +34,7 @@ std::string zoneWithHosts() {
 // server loads it.
 class NewPrimaryZone : public ::testing::Test, protected ZoneServer {
 protected:
-    Tcreatenewprim form;
+    TcreatenewprimFields form;
     Lines wizard;  // zones the wizard was shown for
     int treeFills = 0;
     bool wizardShowing = false;

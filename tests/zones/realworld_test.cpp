@@ -280,7 +280,7 @@ TEST_P(RealWorldZone, AddingAHostKeepsEveryRecordBindReadsOrIsRefusedWithTheFile
     RefreshZoneViews(s.ws);
     const size_t shownAtLoad = s.p.transcript.size();
 
-    Tprimhostadd host;
+    TprimhostaddFields host;
     s.ws.createprimary.hostaddrindex = "-1";
     FormShow(s.ws, host);
     host.first = std::string(kNewHost) + "." + zone + ".";

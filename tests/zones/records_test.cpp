@@ -118,7 +118,7 @@ TEST_F(Records, NewNameServerIsQualifiedSavedAndAddedToTheTree) {
     load();
     ws.createprimary.hostaddrs.push_back("ns2.zone.tld.     IN     A     10.0.0.3 ");  // its address is known
     ws.createprimary.hostaddrsdisplay.push_back("ns2.zone.tld.     10.0.0.3");
-    Tprimnameadd ns;
+    TprimnameaddFields ns;
     ws.createprimary.nameserverindex = "-1";
     FormShow(ws, ns);
     EXPECT_TRUE(ns.visible);
@@ -170,7 +170,7 @@ TEST_F(Records, NameServerRefusalsChangeNothing) {
         p.transcript.clear();
         tree.clear();
         for (const auto& a : c.answers) p.questionAnswer(a);
-        Tprimnameadd ns;
+        TprimnameaddFields ns;
         ws.createprimary.nameserverindex = "-1";
         FormShow(ws, ns);
         ns.second = c.typed;
@@ -190,7 +190,7 @@ TEST_F(Records, NameServerRefusalsChangeNothing) {
 // nothing chosen it says so and the typed name is kept.
 TEST_F(Records, NameServerHostPicker) {
     load();
-    Tprimnameadd ns;
+    TprimnameaddFields ns;
     ws.createprimary.nameserverindex = "-1";
     FormShow(ws, ns);
     ns.second = "ns9";
@@ -225,7 +225,7 @@ TEST_F(Records, NameServerHostPicker) {
 // A zone whose SOA owner is "@": no name checks, no questions, owner "@".
 TEST_F(Records, AtOwnerZoneSkipsTheNameChecks) {
     load(zoneFile("@"));
-    Tprimnameadd ns;
+    TprimnameaddFields ns;
     ws.createprimary.nameserverindex = "-1";
     FormShow(ws, ns);
     ns.second = "ns1.zone.tld.";  // even a duplicate
@@ -235,7 +235,7 @@ TEST_F(Records, AtOwnerZoneSkipsTheNameChecks) {
     EXPECT_TRUE(p.transcript.empty());
     EXPECT_EQ(ws.createprimary.nameservers.back(), "@     IN     NS     backup.other.tld.");
 
-    Tprimmailadd mx;
+    TprimmailaddFields mx;
     ws.createprimary.mailserverindex = "-1";
     FormShow(ws, mx);
     mx.second = "mx2";
@@ -250,7 +250,7 @@ TEST_F(Records, AtOwnerZoneSkipsTheNameChecks) {
 TEST_F(Records, MailServerPriorities) {
     load();
     ws.createprimary.hostaddrs.push_back("mx2.zone.tld.     IN     A     10.0.0.4 ");
-    Tprimmailadd mx;
+    TprimmailaddFields mx;
     ws.createprimary.mailserverindex = "-1";
     FormShow(ws, mx);
     mx.second = "mx2";
@@ -300,7 +300,7 @@ TEST_F(Records, MailServerPreferenceMustBeANumberTheServerReads) {
         for (const std::string value : {"abc", "65536", "1e3", "-1", "1 0", "999999"}) {
             SCOPED_TRACE(owner + " " + value);
             p.transcript.clear();
-            Tprimmailadd mx;
+            TprimmailaddFields mx;
             ws.createprimary.mailserverindex = "-1";
             FormShow(ws, mx);
             mx.second = "mail2.zone.tld.";
@@ -309,7 +309,7 @@ TEST_F(Records, MailServerPreferenceMustBeANumberTheServerReads) {
             EXPECT_EQ(p.transcript, Lines{attention("You have illegal characters in value field (MX).")});
         }
     }
-    Tprimmailadd mx;
+    TprimmailaddFields mx;
     FormShow(ws, mx);
     EXPECT_FALSE(saveitClick(ws, mx));
     mx.second = "m";
@@ -336,7 +336,7 @@ TEST_F(Records, MailServerPreferenceMustBeANumberTheServerReads) {
 
 TEST_F(Records, NewHostDropsTheFinalDotOfItsAddress) {
     load();
-    Tprimhostadd host;
+    TprimhostaddFields host;
     ws.createprimary.hostaddrindex = "-1";
     FormShow(ws, host);
     host.first = "Host1";
@@ -372,7 +372,7 @@ TEST_F(Records, HostAddressMustBeAWholeDottedQuad) {
              {"10.0.1", "a.b.c.d", "1.2.345.6789", "256.1.1.1", "010.0.0.1", "1.2.3.4..", "1..3.4", "1.2.3.4.5"}) {
             SCOPED_TRACE(owner + " " + address);
             p.transcript.clear();
-            Tprimhostadd host;
+            TprimhostaddFields host;
             ws.createprimary.hostaddrindex = "-1";
             FormShow(ws, host);
             host.first = "host1";
@@ -425,7 +425,7 @@ TEST_F(Records, HostRefusalsInOrder) {
         SCOPED_TRACE(c.first + " / " + c.second);
         p.transcript.clear();
         for (const auto& a : c.answers) p.questionAnswer(a);
-        Tprimhostadd host;
+        TprimhostaddFields host;
         ws.createprimary.hostaddrindex = "-1";
         FormShow(ws, host);
         host.first = c.first;
@@ -443,7 +443,7 @@ TEST_F(Records, HostDeleteDropsItFromTheReverseExclusions) {
     ws.maindata.reverseignore = {"mail.zone.tld.", "other.zone.tld.", "mail.zone.tld."};
 
     // From the tree: delebox asks for the node to go.
-    Tprimhostadd host;
+    TprimhostaddFields host;
     host.delebox = "YES";
     ASSERT_TRUE(OpenHost(ws, host, 1, true));
     EXPECT_EQ(ws.maindata.reverseignore, Lines{"other.zone.tld."});
@@ -473,9 +473,9 @@ TEST_F(Records, HostDeleteDropsItFromTheReverseExclusions) {
 
 TEST_F(Records, DeleteNameServerMailServerAndAlias) {
     load();
-    Tprimnameadd ns;
-    Tprimmailadd mx;
-    Tprimaliasaddform alias;
+    TprimnameaddFields ns;
+    TprimmailaddFields mx;
+    TprimaliasaddformFields alias;
     ASSERT_TRUE(OpenNameServer(ws, ns, 0, true));
     ASSERT_TRUE(OpenMailServer(ws, mx, 0, true));
     ASSERT_TRUE(OpenAlias(ws, alias, 0, true));
@@ -494,7 +494,7 @@ TEST_F(Records, DeleteNameServerMailServerAndAlias) {
 
 TEST_F(Records, AliasToAHostOfTheZone) {
     load();
-    Tprimaliasaddform alias;
+    TprimaliasaddformFields alias;
     ws.createprimary.aliasesindex = "-1";
     FormShow(ws, alias);
     alias.first = "ftp";
@@ -509,7 +509,7 @@ TEST_F(Records, AliasToAHostOfTheZone) {
 
 TEST_F(Records, AliasTargetWithoutAddressAsksAndOffersThePicker) {
     load();
-    Tprimaliasaddform alias;
+    TprimaliasaddformFields alias;
     ws.createprimary.aliasesindex = "-1";
     FormShow(ws, alias);
     alias.first = "ftp.zone.tld.";
@@ -572,7 +572,7 @@ TEST_F(Records, AliasRefusals) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.first + " -> " + c.second);
         p.transcript.clear();
-        Tprimaliasaddform alias;
+        TprimaliasaddformFields alias;
         ws.createprimary.aliasesindex = "-1";
         FormShow(ws, alias);
         alias.first = c.first;
@@ -584,7 +584,7 @@ TEST_F(Records, AliasRefusals) {
 
     // Editing the alias itself under its own name is no duplicate.
     p.transcript.clear();
-    Tprimaliasaddform alias;
+    TprimaliasaddformFields alias;
     ASSERT_TRUE(OpenAlias(ws, alias, 0, false));
     EXPECT_EQ(alias.first, "www.zone.tld.");
     EXPECT_EQ(alias.second, "ns1.zone.tld.");
@@ -597,7 +597,7 @@ TEST_F(Records, AliasRefusals) {
 // Conflicts that would stop the zone from loading are refused in "@" zones too.
 TEST_F(Records, AtOwnerZoneStillRefusesAliasConflicts) {
     load(zoneFile("@"));
-    Tprimaliasaddform alias;
+    TprimaliasaddformFields alias;
     ws.createprimary.aliasesindex = "-1";
     FormShow(ws, alias);
     alias.first = "mail";
@@ -605,7 +605,7 @@ TEST_F(Records, AtOwnerZoneStillRefusesAliasConflicts) {
     EXPECT_FALSE(saveitClick(ws, alias));
     EXPECT_EQ(p.transcript, Lines{reEnter("You already have used this alias name as a host address.")});
 
-    Tprimhostadd host;
+    TprimhostaddFields host;
     ws.createprimary.hostaddrindex = "-1";
     FormShow(ws, host);
     host.first = "www";
@@ -639,7 +639,7 @@ TEST_F(Records, PickersListTheHostOwners) {
     Thostforalias forAlias;
     FormShow(ws, forAlias);
     EXPECT_EQ(forAlias.Label1, "Select the host address you would like to use:");
-    Tprimaliasaddform alias;
+    TprimaliasaddformFields alias;
     forAlias.ItemIndex = 0;
     selectnsClick(ws, forAlias, alias);
     EXPECT_EQ(alias.second, "ns1.zone.tld. ");
@@ -664,7 +664,7 @@ TEST_F(Records, ZoneBuiltThroughTheEditorsLoadsInANameServer) {
             if (!at) p.questionAnswer("OK");
         };
 
-        Tprimhostadd host;
+        TprimhostaddFields host;
         for (const auto& [name, address] : {std::pair{"ns1", "10.0.0.1"}, {"mail", "10.0.0.2."}, {"Web", "10.0.0.3"}}) {
             ws.createprimary.hostaddrindex = "-1";
             FormShow(ws, host);
@@ -673,7 +673,7 @@ TEST_F(Records, ZoneBuiltThroughTheEditorsLoadsInANameServer) {
             ok();
             ASSERT_TRUE(saveitClick(ws, host));
         }
-        Tprimnameadd ns;
+        TprimnameaddFields ns;
         ws.createprimary.nameserverindex = "-1";
         FormShow(ws, ns);
         ns.second = "ns1";
@@ -682,7 +682,7 @@ TEST_F(Records, ZoneBuiltThroughTheEditorsLoadsInANameServer) {
         ns.second = "ns.other.tld.";  // outside the zone: no address needed
         ASSERT_TRUE(saveitClick(ws, ns));
 
-        Tprimmailadd mx;
+        TprimmailaddFields mx;
         ws.createprimary.mailserverindex = "-1";
         FormShow(ws, mx);
         mx.second = "mail";
@@ -690,7 +690,7 @@ TEST_F(Records, ZoneBuiltThroughTheEditorsLoadsInANameServer) {
         ok();
         ASSERT_TRUE(saveitClick(ws, mx));
 
-        Tprimaliasaddform alias;
+        TprimaliasaddformFields alias;
         ws.createprimary.aliasesindex = "-1";
         FormShow(ws, alias);
         alias.first = "www";
@@ -732,7 +732,7 @@ TEST_F(Records, ZoneBuiltThroughTheEditorsLoadsInANameServer) {
 TEST_F(Records, FailedSaveChangesNothing) {
     load();
     fs::remove(dir / "c/dns/zone.tld.DNS");
-    Tprimhostadd host;
+    TprimhostaddFields host;
     ws.createprimary.hostaddrindex = "-1";
     FormShow(ws, host);
     host.first = "ftp.zone.tld.";
@@ -744,7 +744,7 @@ TEST_F(Records, FailedSaveChangesNothing) {
     EXPECT_TRUE(host.visible);
     EXPECT_EQ(host.first, "ftp.zone.tld.");
 
-    Tprimhostadd del;
+    TprimhostaddFields del;
     ws.maindata.reverseignore = {"mail.zone.tld."};
     del.delebox = "YES";
     EXPECT_FALSE(OpenHost(ws, del, 1, true));
@@ -758,7 +758,7 @@ TEST_F(Records, FailedSaveChangesNothing) {
 
 TEST_F(Records, ShowClearsANewRecordAndCancelDropsTheStagedOne) {
     load();
-    Tprimaliasaddform alias;
+    TprimaliasaddformFields alias;
     ASSERT_TRUE(OpenAlias(ws, alias, 0, false));
     EXPECT_EQ(alias.stagedLine, "www.zone.tld.     IN     CNAME     ns1.zone.tld. ");
     cancelbtnClick(ws, alias);

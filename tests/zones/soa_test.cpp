@@ -59,7 +59,7 @@ protected:
         ASSERT_TRUE(LoadZone(ws, "zone.tld.dns", "zone.tld"));
         RefreshZoneViews(ws);
     }
-    const Tcreateprimary& z() const { return ws.createprimary; }
+    const TcreateprimaryFields& z() const { return ws.createprimary; }
 
     void person(const std::string& first, const std::string& second, const std::string& third) {
         ws.primperson.first = first;

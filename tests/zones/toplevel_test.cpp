@@ -51,7 +51,7 @@ protected:
     }
     // The invariant: toplist is bglist and mylist together, sorted.
     void expectInvariant() const {
-        Ttldform expected;
+        TtldformFields expected;
         expected.bglist = ws.tldform.bglist;
         expected.mylist = ws.tldform.mylist;
         RebuildTopList(expected);

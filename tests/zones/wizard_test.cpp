@@ -49,8 +49,8 @@ const std::string kZoneFile = "c/dns/newzone.tld.DNS";
 // Wizard" for 'newzone.tld', which shows the wizard through the program's hook.
 class Wizard : public ::testing::Test, protected ZoneServer {
 protected:
-    Tprimarywiz wiz;
-    Tcreatenewprim create;
+    TprimarywizFields wiz;
+    TcreatenewprimFields create;
     int treeFills = 0;
     std::string initialFile;
 
@@ -158,19 +158,19 @@ TEST_F(Wizard, ShowKeepsSetTimerDefaults) {
 
 TEST_F(Wizard, ZoneInformationRefusalsLeaveThePageAsTyped) {
     struct Case {
-        std::string Tprimarywiz::*field;
+        std::string TprimarywizFields::*field;
         std::string value;
         std::string expected;
     };
     const std::string all = attention("You must enter all values before proceeding.");
     const std::vector<Case> cases = {
-        {&Tprimarywiz::serial, " ", all},
-        {&Tprimarywiz::minimum, "", all},
-        {&Tprimarywiz::serial, "1#", "message|Error.|Serial Input Error. Re-Enter."},
-        {&Tprimarywiz::refresh, "10 80", "message|Error.|Refresh Input Error. Re-Enter."},
-        {&Tprimarywiz::retry, "36x0", "message|Error.|Retry Input Error. Re-Enter."},
-        {&Tprimarywiz::expire, "-5", "message|Error.|Expire Input Error. Re-Enter."},
-        {&Tprimarywiz::minimum, "99999999999", "message|Error.|Time To Live Input Error. Re-Enter."},
+        {&TprimarywizFields::serial, " ", all},
+        {&TprimarywizFields::minimum, "", all},
+        {&TprimarywizFields::serial, "1#", "message|Error.|Serial Input Error. Re-Enter."},
+        {&TprimarywizFields::refresh, "10 80", "message|Error.|Refresh Input Error. Re-Enter."},
+        {&TprimarywizFields::retry, "36x0", "message|Error.|Retry Input Error. Re-Enter."},
+        {&TprimarywizFields::expire, "-5", "message|Error.|Expire Input Error. Re-Enter."},
+        {&TprimarywizFields::minimum, "99999999999", "message|Error.|Time To Live Input Error. Re-Enter."},
     };
     start();
     for (const Case& c : cases) {

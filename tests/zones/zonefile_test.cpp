@@ -98,7 +98,7 @@ protected:
         writeZone(crlf(lines));
         return LoadZone(ws, "zone.tld.dns", "zone.tld");
     }
-    const Tcreateprimary& z() const { return ws.createprimary; }
+    const TcreateprimaryFields& z() const { return ws.createprimary; }
 };
 
 TEST_F(ZoneFileTest, SavedLayoutLoadsIntoItsListsAndSavesBackWithTheNextSerial) {

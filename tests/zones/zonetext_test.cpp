@@ -28,8 +28,8 @@ struct Heard {
 };
 
 // A zone in the layout the writer gives it.
-Tcreateprimary sampleZone() {
-    Tcreateprimary z;
+TcreateprimaryFields sampleZone() {
+    TcreateprimaryFields z;
     z.dnsname = "zone.tld";
     z.sourceofauth = {"zone.tld.", "ns1.zone.tld.", "hostmaster.zone.tld.", "7", "10800", "3600", "604800", "86400"};
     z.nameservers = {"zone.tld.     IN     NS     ns1.zone.tld."};
@@ -43,10 +43,10 @@ Tcreateprimary sampleZone() {
 }
 
 TEST(ZoneText, WrittenTextReadsBackToTheSameValueAndTheSameText) {
-    const Tcreateprimary z = sampleZone();
+    const TcreateprimaryFields z = sampleZone();
     const std::string text = ZoneText(z, "zone.tld");
     Heard h;
-    Tcreateprimary back;
+    TcreateprimaryFields back;
     ASSERT_TRUE(ReadZoneText(text, "zone.tld.DNS", "zone.tld", h.sink(), back));
     EXPECT_EQ(h.said, Lines{});
     EXPECT_EQ(back.dnsname, "zone.tld");
@@ -62,7 +62,7 @@ TEST(ZoneText, WrittenTextReadsBackToTheSameValueAndTheSameText) {
 }
 
 TEST(ZoneText, ReadingFillsTheZoneAndLeavesTheRestOfTheValue) {
-    Tcreateprimary z = sampleZone();
+    TcreateprimaryFields z = sampleZone();
     z.hostall = "YES";
     z.reversesoa = {"kept"};
     z.hostaddrsdisplay = {"shown"};
@@ -110,12 +110,12 @@ TEST(ZoneText, MessagesGoToTheSink) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Heard h;
-        Tcreateprimary z;
+        TcreateprimaryFields z;
         EXPECT_EQ(ReadZoneText(c.text, "f.DNS", "zone.tld", h.sink(), z), c.complete);
         EXPECT_EQ(h.said, c.said);
     }
     // A sink without receivers drops the messages.
-    Tcreateprimary z;
+    TcreateprimaryFields z;
     EXPECT_FALSE(ReadZoneText("@ IN SOA x\r\n", "f.DNS", "zone.tld", ZoneSink{}, z));
 }
 
@@ -134,7 +134,7 @@ TEST(ZoneText, TheSoaIsFoundWhereverItsFieldsStand) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Heard h;
-        Tcreateprimary z;
+        TcreateprimaryFields z;
         ASSERT_TRUE(ReadZoneText(c.text, "f.DNS", "zone.tld", h.sink(), z));
         EXPECT_EQ(h.said, Lines{});
         EXPECT_EQ(z.sourceofauth, (Lines{"@", "ns1.zone.tld.", "h.zone.tld.", "1", "2", "3", "4", "5"}));
@@ -163,12 +163,12 @@ TEST(ZoneText, AParenthesisNeverClosedBlocksTheSave) {
     const std::string text = written + "late  IN  TXT  ( \"never closed\"\r\n";
     const std::string lineNo = std::to_string(std::count(written.begin(), written.end(), '\n') + 1);
     Heard h;
-    Tcreateprimary back;
+    TcreateprimaryFields back;
     ASSERT_TRUE(ReadZoneText(text, "zone.tld.DNS", "zone.tld", h.sink(), back));
     EXPECT_EQ(back.hostaddrs, sampleZone().hostaddrs);
     EXPECT_EQ(back.saveblock, "Line " + lineNo + " of zone.tld.DNS opens a parenthesis that is never closed.");
 
-    Tcreateprimary closed;
+    TcreateprimaryFields closed;
     ASSERT_TRUE(ReadZoneText(text + ")\r\n", "zone.tld.DNS", "zone.tld", h.sink(), closed));
     EXPECT_EQ(closed.saveblock, "");
 }

@@ -25,7 +25,7 @@ QPushButton* makeButton(const char* name, const char* caption, QWidget* parent) 
 
 }  // namespace
 
-Tfastadd::Tfastadd(Workspace& ws, vardolin::Tfastadd& form, QWidget* parent)
+Tfastadd::Tfastadd(Workspace& ws, vardolin::TfastaddFields& form, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint),
       ws_(ws),
@@ -78,7 +78,7 @@ Tfastadd::Tfastadd(Workspace& ws, vardolin::Tfastadd& form, QWidget* parent)
 
     // The running number appears at once: the logic lets window events run
     // right after it changes the label.
-    form_.onLabel1 = [this](const vardolin::Tfastadd&) { runOnWindowThread([this] { showLabel(); }); };
+    form_.onLabel1 = [this](const vardolin::TfastaddFields&) { runOnWindowThread([this] { showLabel(); }); };
     showState();
 }
 
@@ -137,7 +137,7 @@ void Tfastadd::reject() {
 }
 
 bool fastaddbtnClick(Workspace& ws, QWidget* parent) {
-    return vardolin::fastaddbtnClick(ws, [&](vardolin::Tfastadd& form) {
+    return vardolin::fastaddbtnClick(ws, [&](vardolin::TfastaddFields& form) {
         Tfastadd dialog(ws, form, parent);
         dialog.adjustSize();
         centerOnScreen(&dialog);

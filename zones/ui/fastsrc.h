@@ -17,10 +17,10 @@ namespace vardolin::ui {
 class Tfastadd : public QDialog {
     Q_OBJECT
 public:
-    Tfastadd(Workspace& ws, vardolin::Tfastadd& form, QWidget* parent = nullptr);
+    Tfastadd(Workspace& ws, vardolin::TfastaddFields& form, QWidget* parent = nullptr);
     ~Tfastadd() override;
 
-    vardolin::Tfastadd& form() { return form_; }
+    vardolin::TfastaddFields& form() { return form_; }
     bool running() const { return running_; }
 
     QLabel* Label1;        // "Adding Server " (+ the running number during GO)
@@ -42,7 +42,7 @@ private:
     void showLabel();
 
     Workspace& ws_;
-    vardolin::Tfastadd& form_;
+    vardolin::TfastaddFields& form_;
     bool running_ = false;
 };
 

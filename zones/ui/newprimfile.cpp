@@ -15,7 +15,7 @@ namespace vardolin::ui {
 
 // ---------------------------------------------------------------- the dialog
 
-Tcreatenewprim::Tcreatenewprim(Workspace& ws, vardolin::Tcreatenewprim& state, QWidget* parent)
+Tcreatenewprim::Tcreatenewprim(Workspace& ws, vardolin::TcreatenewprimFields& state, QWidget* parent)
     // Above the main window, not above every window: the refusals must come
     // out on top of it.
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |

@@ -36,9 +36,9 @@ public:
         "Enter in the name of the zone you wish this server to control as a Primary DNS Server. For example:  "
         "mycompany.com";
 
-    Tcreatenewprim(Workspace& ws, vardolin::Tcreatenewprim& state, QWidget* parent = nullptr);
+    Tcreatenewprim(Workspace& ws, vardolin::TcreatenewprimFields& state, QWidget* parent = nullptr);
 
-    vardolin::Tcreatenewprim& state() { return state_; }
+    vardolin::TcreatenewprimFields& state() { return state_; }
 
     QLabel* Label1;  // the prompt
     QLabel* Label2;  // the example
@@ -65,7 +65,7 @@ protected:
 
 private:
     Workspace& ws_;
-    vardolin::Tcreatenewprim& state_;
+    vardolin::TcreatenewprimFields& state_;
 };
 
 class PrimaryZoneCommands : public QObject {
@@ -77,8 +77,8 @@ public:
     Workspace& workspace() { return ws_; }
 
     // The logic's state of the two lifecycle windows.
-    vardolin::Tcreatenewprim createState;
-    vardolin::Tprimarywiz wizState;
+    vardolin::TcreatenewprimFields createState;
+    vardolin::TprimarywizFields wizState;
 
     // Windows, made at start and reused (children of the main window).
     Tcreatenewprim* createnewprim;

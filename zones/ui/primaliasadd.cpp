@@ -6,7 +6,7 @@
 
 namespace vardolin::ui {
 
-Tprimaliasaddform::Tprimaliasaddform(Workspace& ws, vardolin::Tprimaliasaddform& form, QWidget* parent)
+Tprimaliasaddform::Tprimaliasaddform(Workspace& ws, vardolin::TprimaliasaddformFields& form, QWidget* parent)
     : RecordEditorWindow(ws, form, "primaliasaddform", "Alias Records", "Add/Modify Alias", parent) {
     first = addField("first", "Alias",
                      "Enter the name of the ailias here.  For example, if you want WWW to actually point to "

@@ -5,10 +5,10 @@
 
 namespace vardolin::ui {
 
-class Tprimaliasaddform : public RecordEditorWindow<vardolin::Tprimaliasaddform> {
+class Tprimaliasaddform : public RecordEditorWindow<vardolin::TprimaliasaddformFields> {
     Q_OBJECT
 public:
-    Tprimaliasaddform(Workspace& ws, vardolin::Tprimaliasaddform& form, QWidget* parent = nullptr);
+    Tprimaliasaddform(Workspace& ws, vardolin::TprimaliasaddformFields& form, QWidget* parent = nullptr);
 
     QLineEdit* first;   // "Alias"
     QLineEdit* second;  // "Name to point Alias to:"

@@ -6,7 +6,7 @@
 
 namespace vardolin::ui {
 
-Tprimhostadd::Tprimhostadd(Workspace& ws, vardolin::Tprimhostadd& form, QWidget* parent)
+Tprimhostadd::Tprimhostadd(Workspace& ws, vardolin::TprimhostaddFields& form, QWidget* parent)
     : RecordEditorWindow(ws, form, "primhostadd", "Hosts", "Add/Modify Hosts", parent) {
     first = addField("first", "Host Name", "Enter the host name you wish to add.");
     second = addField("second", "IP Address assigned to Host Name:",

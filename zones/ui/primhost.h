@@ -5,10 +5,10 @@
 
 namespace vardolin::ui {
 
-class Tprimhostadd : public RecordEditorWindow<vardolin::Tprimhostadd> {
+class Tprimhostadd : public RecordEditorWindow<vardolin::TprimhostaddFields> {
     Q_OBJECT
 public:
-    Tprimhostadd(Workspace& ws, vardolin::Tprimhostadd& form, QWidget* parent = nullptr);
+    Tprimhostadd(Workspace& ws, vardolin::TprimhostaddFields& form, QWidget* parent = nullptr);
 
     QLineEdit* first;   // "Host Name"
     QLineEdit* second;  // "IP Address assigned to Host Name:"

@@ -6,7 +6,7 @@
 
 namespace vardolin::ui {
 
-Tprimmailadd::Tprimmailadd(Workspace& ws, vardolin::Tprimmailadd& form, QWidget* parent)
+Tprimmailadd::Tprimmailadd(Workspace& ws, vardolin::TprimmailaddFields& form, QWidget* parent)
     : RecordEditorWindow(ws, form, "primmailadd", "Mail Servers", "Add/Modify Mail Server", parent) {
     second = addField("second", "Name", "Enter the name of the mail server.");
     value = addField("value", "Priority Level (between 0 and 65535)",

@@ -5,10 +5,10 @@
 
 namespace vardolin::ui {
 
-class Tprimmailadd : public RecordEditorWindow<vardolin::Tprimmailadd> {
+class Tprimmailadd : public RecordEditorWindow<vardolin::TprimmailaddFields> {
     Q_OBJECT
 public:
-    Tprimmailadd(Workspace& ws, vardolin::Tprimmailadd& form, QWidget* parent = nullptr);
+    Tprimmailadd(Workspace& ws, vardolin::TprimmailaddFields& form, QWidget* parent = nullptr);
 
     QLineEdit* second;  // "Name"
     QLineEdit* value;   // "Priority Level (between 0 and 65535)"

@@ -6,7 +6,7 @@
 
 namespace vardolin::ui {
 
-Tprimnameadd::Tprimnameadd(Workspace& ws, vardolin::Tprimnameadd& form, QWidget* parent)
+Tprimnameadd::Tprimnameadd(Workspace& ws, vardolin::TprimnameaddFields& form, QWidget* parent)
     : RecordEditorWindow(ws, form, "primnameadd", "Name Servers", "Name Servers", parent) {
     second = addField("second", "Enter a Server Name:", {});
     finishButtons();

@@ -5,10 +5,10 @@
 
 namespace vardolin::ui {
 
-class Tprimnameadd : public RecordEditorWindow<vardolin::Tprimnameadd> {
+class Tprimnameadd : public RecordEditorWindow<vardolin::TprimnameaddFields> {
     Q_OBJECT
 public:
-    Tprimnameadd(Workspace& ws, vardolin::Tprimnameadd& form, QWidget* parent = nullptr);
+    Tprimnameadd(Workspace& ws, vardolin::TprimnameaddFields& form, QWidget* parent = nullptr);
 
     QLineEdit* second;  // "Enter a Server Name:"
 

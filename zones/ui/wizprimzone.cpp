@@ -82,29 +82,29 @@ void addButtonRow(QVBoxLayout* page, std::initializer_list<QPushButton*> buttons
 constexpr int kPageHelpTopic[] = {1080, 1081, 1082, 1083, 1084};
 
 // The fields of the logic's wizard, in the order of the window's edits.
-using Field = std::string vardolin::Tprimarywiz::*;
-constexpr Field kHostNames[] = {&vardolin::Tprimarywiz::name1, &vardolin::Tprimarywiz::name2,
-                                &vardolin::Tprimarywiz::name3, &vardolin::Tprimarywiz::name4,
-                                &vardolin::Tprimarywiz::name5};
-constexpr Field kHostIps[] = {&vardolin::Tprimarywiz::ipone, &vardolin::Tprimarywiz::iptwo,
-                              &vardolin::Tprimarywiz::ipthree, &vardolin::Tprimarywiz::ipfour,
-                              &vardolin::Tprimarywiz::ipfive};
-constexpr Field kNameServers[] = {&vardolin::Tprimarywiz::nameserver1, &vardolin::Tprimarywiz::nameserver2,
-                                  &vardolin::Tprimarywiz::nameserver3, &vardolin::Tprimarywiz::nameserver4,
-                                  &vardolin::Tprimarywiz::nameserver5};
-constexpr Field kAliasNames[] = {&vardolin::Tprimarywiz::alias1, &vardolin::Tprimarywiz::alias2,
-                                 &vardolin::Tprimarywiz::alias3, &vardolin::Tprimarywiz::alias4,
-                                 &vardolin::Tprimarywiz::alias5};
-constexpr Field kAliasTargets[] = {&vardolin::Tprimarywiz::actual1, &vardolin::Tprimarywiz::actual2,
-                                   &vardolin::Tprimarywiz::actual3, &vardolin::Tprimarywiz::actual4,
-                                   &vardolin::Tprimarywiz::actual5};
-constexpr Field kMailServers[] = {&vardolin::Tprimarywiz::mailserver1, &vardolin::Tprimarywiz::mailserver2,
-                                  &vardolin::Tprimarywiz::mailserver3, &vardolin::Tprimarywiz::mailserver4,
-                                  &vardolin::Tprimarywiz::mailserver5};
+using Field = std::string TprimarywizFields::*;
+constexpr Field kHostNames[] = {&vardolin::TprimarywizFields::name1, &vardolin::TprimarywizFields::name2,
+                                &vardolin::TprimarywizFields::name3, &vardolin::TprimarywizFields::name4,
+                                &vardolin::TprimarywizFields::name5};
+constexpr Field kHostIps[] = {&vardolin::TprimarywizFields::ipone, &vardolin::TprimarywizFields::iptwo,
+                              &vardolin::TprimarywizFields::ipthree, &vardolin::TprimarywizFields::ipfour,
+                              &vardolin::TprimarywizFields::ipfive};
+constexpr Field kNameServers[] = {&vardolin::TprimarywizFields::nameserver1, &vardolin::TprimarywizFields::nameserver2,
+                                  &vardolin::TprimarywizFields::nameserver3, &vardolin::TprimarywizFields::nameserver4,
+                                  &vardolin::TprimarywizFields::nameserver5};
+constexpr Field kAliasNames[] = {&vardolin::TprimarywizFields::alias1, &vardolin::TprimarywizFields::alias2,
+                                 &vardolin::TprimarywizFields::alias3, &vardolin::TprimarywizFields::alias4,
+                                 &vardolin::TprimarywizFields::alias5};
+constexpr Field kAliasTargets[] = {&vardolin::TprimarywizFields::actual1, &vardolin::TprimarywizFields::actual2,
+                                   &vardolin::TprimarywizFields::actual3, &vardolin::TprimarywizFields::actual4,
+                                   &vardolin::TprimarywizFields::actual5};
+constexpr Field kMailServers[] = {&vardolin::TprimarywizFields::mailserver1, &vardolin::TprimarywizFields::mailserver2,
+                                  &vardolin::TprimarywizFields::mailserver3, &vardolin::TprimarywizFields::mailserver4,
+                                  &vardolin::TprimarywizFields::mailserver5};
 
 }  // namespace
 
-Tprimarywiz::Tprimarywiz(Workspace& ws, vardolin::Tprimarywiz& wiz, Tcreatenewprim& create, QWidget* mainWindow)
+Tprimarywiz::Tprimarywiz(Workspace& ws, vardolin::TprimarywizFields& wiz, Tcreatenewprim& create, QWidget* mainWindow)
     // Modal to the main window, which takes no input while the wizard is
     // shown; above it, though not above every window, so that the questions
     // and the host picker of the checks come out on top of it.

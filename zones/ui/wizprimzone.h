@@ -29,9 +29,9 @@ class Tprimarywiz : public QDialog {
     Q_OBJECT
 public:
     // `create` is the new-zone dialog that "Back" on the first page opens again.
-    Tprimarywiz(Workspace& ws, vardolin::Tprimarywiz& wiz, Tcreatenewprim& create, QWidget* mainWindow);
+    Tprimarywiz(Workspace& ws, vardolin::TprimarywizFields& wiz, Tcreatenewprim& create, QWidget* mainWindow);
 
-    vardolin::Tprimarywiz& state() { return wiz_; }
+    vardolin::TprimarywizFields& state() { return wiz_; }
 
     // The program's showPrimaryWizard hook: the zone's name into the hidden
     // field, the logic's FormShow, the window on its first page.
@@ -91,7 +91,7 @@ private:
     void after();
 
     Workspace& ws_;
-    vardolin::Tprimarywiz& wiz_;
+    vardolin::TprimarywizFields& wiz_;
     Tcreatenewprim& create_;
 };
 
