@@ -209,11 +209,14 @@ TEST(AtomicWrite, SavesKilledAtRandomMomentsLeaveTheOldOrTheNewFileWhole) {
     const unsigned seed = std::random_device{}();
     SCOPED_TRACE("random seed " + std::to_string(seed) + ", a save takes " + std::to_string(saveMicros) + " us");
     std::mt19937 rng(seed);
-    std::uniform_int_distribution<long long> delay(0, saveMicros * 6 / 5);
+    long long upper = saveMicros * 6 / 5;
     int leftovers = 0, completed = 0;
-    for (unsigned generation = 2; generation < 32; ++generation) {
+    // Thirty rounds as a rule; on a loaded machine a save's length varies so
+    // much that the kills may all miss its middle, so rounds go on (up to a
+    // bound) until one has left a temporary file behind.
+    for (unsigned generation = 2; generation < 32 || (leftovers == 0 && generation < 400); ++generation) {
         pid_t pid = startHelper({"zone", zone.string(), std::to_string(generation)});
-        std::this_thread::sleep_for(microseconds(delay(rng)));
+        std::this_thread::sleep_for(microseconds(std::uniform_int_distribution<long long>(0, upper)(rng)));
         ::kill(pid, SIGKILL);
         const int status = waitForExit(pid);
 
@@ -233,6 +236,9 @@ TEST(AtomicWrite, SavesKilledAtRandomMomentsLeaveTheOldOrTheNewFileWhole) {
         const int temps = temporaryFilesIn(dir.path());
         EXPECT_LE(temps, 1) << "generation " << generation;
         leftovers += temps;
+        // Past the first thirty rounds, aim the kills: shorter when the save
+        // got through, longer when it had not begun.
+        if (generation >= 32 && temps == 0) upper = *now == fresh ? std::max(1LL, upper / 2) : upper * 3 / 2 + 1;
         if (generation % 2) continue;
 
         ASSERT_TRUE(writeFileAtomic(dir / "other.txt", "next save"));
