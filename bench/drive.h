@@ -22,32 +22,23 @@ namespace vardolin::bench {
 class QuietPrompter : public Prompter {
 public:
     size_t shown = 0;  // messages and questions, all answered OK / first
-    void message(std::string_view, std::string_view) override { ++shown; }
-    Button ask(DialogKind, std::string_view, const std::vector<Button>& b) override {
+    Button showMessage(const Message& m) override {
         ++shown;
-        return b.empty() ? Button::OK : b.front();
-    }
-    Button messageButtons(std::string_view, std::string_view, const std::vector<Button>& b) override {
-        ++shown;
-        return b.empty() ? Button::OK : b.front();
+        return m.buttons.empty() ? Button::OK : m.buttons.front();
     }
     QuestionAnswer question(std::string_view, bool) override { return {"OK", false}; }
     std::optional<std::string> browseFolder(std::string_view) override { return std::nullopt; }
-    std::optional<std::string> askAdminEmail() override { return std::nullopt; }
-    std::string askServerDomain(std::string_view) override { return {}; }
-    ListPick pickFromList(std::string_view, std::string_view, const std::vector<std::string>&) override { return {}; }
-    void showProgress(int) override { progress_ = true; }
-    void setProgressCaption(std::string_view) override {}
-    void hideProgress() override { progress_ = false; }
-    bool progressVisible() const override { return progress_; }
-    void showMapProcess(const MapProcess&) override {}
-    void hideMapProcess() override {}
-    std::optional<int> askReverseHostname(std::string_view, const std::vector<std::string>&) override { return 0; }
-    std::optional<std::string> askDriveMapping(std::string_view) override { return std::nullopt; }
-    std::optional<std::string> askWindowsDirectory(std::string_view) override { return std::nullopt; }
-    std::optional<std::string> inputBox(std::string_view, std::string_view, std::string_view) override {
-        return std::nullopt;
+    std::optional<std::string> enterText(const TextRequest&) override { return std::nullopt; }
+    ListPick choose(const ListRequest& r) override {
+        if (r.dialog == kReverseHostname) return {true, 0};
+        return {};
     }
+    void progress(const Progress& change) override {
+        if (change.window != Progress::Window::Bar) return;
+        if (change.change == Progress::Change::Show) progress_ = true;
+        if (change.change == Progress::Change::Hide) progress_ = false;
+    }
+    bool progressVisible() const override { return progress_; }
     void setStatus(std::string_view) override {}
     void setBusy(bool) override {}
     void pump() override {}

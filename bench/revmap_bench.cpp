@@ -48,9 +48,13 @@ constexpr int kNameServers = 10;
 // Keeps the first name offered for a shared address; records nothing else.
 class BenchPrompter : public testing::ScriptedPrompter {
 public:
-    std::optional<int> askReverseHostname(std::string_view, const std::vector<std::string>&) override { return 0; }
-    void showMapProcess(const MapProcess&) override {}
-    void hideMapProcess() override {}
+    ListPick choose(const ListRequest& r) override {
+        if (r.dialog == kReverseHostname) return {true, 0};
+        return ScriptedPrompter::choose(r);
+    }
+    void progress(const Progress& change) override {
+        if (change.window == Progress::Window::Bar) ScriptedPrompter::progress(change);
+    }
     void setBusy(bool) override {}
 };
 

@@ -38,7 +38,7 @@ Button AnsweredByArguments(std::string_view text, const std::vector<Button>& but
     return Button::None;
 }
 
-void CliPrompter::message(std::string_view text, std::string_view title) {
+void CliPrompter::show(std::string_view text, std::string_view title) {
     std::string line = std::string(title) + ": " + std::string(text);
     shown.push_back(line);
     if (contains(text, "could not be") || contains(text, "cannot be read") || contains(text, "could not read") ||
@@ -65,21 +65,13 @@ Button CliPrompter::answer(std::string_view title, std::string_view text, const 
     throw Unanswered(std::string(title), std::string(text) + " [" + buttonList(buttons) + "]", options);
 }
 
-Button CliPrompter::ask(DialogKind kind, std::string_view text, const std::vector<Button>& buttons) {
-    // A notice with the one button OK is a message.
-    if (buttons.size() == 1 && buttons[0] == Button::OK) {
-        message(text, dialogTitle(kind));
+Button CliPrompter::showMessage(const Message& m) {
+    // A notice, or a box with the one button OK, is a message.
+    if (m.buttons.empty() || (m.buttons.size() == 1 && m.buttons[0] == Button::OK)) {
+        show(m.text, m.title);
         return Button::OK;
     }
-    return answer(dialogTitle(kind), text, buttons);
-}
-
-Button CliPrompter::messageButtons(std::string_view text, std::string_view title, const std::vector<Button>& buttons) {
-    if (buttons.size() == 1 && buttons[0] == Button::OK) {
-        message(text, title);
-        return Button::OK;
-    }
-    return answer(title, text, buttons);
+    return answer(m.title, m.text, m.buttons);
 }
 
 Prompter::QuestionAnswer CliPrompter::question(std::string_view text, bool) {
@@ -96,56 +88,45 @@ std::optional<std::string> CliPrompter::browseFolder(std::string_view title) {
     throw Unanswered("Browse", std::string(title), "the option that names the folder");
 }
 
-std::optional<std::string> CliPrompter::askAdminEmail() {
-    throw Unanswered("Enter E-Mail Address", "Enter the administrator's e-mail address.",
-                     "'setup email ADDRESS' first");
+std::optional<std::string> CliPrompter::enterText(const TextRequest& r) {
+    const std::string caption(r.caption), subject(r.subject);
+    if (r.dialog == kAdminEmail)
+        throw Unanswered(caption, "Enter the administrator's e-mail address.", "'setup email ADDRESS' first");
+    if (r.dialog == kServerDomain)
+        throw Unanswered(caption, "Enter the domain of the computer " + subject + ".", "--domain");
+    if (r.dialog == kDriveMapping)
+        throw Unanswered(caption, "Which drive letter does the server itself use for the drive " + subject + "?",
+                         "a host path (beginning with \"/\") instead of a drive path");
+    if (r.dialog == kWindowsDirectory) throw Unanswered(caption, std::string(r.prompt), "--boot-dir");
+    std::string text(r.prompt);
+    if (!subject.empty()) text += " " + subject;
+    throw Unanswered(caption, text, "an option of the command");
 }
 
-std::string CliPrompter::askServerDomain(std::string_view computerName) {
-    throw Unanswered("Database Requirement Change",
-                     "Enter the domain of the computer " + std::string(computerName) + ".", "--domain");
-}
-
-Prompter::ListPick CliPrompter::pickFromList(std::string_view caption, std::string_view label,
-                                             const std::vector<std::string>& items) {
+Prompter::ListPick CliPrompter::choose(const ListRequest& r) {
+    std::string list;
+    for (size_t k = 0; k < r.items.size(); ++k) list += (k ? ", " : "") + r.items[k];
+    if (r.dialog == kReverseHostname) {
+        const std::string address(r.subject);
+        switch (answers.shared) {
+            case SharedAnswer::First: return {true, r.items.empty() ? -1 : 0};
+            case SharedAnswer::Fail:
+                throw Refused("The address " + address + " is shared by " + list +
+                              "; the reverse mapping was not generated (--shared fail).");
+            case SharedAnswer::Ask: break;
+        }
+        throw Unanswered(std::string(r.caption),
+                         "The address " + address + " is used by more than one host name: " + list +
+                             ". Select the name its reverse record gives.",
+                         "--shared first or --shared fail");
+    }
     if (!answers.picks.empty()) {
         int i = answers.picks.front();
         answers.picks.pop_front();
         return {true, i};
     }
-    std::string text = std::string(label) + " [";
-    for (size_t k = 0; k < items.size(); ++k) text += (k ? ", " : "") + items[k];
-    throw Unanswered(std::string(caption), text + "]", "a name that has a host address record");
-}
-
-std::optional<int> CliPrompter::askReverseHostname(std::string_view address, const std::vector<std::string>& names) {
-    std::string list;
-    for (size_t k = 0; k < names.size(); ++k) list += (k ? ", " : "") + names[k];
-    switch (answers.shared) {
-        case SharedAnswer::First: return names.empty() ? std::nullopt : std::optional<int>(0);
-        case SharedAnswer::Fail:
-            throw Refused("The address " + std::string(address) + " is shared by " + list +
-                          "; the reverse mapping was not generated (--shared fail).");
-        case SharedAnswer::Ask: break;
-    }
-    throw Unanswered("Hostname for Reverse Mapping",
-                     "The address " + std::string(address) + " is used by more than one host name: " + list +
-                         ". Select the name its reverse record gives.",
-                     "--shared first or --shared fail");
-}
-
-std::optional<std::string> CliPrompter::askDriveMapping(std::string_view localLetter) {
-    throw Unanswered("Network Drive Mapping",
-                     "Which drive letter does the server itself use for the drive " + std::string(localLetter) + "?",
-                     "a host path (beginning with \"/\") instead of a drive path");
-}
-
-std::optional<std::string> CliPrompter::askWindowsDirectory(std::string_view text) {
-    throw Unanswered("Specify Your Windows Dir.", std::string(text), "--boot-dir");
-}
-
-std::optional<std::string> CliPrompter::inputBox(std::string_view title, std::string_view prompt, std::string_view) {
-    throw Unanswered(std::string(title), std::string(prompt), "an option of the command");
+    throw Unanswered(std::string(r.caption), std::string(r.label) + " [" + list + "]",
+                     "a name that has a host address record");
 }
 
 void CliPrompter::setStatus(std::string_view text) { lastStatus = std::string(text); }

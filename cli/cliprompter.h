@@ -51,26 +51,13 @@ public:
     // True once a message naming a failed file operation was shown.
     bool ioFailure = false;
 
-    void message(std::string_view text, std::string_view title) override;
-    Button ask(DialogKind kind, std::string_view text, const std::vector<Button>& buttons) override;
-    Button messageButtons(std::string_view text, std::string_view title, const std::vector<Button>& buttons) override;
+    Button showMessage(const Message& m) override;
     QuestionAnswer question(std::string_view text, bool offerSuppress) override;
     std::optional<std::string> browseFolder(std::string_view title) override;
-    std::optional<std::string> askAdminEmail() override;
-    std::string askServerDomain(std::string_view computerName) override;
-    ListPick pickFromList(std::string_view caption, std::string_view label,
-                          const std::vector<std::string>& items) override;
-    void showProgress(int) override {}
-    void setProgressCaption(std::string_view) override {}
-    void hideProgress() override {}
+    std::optional<std::string> enterText(const TextRequest& r) override;
+    ListPick choose(const ListRequest& r) override;
+    void progress(const Progress&) override {}
     bool progressVisible() const override { return false; }
-    void showMapProcess(const MapProcess&) override {}
-    void hideMapProcess() override {}
-    std::optional<int> askReverseHostname(std::string_view address, const std::vector<std::string>& names) override;
-    std::optional<std::string> askDriveMapping(std::string_view localLetter) override;
-    std::optional<std::string> askWindowsDirectory(std::string_view text) override;
-    std::optional<std::string> inputBox(std::string_view title, std::string_view prompt,
-                                        std::string_view initial) override;
     void setStatus(std::string_view text) override;
     void setBusy(bool) override {}
     void pump() override {}
@@ -78,6 +65,7 @@ public:
     std::string lastStatus;
 
 private:
+    void show(std::string_view text, std::string_view title);
     Button answer(std::string_view title, std::string_view text, const std::vector<Button>& buttons);
 };
 

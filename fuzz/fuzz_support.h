@@ -17,32 +17,20 @@ namespace vardolin::fuzzing {
 
 class QuietPrompter : public Prompter {
 public:
-    void message(std::string_view, std::string_view) override {}
-    Button ask(DialogKind, std::string_view, const std::vector<Button>& b) override { return last(b); }
-    Button messageButtons(std::string_view, std::string_view, const std::vector<Button>& b) override { return last(b); }
+    Button showMessage(const Message& m) override { return m.buttons.empty() ? Button::OK : last(m.buttons); }
     // "OK" and do not ask again: the readers then go on over the whole input.
     QuestionAnswer question(std::string_view, bool) override { return {"OK", true}; }
     // A folder that exists: a load that asks for its data directory again
     // until one is given goes on with the scratch server's.
     std::optional<std::string> browseFolder(std::string_view) override { return std::string("C:\\dns"); }
-    std::optional<std::string> askAdminEmail() override { return std::nullopt; }
-    std::string askServerDomain(std::string_view) override { return {}; }
-    ListPick pickFromList(std::string_view, std::string_view, const std::vector<std::string>&) override { return {}; }
-    void showProgress(int) override {}
-    void setProgressCaption(std::string_view) override {}
-    void hideProgress() override {}
+    std::optional<std::string> enterText(const TextRequest&) override { return std::nullopt; }
+    // The first name for a shared address; every other pick is cancelled.
+    ListPick choose(const ListRequest& r) override {
+        if (r.dialog == kReverseHostname) return {true, r.items.empty() ? -1 : 0};
+        return {};
+    }
+    void progress(const Progress&) override {}
     bool progressVisible() const override { return false; }
-    void showMapProcess(const MapProcess&) override {}
-    void hideMapProcess() override {}
-    std::optional<int> askReverseHostname(std::string_view, const std::vector<std::string>& names) override {
-        if (names.empty()) return std::nullopt;
-        return 0;
-    }
-    std::optional<std::string> askDriveMapping(std::string_view) override { return std::nullopt; }
-    std::optional<std::string> askWindowsDirectory(std::string_view) override { return std::nullopt; }
-    std::optional<std::string> inputBox(std::string_view, std::string_view, std::string_view) override {
-        return std::nullopt;
-    }
     void setStatus(std::string_view) override {}
     void setBusy(bool) override {}
     void pump() override {}

@@ -360,8 +360,7 @@ Tpickform::Tpickform(QWidget* parent) : QDialog(parent) {
     connect(hostaddrs, &QListWidget::itemDoubleClicked, this, &QDialog::accept);
 }
 
-Prompter::ListPick Tpickform::pick(const QString& caption, const QString& label,
-                                   const std::vector<std::string>& items) {
+Prompter::ListPick Tpickform::pick(const QString& caption, const QString& label, std::span<const std::string> items) {
     setWindowTitle(caption);
     Label1->setText(label);
     hostaddrs->clear();
@@ -431,7 +430,7 @@ Treversequest::Treversequest(QWidget* parent) : QDialog(parent, kNoButtons) {
 
 void Treversequest::closeEvent(QCloseEvent* e) { e->ignore(); }
 
-std::optional<int> Treversequest::askFor(std::string_view address, const std::vector<std::string>& names) {
+std::optional<int> Treversequest::askFor(std::string_view address, std::span<const std::string> names) {
     ipname->setText(qs(address));
     revcheck->clear();
     for (const std::string& n : names) revcheck->addItem(qs(n));
@@ -478,33 +477,37 @@ void QtPrompter::makeWindows() {
 
 void QtPrompter::setParentWindow(QWidget* w) { parent_ = w; }
 
-Button QtPrompter::box(int icon, const QString& title, std::string_view text, const std::vector<Button>& buttons) {
+void QtPrompter::setTextDialog(std::string_view dialog, TextDialog show) {
+    textDialogs_.insert_or_assign(std::string(dialog), std::move(show));
+}
+
+void QtPrompter::setListDialog(std::string_view dialog, ListDialog show) {
+    listDialogs_.insert_or_assign(std::string(dialog), std::move(show));
+}
+
+void QtPrompter::setDriveMappingDialog(TextQuestion show) {
+    setTextDialog(kDriveMapping, [show = std::move(show)](const TextRequest& r) { return show(r.subject); });
+}
+
+void QtPrompter::setWindowsDirectoryDialog(TextQuestion show) {
+    setTextDialog(kWindowsDirectory, [show = std::move(show)](const TextRequest& r) { return show(r.prompt); });
+}
+
+Button QtPrompter::showMessage(const Message& m) {
+    if (!onWindowThread()) return callOnWindowThread([&] { return showMessage(m); });
+    const QMessageBox::Icon icon = m.kind ? iconForKind(*m.kind) : iconForTitle(m.title);
+    const std::vector<Button> buttons = m.buttons.empty() ? std::vector<Button>{Button::OK} : m.buttons;
     QuestionScope scope(parent_);
-    QMessageBox mb(QMessageBox::Icon(icon), title, qs(text), QMessageBox::NoButton, scope.owner());
+    QMessageBox mb(icon, qs(m.title), qs(m.text), QMessageBox::NoButton, scope.owner());
     QMessageBox::StandardButtons set;
     for (Button b : buttons) set |= standardButton(b);
     if (!set) set = QMessageBox::Ok;
     mb.setStandardButtons(set);
-    if (!buttons.empty()) mb.setDefaultButton(standardButton(buttons.front()));
+    mb.setDefaultButton(standardButton(buttons.front()));
     mb.exec();
     QAbstractButton* clicked = mb.clickedButton();
     if (!clicked) return Button::None;
     return fromStandard(mb.standardButton(clicked));
-}
-
-void QtPrompter::message(std::string_view text, std::string_view title) {
-    if (!onWindowThread()) return callOnWindowThread([&] { return message(text, title); });
-    box(iconForTitle(title), qs(title), text, {Button::OK});
-}
-
-Button QtPrompter::ask(DialogKind kind, std::string_view text, const std::vector<Button>& buttons) {
-    if (!onWindowThread()) return callOnWindowThread([&] { return ask(kind, text, buttons); });
-    return box(iconForKind(kind), qs(dialogTitle(kind)), text, buttons);
-}
-
-Button QtPrompter::messageButtons(std::string_view text, std::string_view title, const std::vector<Button>& buttons) {
-    if (!onWindowThread()) return callOnWindowThread([&] { return messageButtons(text, title, buttons); });
-    return box(iconForTitle(title), qs(title), text, buttons);
 }
 
 Prompter::QuestionAnswer QtPrompter::question(std::string_view text, bool offerSuppress) {
@@ -527,111 +530,97 @@ std::optional<std::string> QtPrompter::browseFolder(std::string_view title) {
     return host.string();
 }
 
-std::optional<std::string> QtPrompter::askAdminEmail() {
-    if (!onWindowThread()) return callOnWindowThread([&] { return askAdminEmail(); });
-    QuestionScope scope(parent_, email_);
-    centerOnScreen(email_);
-    email_->email->setFocus();
-    if (email_->exec() != QDialog::Accepted) return std::nullopt;
-    return ss(email_->email->text());
+std::optional<std::string> QtPrompter::enterText(const TextRequest& r) {
+    if (!onWindowThread()) return callOnWindowThread([&] { return enterText(r); });
+    if (r.dialog == kAdminEmail) {
+        QuestionScope scope(parent_, email_);
+        centerOnScreen(email_);
+        email_->email->setFocus();
+        if (email_->exec() != QDialog::Accepted) return std::nullopt;
+        return ss(email_->email->text());
+    }
+    if (r.dialog == kServerDomain) {
+        QuestionScope scope(parent_, dbrequire_);
+        return ss(dbrequire_->askFor(qs(r.subject)));
+    }
+    QuestionScope scope(parent_);
+    if (auto shown = textDialogs_.find(r.dialog); shown != textDialogs_.end()) return shown->second(r);
+    QString prompt = qs(r.prompt);
+    if (!r.subject.empty()) prompt += " " + qs(r.subject);
+    bool ok = false;
+    QString answer;
+    if (r.dialog == kDriveMapping) {
+        // The letter is chosen from the alphabet or typed.
+        QStringList letters;
+        for (char c = 'A'; c <= 'Z'; ++c) letters << QString(QChar(c));
+        answer = QInputDialog::getItem(scope.owner(), qs(r.caption), prompt, letters, -1, true, &ok);
+    } else {
+        answer = QInputDialog::getText(scope.owner(), qs(r.caption), prompt, QLineEdit::Normal, qs(r.initial), &ok);
+    }
+    if (!ok) return std::nullopt;
+    return ss(answer);
 }
 
-std::string QtPrompter::askServerDomain(std::string_view computerName) {
-    if (!onWindowThread()) return callOnWindowThread([&] { return askServerDomain(computerName); });
-    QuestionScope scope(parent_, dbrequire_);
-    return ss(dbrequire_->askFor(qs(computerName)));
-}
-
-Prompter::ListPick QtPrompter::pickFromList(std::string_view caption, std::string_view label,
-                                            const std::vector<std::string>& items) {
-    if (!onWindowThread()) return callOnWindowThread([&] { return pickFromList(caption, label, items); });
+Prompter::ListPick QtPrompter::choose(const ListRequest& r) {
+    if (!onWindowThread()) return callOnWindowThread([&] { return choose(r); });
+    if (r.dialog == kReverseHostname) {
+        QuestionScope scope(parent_, reverse_);
+        const std::optional<int> chosen = reverse_->askFor(r.subject, r.items);
+        return {true, chosen.value_or(-1)};
+    }
+    if (auto shown = listDialogs_.find(r.dialog); shown != listDialogs_.end()) {
+        QuestionScope scope(parent_);
+        return shown->second(r);
+    }
     QuestionScope scope(parent_, pick_);
-    return pick_->pick(qs(caption), qs(label), items);
+    return pick_->pick(qs(r.caption), qs(r.label), r.items);
 }
 
-void QtPrompter::showProgress(int position) {
+void QtPrompter::progress(const Progress& change) {
+    using Change = Progress::Change;
+    const bool bar = change.window == Progress::Window::Bar;
     // During long work the progress shows in its own window.
-    if (LongWork* run = LongWork::active()) return run->setPercent(position);
-    if (!onWindowThread()) return callOnWindowThread([&] { return showProgress(position); });
-    progbar_->showAt(position);
-    // Let the window appear and repaint; the user's input waits.
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-}
-
-void QtPrompter::setProgressCaption(std::string_view caption) {
-    if (LongWork* run = LongWork::active()) return run->setCaption(caption);
-    if (!onWindowThread()) return callOnWindowThread([&] { return setProgressCaption(caption); });
-    progbar_->setWindowTitle(qs(caption));
-}
-
-void QtPrompter::hideProgress() {
-    if (LongWork::active()) return;
-    if (!onWindowThread()) return callOnWindowThread([&] { return hideProgress(); });
-    progbar_->hide();
+    if (LongWork* run = LongWork::active()) {
+        switch (change.change) {
+            case Change::Hide: return;
+            case Change::Caption:
+                if (bar) run->setCaption(change.caption);
+                return;
+            case Change::Show:
+                if (!bar) {
+                    run->setCaption(change.caption);
+                    std::string step(change.stage);
+                    if (!change.processing.empty()) step += " " + std::string(change.processing);
+                    run->setStep(step);
+                }
+                return run->setPercent(change.position);
+        }
+        return;
+    }
+    if (!onWindowThread()) return callOnWindowThread([&] { return progress(change); });
+    if (!bar) {
+        if (!mapProcess_) return;
+        if (change.change == Change::Hide) return mapProcess_->hideWindow();
+        if (change.change == Change::Show)
+            mapProcess_->showState({std::string(change.caption), std::string(change.stage),
+                                    std::string(change.processing), change.position});
+        return;
+    }
+    switch (change.change) {
+        case Change::Show:
+            progbar_->showAt(change.position);
+            // Let the window appear and repaint; the user's input waits.
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            break;
+        case Change::Caption: progbar_->setWindowTitle(qs(change.caption)); break;
+        case Change::Hide: progbar_->hide(); break;
+    }
 }
 
 bool QtPrompter::progressVisible() const {
     if (LongWork::active()) return true;
     if (!onWindowThread()) return callOnWindowThread([&] { return progressVisible(); });
     return progbar_->isVisible();
-}
-
-void QtPrompter::showMapProcess(const MapProcess& state) {
-    if (LongWork* run = LongWork::active()) {
-        run->setCaption(state.label1);
-        run->setStep(state.processing.empty() ? state.stage : state.stage + " " + state.processing);
-        return run->setPercent(state.position);
-    }
-    if (!onWindowThread()) return callOnWindowThread([&] { return showMapProcess(state); });
-    if (mapProcess_) mapProcess_->showState(state);
-}
-
-void QtPrompter::hideMapProcess() {
-    if (LongWork::active()) return;
-    if (!onWindowThread()) return callOnWindowThread([&] { return hideMapProcess(); });
-    if (mapProcess_) mapProcess_->hideWindow();
-}
-
-std::optional<int> QtPrompter::askReverseHostname(std::string_view address, const std::vector<std::string>& names) {
-    if (!onWindowThread()) return callOnWindowThread([&] { return askReverseHostname(address, names); });
-    QuestionScope scope(parent_, reverse_);
-    return reverse_->askFor(address, names);
-}
-
-std::optional<std::string> QtPrompter::askDriveMapping(std::string_view localLetter) {
-    if (!onWindowThread()) return callOnWindowThread([&] { return askDriveMapping(localLetter); });
-    QuestionScope scope(parent_);
-    if (driveMapping_) return driveMapping_(localLetter);
-    QStringList letters;
-    for (char c = 'A'; c <= 'Z'; ++c) letters << QString(QChar(c));
-    bool ok = false;
-    QString text = QInputDialog::getItem(
-        scope.owner(), "Network Drive Mapping",
-        "Vardolin needs to know the remote drive letter for the following mapped drive: " + qs(localLetter), letters,
-        -1, true, &ok);
-    if (!ok) return std::nullopt;
-    return ss(text);
-}
-
-std::optional<std::string> QtPrompter::askWindowsDirectory(std::string_view text) {
-    if (!onWindowThread()) return callOnWindowThread([&] { return askWindowsDirectory(text); });
-    QuestionScope scope(parent_);
-    if (windowsDirectory_) return windowsDirectory_(text);
-    bool ok = false;
-    QString answer =
-        QInputDialog::getText(scope.owner(), "Specify Your Windows Dir.", qs(text), QLineEdit::Normal, {}, &ok);
-    if (!ok) return std::nullopt;
-    return ss(answer);
-}
-
-std::optional<std::string> QtPrompter::inputBox(std::string_view title, std::string_view prompt,
-                                                std::string_view initial) {
-    if (!onWindowThread()) return callOnWindowThread([&] { return inputBox(title, prompt, initial); });
-    QuestionScope scope(parent_);
-    bool ok = false;
-    QString answer = QInputDialog::getText(scope.owner(), qs(title), qs(prompt), QLineEdit::Normal, qs(initial), &ok);
-    if (!ok) return std::nullopt;
-    return ss(answer);
 }
 
 void QtPrompter::setStatus(std::string_view text) {

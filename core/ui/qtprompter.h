@@ -1,6 +1,9 @@
 // The dialog port on real windows: message boxes, the Question dialog, the
 // progress window, the e-mail and server-domain questions, the folder browser,
-// the host pickers, busy cursor, event pumping and the status bar text.
+// the host pickers, busy cursor, event pumping and the status bar text. A text
+// question or list pick is shown in the window registered for its dialog's
+// name (the port's own windows, or those other folders hand in), else in the
+// platform's input box or the host picker.
 // Called from a worker thread (core/ui/longwork.h), every call runs on the
 // windows' thread while the worker waits; during long work the progress
 // calls show in the long work's own window.
@@ -10,6 +13,8 @@
 #include <QWidget>
 
 #include <functional>
+#include <map>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -109,7 +114,7 @@ class Tpickform : public QDialog {
     Q_OBJECT
 public:
     explicit Tpickform(QWidget* parent = nullptr);
-    Prompter::ListPick pick(const QString& caption, const QString& label, const std::vector<std::string>& items);
+    Prompter::ListPick pick(const QString& caption, const QString& label, std::span<const std::string> items);
 
     QLabel* Label1;
     QListWidget* hostaddrs;
@@ -136,7 +141,7 @@ public:
     // Shows `address` in ipname and `names` in revcheck, nothing selected, and
     // waits for OK. The position (from 0) of the entry selected then; nullopt
     // when none was.
-    std::optional<int> askFor(std::string_view address, const std::vector<std::string>& names);
+    std::optional<int> askFor(std::string_view address, std::span<const std::string> names);
 
     QLabel* ipname;
     QLabel* Label1;
@@ -171,13 +176,21 @@ public:
     void setMapProcessView(MapProcessView* view) { mapProcess_ = view; }
     void setStatusSink(std::function<void(std::string_view)> sink) { status_ = std::move(sink); }
 
+    // A window of another folder behind a text question or list pick: shown
+    // for every request naming `dialog`, on the windows' thread, with the
+    // floating progress windows out of its way. It answers as the port does.
+    using TextDialog = std::function<std::optional<std::string>(const TextRequest&)>;
+    using ListDialog = std::function<ListPick(const ListRequest&)>;
+    void setTextDialog(std::string_view dialog, TextDialog show);
+    void setListDialog(std::string_view dialog, ListDialog show);
+
     // The server subsystem's own windows behind askDriveMapping (Tmapdialog)
     // and askWindowsDirectory (Tdirectoryquest); each receives the question's
-    // text and answers as the port does. Without them, plain input dialogs
+    // subject (the drive letter) or text. Without them, plain input dialogs
     // with the same captions stand in.
     using TextQuestion = std::function<std::optional<std::string>(std::string_view)>;
-    void setDriveMappingDialog(TextQuestion show) { driveMapping_ = std::move(show); }
-    void setWindowsDirectoryDialog(TextQuestion show) { windowsDirectory_ = std::move(show); }
+    void setDriveMappingDialog(TextQuestion show);
+    void setWindowsDirectoryDialog(TextQuestion show);
 
     Tdialog& dialog() { return *dialog_; }
     Tprogbar& progbar() { return *progbar_; }
@@ -185,40 +198,26 @@ public:
     Tdbrequireform& dbrequireform() { return *dbrequire_; }
 
     // Prompter
-    void message(std::string_view text, std::string_view title) override;
-    Button ask(DialogKind kind, std::string_view text, const std::vector<Button>& buttons) override;
-    Button messageButtons(std::string_view text, std::string_view title, const std::vector<Button>& buttons) override;
+    Button showMessage(const Message& m) override;
     QuestionAnswer question(std::string_view text, bool offerSuppress) override;
     std::optional<std::string> browseFolder(std::string_view title) override;
-    std::optional<std::string> askAdminEmail() override;
-    std::string askServerDomain(std::string_view computerName) override;
-    ListPick pickFromList(std::string_view caption, std::string_view label,
-                          const std::vector<std::string>& items) override;
-    void showProgress(int position) override;
-    void setProgressCaption(std::string_view caption) override;
-    void hideProgress() override;
+    std::optional<std::string> enterText(const TextRequest& r) override;
+    ListPick choose(const ListRequest& r) override;
+    void progress(const Progress& change) override;
     bool progressVisible() const override;
-    void showMapProcess(const MapProcess& state) override;
-    void hideMapProcess() override;
-    std::optional<int> askReverseHostname(std::string_view address, const std::vector<std::string>& names) override;
-    std::optional<std::string> askDriveMapping(std::string_view localLetter) override;
-    std::optional<std::string> askWindowsDirectory(std::string_view text) override;
-    std::optional<std::string> inputBox(std::string_view title, std::string_view prompt,
-                                        std::string_view initial) override;
     void setStatus(std::string_view text) override;
     void setBusy(bool busy) override;
     void pump() override;
 
 private:
-    Button box(int icon, const QString& title, std::string_view text, const std::vector<Button>& buttons);
     void makeWindows();
 
     QWidget* parent_ = nullptr;
     const platform::DriveTable* drives_ = nullptr;
     MapProcessView* mapProcess_ = nullptr;
     std::function<void(std::string_view)> status_;
-    TextQuestion driveMapping_;
-    TextQuestion windowsDirectory_;
+    std::map<std::string, TextDialog, std::less<>> textDialogs_;
+    std::map<std::string, ListDialog, std::less<>> listDialogs_;
     bool busy_ = false;
 
     Tdialog* dialog_ = nullptr;

@@ -3,8 +3,10 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
@@ -136,6 +138,59 @@ private slots:
         QCOMPARE(p.askServerDomain("alpha"), std::string("zone.tld"));
         QCOMPARE(shownName, QString("alpha"));
         QCOMPARE(f.windowTitle(), QString("Database Requirement Change"));
+    }
+
+    // A dialog of another folder is found by its name; a name without a
+    // window of its own gets the plain input box or the host picker.
+    void requestsFindTheirWindowByName() {
+        ui::QtPrompter p;
+        std::string seen;
+        p.setTextDialog("zonenote", [&](const Prompter::TextRequest& r) -> std::optional<std::string> {
+            seen = std::string(r.caption) + "/" + std::string(r.subject);
+            return "noted";
+        });
+        p.setListDialog("zonechoice", [&](const Prompter::ListRequest& r) -> Prompter::ListPick {
+            seen = std::string(r.label) + "/" + std::to_string(r.items.size());
+            return {true, 1};
+        });
+        QCOMPARE(p.enterText({.dialog = "zonenote", .caption = "Note", .subject = "zone.tld"}),
+                 std::optional<std::string>("noted"));
+        QCOMPARE(seen, std::string("Note/zone.tld"));
+        const std::vector<std::string> zones = {"a.tld", "b.tld"};
+        const Prompter::ListPick chosen = p.choose({.dialog = "zonechoice", .label = "Zones:", .items = zones});
+        QVERIFY(chosen.select);
+        QCOMPARE(chosen.index, 1);
+        QCOMPARE(seen, std::string("Zones:/2"));
+
+        whenModal([](QWidget* w) {
+            auto* box = qobject_cast<QInputDialog*>(w);
+            QVERIFY(box);
+            QCOMPARE(box->windowTitle(), QString("Comment"));
+            QCOMPARE(box->labelText(), QString("A comment for zone.tld"));
+            QCOMPARE(box->textValue(), QString("none"));
+            box->setTextValue("primary");
+            box->accept();
+        });
+        QCOMPARE(p.enterText({.dialog = "zonecomment",
+                              .caption = "Comment",
+                              .prompt = "A comment for",
+                              .subject = "zone.tld",
+                              .initial = "none"}),
+                 std::optional<std::string>("primary"));
+
+        whenModal([](QWidget* w) {
+            auto* picker = qobject_cast<ui::Tpickform*>(w);
+            QVERIFY(picker);
+            QCOMPARE(picker->windowTitle(), QString("Zones"));
+            QCOMPARE(picker->Label1->text(), QString("Choose a zone:"));
+            QCOMPARE(picker->hostaddrs->count(), 2);
+            picker->hostaddrs->setCurrentRow(0);
+            QTest::mouseClick(picker->selectns, Qt::LeftButton);
+        });
+        const Prompter::ListPick picked =
+            p.choose({.dialog = "zonelist", .caption = "Zones", .label = "Choose a zone:", .items = zones});
+        QVERIFY(picked.select);
+        QCOMPARE(picked.index, 0);
     }
 
     void mapDialogTakesALetter() {

@@ -567,13 +567,14 @@ TEST(RevmapBusy, ARunInProgressRefusesASecondOne) {
 class RulePrompter : public ScriptedPrompter {
 public:
     int asked = 0;
-    std::optional<int> askReverseHostname(std::string_view address, const std::vector<std::string>& names) override {
-        std::string line = "reversequest|" + std::string(address);
-        for (const auto& n : names) line += "|" + n;
+    ListPick choose(const ListRequest& r) override {
+        if (r.dialog != kReverseHostname) return ScriptedPrompter::choose(r);
+        std::string line = "reversequest|" + std::string(r.subject);
+        for (const auto& n : r.items) line += "|" + n;
         transcript.push_back(line);
         ++asked;
-        if (asked % 3 == 0) return std::nullopt;
-        return int(asked % names.size());
+        if (asked % 3 == 0) return {true, -1};
+        return {true, int(asked % r.items.size())};
     }
 };
 

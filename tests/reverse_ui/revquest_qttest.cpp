@@ -25,9 +25,9 @@ namespace {
 class WatchingPrompter : public testing::ScriptedPrompter {
 public:
     std::function<void()> onQuestion;
-    std::optional<int> askReverseHostname(std::string_view address, const std::vector<std::string>& names) override {
-        if (onQuestion) onQuestion();
-        return ScriptedPrompter::askReverseHostname(address, names);
+    ListPick choose(const ListRequest& r) override {
+        if (onQuestion && r.dialog == kReverseHostname) onQuestion();
+        return ScriptedPrompter::choose(r);
     }
 };
 

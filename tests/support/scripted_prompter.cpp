@@ -75,27 +75,29 @@ ScriptedPrompter::Answer ScriptedPrompter::take(Tag tag, const std::string& what
     return a;
 }
 
-void ScriptedPrompter::message(std::string_view text, std::string_view title) {
-    transcript.push_back("message|" + std::string(title) + "|" + std::string(text));
-}
-
-Button ScriptedPrompter::ask(DialogKind kind, std::string_view text, const std::vector<Button>& buttons) {
-    std::string line = "ask|" + std::string(dialogTitle(kind)) + "|" + std::string(text) + "|";
+namespace {
+std::string buttonList(const std::vector<Button>& buttons) {
+    std::string list;
     for (size_t i = 0; i < buttons.size(); ++i) {
-        if (i) line += ",";
-        line += buttonName(buttons[i]);
+        if (i) list += ",";
+        list += buttonName(buttons[i]);
     }
-    transcript.push_back(line);
-    return take(Tag::Button, line).button;
+    return list;
 }
+}  // namespace
 
-Button ScriptedPrompter::messageButtons(std::string_view text, std::string_view title,
-                                        const std::vector<Button>& buttons) {
-    std::string line = "box|" + std::string(title) + "|" + std::string(text) + "|";
-    for (size_t i = 0; i < buttons.size(); ++i) {
-        if (i) line += ",";
-        line += buttonName(buttons[i]);
+Button ScriptedPrompter::showMessage(const Message& m) {
+    if (m.kind) {
+        const std::string line =
+            "ask|" + std::string(m.title) + "|" + std::string(m.text) + "|" + buttonList(m.buttons);
+        transcript.push_back(line);
+        return take(Tag::Button, line).button;
     }
+    if (m.buttons.empty()) {
+        transcript.push_back("message|" + std::string(m.title) + "|" + std::string(m.text));
+        return Button::OK;
+    }
+    const std::string line = "box|" + std::string(m.title) + "|" + std::string(m.text) + "|" + buttonList(m.buttons);
     transcript.push_back(line);
     return take(Tag::Button, line).button;
 }
@@ -115,78 +117,75 @@ std::optional<std::string> ScriptedPrompter::browseFolder(std::string_view title
     return a.text;
 }
 
-std::optional<std::string> ScriptedPrompter::askAdminEmail() {
-    transcript.push_back("email");
-    Answer a = take(Tag::Email, "email");
+std::optional<std::string> ScriptedPrompter::enterText(const TextRequest& r) {
+    std::string line(r.dialog);
+    Tag tag = Tag::Input;
+    if (r.dialog == kAdminEmail) {
+        tag = Tag::Email;
+    } else if (r.dialog == kServerDomain) {
+        tag = Tag::Domain;
+        line += "|" + std::string(r.subject);
+    } else if (r.dialog == kDriveMapping) {
+        tag = Tag::DriveLetter;
+        line += "|" + std::string(r.subject);
+    } else if (r.dialog == kWindowsDirectory) {
+        tag = Tag::WindowsDir;
+        line += "|" + std::string(r.prompt);
+    } else if (r.dialog == kInputBox) {
+        line += "|" + std::string(r.caption) + "|" + std::string(r.prompt) + "|" + std::string(r.initial);
+    } else {
+        line += "|" + std::string(r.caption) + "|" + std::string(r.prompt) + "|" + std::string(r.subject) + "|" +
+                std::string(r.initial);
+    }
+    transcript.push_back(line);
+    Answer a = take(tag, line);
     if (!a.present) return std::nullopt;
     return a.text;
 }
 
-std::string ScriptedPrompter::askServerDomain(std::string_view computerName) {
-    std::string line = "domain|" + std::string(computerName);
+Prompter::ListPick ScriptedPrompter::choose(const ListRequest& r) {
+    std::string line(r.dialog);
+    Tag tag = Tag::Pick;
+    if (r.dialog == kReverseHostname) {
+        tag = Tag::ReverseHost;
+        line += "|" + std::string(r.subject);
+    } else if (r.dialog == kHostPicker) {
+        line += "|" + std::string(r.caption) + "|" + std::string(r.label);
+    } else {
+        line += "|" + std::string(r.caption) + "|" + std::string(r.label) + "|" + std::string(r.subject);
+    }
+    for (const std::string& item : r.items) line += "|" + item;
     transcript.push_back(line);
-    return take(Tag::Domain, line).text;
-}
-
-Prompter::ListPick ScriptedPrompter::pickFromList(std::string_view caption, std::string_view label,
-                                                  const std::vector<std::string>& items) {
-    std::string line = "pick|" + std::string(caption) + "|" + std::string(label);
-    for (const std::string& item : items) line += "|" + item;
-    transcript.push_back(line);
-    Answer a = take(Tag::Pick, line);
-    if (!a.present) return {};
+    Answer a = take(tag, line);
+    if (!a.present) return tag == Tag::ReverseHost ? ListPick{true, -1} : ListPick{};
     return {true, a.number};
 }
 
-void ScriptedPrompter::showProgress(int position) {
-    progressShown = true;
-    events.push_back("progress|" + std::to_string(position));
-}
-void ScriptedPrompter::setProgressCaption(std::string_view caption) {
-    progressCaption = caption;
-    events.push_back("caption|" + std::string(caption));
-}
-void ScriptedPrompter::hideProgress() {
-    progressShown = false;
-    events.push_back("hide");
-}
-void ScriptedPrompter::showMapProcess(const MapProcess& s) {
-    events.push_back("mapprocess|" + s.label1 + "|" + s.stage + "|" + s.processing + "|" + std::to_string(s.position));
-}
-void ScriptedPrompter::hideMapProcess() { events.push_back("mapprocess-hide"); }
-
-std::optional<int> ScriptedPrompter::askReverseHostname(std::string_view address,
-                                                        const std::vector<std::string>& names) {
-    std::string line = "reversequest|" + std::string(address);
-    for (const std::string& n : names) line += "|" + n;
-    transcript.push_back(line);
-    Answer a = take(Tag::ReverseHost, line);
-    if (!a.present) return std::nullopt;
-    return a.number;
-}
-std::optional<std::string> ScriptedPrompter::askDriveMapping(std::string_view localLetter) {
-    std::string line = "mapping|" + std::string(localLetter);
-    transcript.push_back(line);
-    Answer a = take(Tag::DriveLetter, line);
-    if (!a.present) return std::nullopt;
-    return a.text;
-}
-
-std::optional<std::string> ScriptedPrompter::askWindowsDirectory(std::string_view text) {
-    std::string line = "windowsdir|" + std::string(text);
-    transcript.push_back(line);
-    Answer a = take(Tag::WindowsDir, line);
-    if (!a.present) return std::nullopt;
-    return a.text;
-}
-
-std::optional<std::string> ScriptedPrompter::inputBox(std::string_view title, std::string_view prompt,
-                                                      std::string_view initial) {
-    std::string line = "input|" + std::string(title) + "|" + std::string(prompt) + "|" + std::string(initial);
-    transcript.push_back(line);
-    Answer a = take(Tag::Input, line);
-    if (!a.present) return std::nullopt;
-    return a.text;
+void ScriptedPrompter::progress(const Progress& change) {
+    using Change = Progress::Change;
+    if (change.window == Progress::Window::Processing) {
+        if (change.change == Change::Hide) {
+            events.push_back("mapprocess-hide");
+        } else if (change.change == Change::Show) {
+            events.push_back("mapprocess|" + std::string(change.caption) + "|" + std::string(change.stage) + "|" +
+                             std::string(change.processing) + "|" + std::to_string(change.position));
+        }
+        return;
+    }
+    switch (change.change) {
+        case Change::Show:
+            progressShown = true;
+            events.push_back("progress|" + std::to_string(change.position));
+            break;
+        case Change::Caption:
+            progressCaption = change.caption;
+            events.push_back("caption|" + std::string(change.caption));
+            break;
+        case Change::Hide:
+            progressShown = false;
+            events.push_back("hide");
+            break;
+    }
 }
 
 void ScriptedPrompter::setStatus(std::string_view text) {

@@ -14,6 +14,8 @@
 //   "mapping|LOCAL-LETTER"                 (askDriveMapping; answered by driveLetter())
 //   "windowsdir|TEXT"                      (askWindowsDirectory; answered by windowsDir())
 //   "input|TITLE|PROMPT|INITIAL"           (inputBox; answered by input())
+//   "DIALOG|TITLE|PROMPT|SUBJECT|INITIAL"  (a text question of another dialog; answered by input())
+//   "DIALOG|CAPTION|LABEL|SUBJECT|ITEM|..." (a list of another dialog; answered by pick() or pickCancel())
 // Progress, processing window, status and busy calls go to `events` instead.
 //
 // A call that needs an answer when none (or one of another kind) is queued
@@ -60,26 +62,13 @@ public:
     std::string progressCaption = "Progress...";
 
     // Prompter
-    void message(std::string_view text, std::string_view title) override;
-    Button ask(DialogKind kind, std::string_view text, const std::vector<Button>& buttons) override;
-    Button messageButtons(std::string_view text, std::string_view title, const std::vector<Button>& buttons) override;
+    Button showMessage(const Message& m) override;
     QuestionAnswer question(std::string_view text, bool offerSuppress) override;
     std::optional<std::string> browseFolder(std::string_view title) override;
-    std::optional<std::string> askAdminEmail() override;
-    std::string askServerDomain(std::string_view computerName) override;
-    ListPick pickFromList(std::string_view caption, std::string_view label,
-                          const std::vector<std::string>& items) override;
-    void showProgress(int position) override;
-    void setProgressCaption(std::string_view caption) override;
-    void hideProgress() override;
+    std::optional<std::string> enterText(const TextRequest& r) override;
+    ListPick choose(const ListRequest& r) override;
+    void progress(const Progress& change) override;
     bool progressVisible() const override { return progressShown; }
-    void showMapProcess(const MapProcess& state) override;
-    void hideMapProcess() override;
-    std::optional<int> askReverseHostname(std::string_view address, const std::vector<std::string>& names) override;
-    std::optional<std::string> askDriveMapping(std::string_view localLetter) override;
-    std::optional<std::string> askWindowsDirectory(std::string_view text) override;
-    std::optional<std::string> inputBox(std::string_view title, std::string_view prompt,
-                                        std::string_view initial) override;
     void setStatus(std::string_view text) override;
     void setBusy(bool busy) override;
     void pump() override {}

@@ -81,13 +81,10 @@ constexpr const char* kNewAddress = "192.0.2.250";
 // question. The transcript still records each one.
 class AgreeingPrompter : public testing::ScriptedPrompter {
 public:
-    Button ask(DialogKind kind, std::string_view text, const std::vector<Button>& buttons) override {
-        button(agree(buttons));
-        return ScriptedPrompter::ask(kind, text, buttons);
-    }
-    Button messageButtons(std::string_view text, std::string_view title, const std::vector<Button>& buttons) override {
-        button(agree(buttons));
-        return ScriptedPrompter::messageButtons(text, title, buttons);
+    Button showMessage(const Message& m) override {
+        // A notice asks nothing.
+        if (m.kind || !m.buttons.empty()) button(agree(m.buttons));
+        return ScriptedPrompter::showMessage(m);
     }
     QuestionAnswer question(std::string_view text, bool offerSuppress) override {
         questionAnswer("OK");
