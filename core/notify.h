@@ -123,10 +123,10 @@ public:
 
     // Calls `fn` on every notify() until the returned subscription ends; with
     // a relay, through the relay.
-    [[nodiscard]] Subscription subscribe(Function fn, Relay relay = {}) {
+    [[nodiscard]] Subscription subscribe(Function fn, const Relay& relay = {}) {
         auto s = std::make_shared<Subscriber>();
         s->fn = std::move(fn);
-        s->relay = std::move(relay);
+        s->relay = relay;
         list_->add(s);
         return Subscription(list_, s);
     }

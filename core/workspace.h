@@ -235,8 +235,8 @@ struct Workspace {
     MailSender mail;
     NetworkSettings network;
 
-    // What the subsystems announce (core/notify.h): each declares its own
-    // set, e.g. ws.notifications<ServerNotifications>().bootOptionsChanged.
+    // What the subsystems announce (core/notify.h): each declares its own set,
+    // a struct of Notification members, and finds it as ws.notifications<Set>().
     template <class T>
     T& notifications() {
         return notificationRegistry.get<T>();
