@@ -21,6 +21,7 @@
 #include "platform/sysinfo.h"
 #include "server/bootfile.h"
 #include "server/namedconf.h"
+#include "server/notifications.h"
 #include "server/paths.h"
 
 namespace vardolin {
@@ -422,9 +423,10 @@ bool DeleteServer(Workspace& ws, const std::string& bootPath, const std::string&
                            &main.paramlines, &main.commonlist, &md.primdns, &md.primfiles, &md.secdns, &md.secfiles,
                            &md.primdnssort, &md.primfilesort, &md.secdnssort, &md.secfilesort})
             list->clear();
-        if (ws.hooks.fillPrimaryTree) ws.hooks.fillPrimaryTree();
-        if (ws.hooks.fillSecondaryTree) ws.hooks.fillSecondaryTree();
-        if (ws.hooks.refreshBootOptions) ws.hooks.refreshBootOptions();
+        auto& notes = ws.notifications<ServerNotifications>();
+        notes.primaryZonesChanged.notify();
+        notes.secondaryZonesChanged.notify();
+        notes.bootOptionsChanged.notify();
         main.serverCommandsEnabled = false;
         main.deleteprimEnabled = false;
         main.deletesecondarybtnEnabled = false;

@@ -12,6 +12,7 @@
 #include "platform/paths.h"
 #include "platform/sysinfo.h"
 #include "server/bootfile.h"
+#include "server/notifications.h"
 #include "server/paths.h"
 #include "server/servers.h"
 
@@ -426,7 +427,7 @@ bool BitBtn6Click(Workspace& ws, TnewservfrmFields& f) {
     // 9.
     state = {std::string(kHeadline), "Initializing Phase Five", "Displaying New Server", 65};
     ws.prompter.showMapProcess(state);
-    if (ws.hooks.fillSecondaryTree) ws.hooks.fillSecondaryTree();
+    ws.notifications<ServerNotifications>().secondaryZonesChanged.notify();
     progressAt(ws, state, 75);
     progressAt(ws, state, 85);
 

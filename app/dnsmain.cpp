@@ -230,8 +230,8 @@ void Tdnsmain::storePlacement() {
 Tdnsmain::~Tdnsmain() {
     qApp->removeEventFilter(help_.get());
     qApp->removeEventFilter(keyboard_.get());
-    // The panels unhook themselves from the working state when destroyed, so
-    // they go before the working state does.
+    // The panels' subscriptions to the working state's notifications end with
+    // them; they go before the working state does.
     delete takeCentralWidget();
 }
 
@@ -348,7 +348,7 @@ QWidget* Tdnsmain::buildDomainEdit() {
     Button1->setVisible(false);
     secondaryZones->attachCommandButtons(createsecwiz, deletesecondarybtn, revmap);
     connect(Button1, &QPushButton::clicked, primaryZones, &PrimaryZonesPanel::showBackgroundForms);
-    zoneCommands = installLifecycleHooks(ws_, this);
+    zoneCommands = installLifecycleCommands(ws_, this);
     connect(createprimwiz, &QPushButton::clicked, zoneCommands, &PrimaryZoneCommands::createprimwizClick);
     // After the commands that change the catalogue (and the boot file) every
     // view shows the files anew, the Server Info grids too.

@@ -47,6 +47,7 @@ struct Server {
     testing::ScriptedPrompter p;
     Workspace ws{p};
     PrimaryTree tree;
+    std::vector<Subscription> follow;
 
     explicit Server(int hosts) {
         ws.drives.set('C', (dir / "c").string());
@@ -54,7 +55,7 @@ struct Server {
         dir.write("c/dns/big.tld.DNS", zoneText(hosts));
         ws.maindata.primdns = {"big.tld"};
         ws.maindata.primfiles = {"big.tld.dns"};
-        InstallPrimaryTreeHooks(ws, tree);
+        follow = FollowPrimaryTree(ws, tree);
         FillPrimaryTree(ws, tree);
     }
 };

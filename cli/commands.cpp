@@ -28,6 +28,7 @@
 #include "reverse/ipmask.h"
 #include "reverse/revmap.h"
 #include "server/namedconf.h"
+#include "server/notifications.h"
 #include "zones/fastsrc.h"
 #include "zones/newprimfile.h"
 #include "zones/soa.h"
@@ -306,7 +307,8 @@ int cmdServerSelect(Session& s, const Args& a) {
     if (a.words.size() < 3) throw UsageError("server select NAME");
     // The selector's load, with the automatic backup the window runs after it
     // (the other commands load the server without it).
-    s.ws.hooks.backupServer = [&s] { BackupServer(s.ws); };
+    const Subscription backup =
+        s.ws.notifications<ServerNotifications>().backupDue.subscribe([&s] { BackupServer(s.ws); });
     if (!s.selectServer(a.words[2])) return failed(s);
     s.activeServer = a.words[2];
     return 0;

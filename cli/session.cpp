@@ -8,8 +8,10 @@
 #include "platform/paths.h"
 #include "platform/sysinfo.h"
 #include "server/bootfile.h"
+#include "server/notifications.h"
 #include "server/paths.h"
 #include "server/servers.h"
+#include "zones/notifications.h"
 
 namespace vardolin::cli {
 
@@ -27,13 +29,13 @@ Session::Session(const Answers& a) {
     ws.cwd = ws.main.exepath;
     StartWorkspace(ws);
 
-    InstallPrimaryTreeHooks(ws, tree);
-    ws.hooks.fillSecondaryTree = [this] { FillSecondaryTree(ws, sectree); };
-    ws.hooks.showPrimaryWizard = [this](const std::string& zone) {
+    follow = FollowPrimaryTree(ws, tree);
+    follow.push_back(ws.notifications<ServerNotifications>().secondaryZonesChanged.subscribe(
+        [this] { FillSecondaryTree(ws, sectree); }));
+    follow.push_back(ws.notifications<ZoneNotifications>().zoneAwaitsWizard.subscribe([this](const std::string& zone) {
         wiz.name = zone;
         FormShow(ws, wiz);
-    };
-    ws.hooks.primaryWizardShowing = [this] { return wiz.visible; };
+    }));
 }
 
 bool Session::selectServer(const std::string& name) {

@@ -31,6 +31,8 @@ struct Session {
     SecondaryTree sectree;
     RecordEditors editors;
     TprimarywizFields wiz;
+    // The trees and the wizard follow the logic as the windows do.
+    std::vector<Subscription> follow;
 
     // The server the command works on: `wanted` (--server), else the one
     // kept by the last select or create, else the only one. Loads it as the

@@ -395,7 +395,7 @@ void LoadSettings(Workspace& ws) {
     readListFile(ws, "domains.cbx", ws.registration.DomainNameEdit);
     readListFile(ws, "hosts.cbx", ws.registration.HostName);
     readListFile(ws, "contacts.cbx", ws.registration.Contactname);
-    if (ws.hooks.registrationSettingsLoaded) ws.hooks.registrationSettingsLoaded();
+    ws.notifications<SettingsNotifications>().registrationLoaded.notify();
 
     // The drive table: letters recorded in the store join (and replace) the
     // letters already known.

@@ -12,7 +12,14 @@
 
 namespace vardolin {
 
-// Fills the working state from the store.
+// What the settings announce (ws.notifications<SettingsNotifications>()).
+struct SettingsNotifications {
+    // A settings load read the registration forms' defaults and name lists
+    // into ws.registration.
+    Notification<> registrationLoaded;
+};
+
+// Fills the working state from the store; then registrationLoaded.
 void LoadSettings(Workspace& ws);
 
 // The start of a run, as the main window and the command line make it: the

@@ -1,8 +1,9 @@
 // The working state of the whole program: the fields and lists of the main
 // window (TdnsmainFields), of the catalogue form (TmaindataFields) and of the background
 // data form (TcreateprimaryFields), plus the few facilities every operation needs
-// (dialog port, drive table, current directory, debug log). Windows observe and
-// edit it; the logic takes it by reference.
+// (dialog port, drive table, current directory, debug log, the subsystems'
+// notifications). Windows observe and edit it and follow its notifications;
+// the logic takes it by reference.
 #pragma once
 
 #include <array>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "core/debuglog.h"
+#include "core/notify.h"
 #include "core/prompter.h"
 #include "platform/paths.h"
 
@@ -219,33 +221,6 @@ struct NetworkSettings {
     int nsLookupPort = 53;
 };
 
-// Window refreshes the logic asks for; each is optional (tests leave them empty).
-struct Hooks {
-    std::function<void()> refreshBootOptions;  // boot options editor from paramlines
-    std::function<void()> fillPrimaryTree;     // primary zone tree from the catalogue
-    std::function<void()> fillSecondaryTree;   // secondary zone tree from the catalogue
-    std::function<void()> backupServer;        // automatic backup after a load
-
-    // The primary tree's record nodes, at the node the user last clicked (the
-    // point remembered in xcoord / ycoord): a new record's node added under the
-    // clicked category node with the record icon; the clicked record node
-    // renamed; the clicked record node removed.
-    std::function<void(const std::string& caption)> addRecordNode;
-    std::function<void(const std::string& caption)> setClickedNodeCaption;
-    std::function<void()> removeClickedNode;
-
-    // New zones: a zone node with its six category nodes added to the primary
-    // tree (fast add); the primary zone wizard shown for a zone just created
-    // (its hidden field `name` := zone); whether the wizard is showing.
-    std::function<void(const std::string& zone)> addPrimaryZoneNode;
-    std::function<void(const std::string& zone)> showPrimaryWizard;
-    std::function<bool()> primaryWizardShowing;
-
-    // After every settings load: the registration forms take the defaults
-    // and name lists just read into `registration`.
-    std::function<void()> registrationSettingsLoaded;
-};
-
 struct Workspace {
     explicit Workspace(Prompter& p) : prompter(p) {}
 
@@ -259,7 +234,14 @@ struct Workspace {
     Registration registration;
     MailSender mail;
     NetworkSettings network;
-    Hooks hooks;
+
+    // What the subsystems announce (core/notify.h): each declares its own set,
+    // a struct of Notification members, and finds it as ws.notifications<Set>().
+    template <class T>
+    T& notifications() {
+        return notificationRegistry.get<T>();
+    }
+    NotificationRegistry notificationRegistry;
 
     // The per-user drive table (drive letter -> host folder).
     platform::DriveTable drives;

@@ -15,7 +15,7 @@ namespace vardolin {
 std::string BackupFolder(const Workspace& ws);
 
 // "Utilities" > "Backup Server", and the automatic backup after a server load
-// (ws.hooks.backupServer). True when every file was copied. Reports its end
+// (ServerNotifications::backupDue). True when every file was copied. Reports its end
 // only when "Automatic Backup" (ws.main.autoback) is off; a failure is always
 // reported. It may be stopped between two files (core/workstep.h); every
 // copy in the backup folder is whole then. A file the backup folder already

@@ -18,6 +18,7 @@
 #include "platform/paths.h"
 #include "platform/safecopy.h"
 #include "server/namedconf.h"
+#include "server/notifications.h"
 #include "server/paths.h"
 
 namespace vardolin {
@@ -801,7 +802,7 @@ bool LoadBootFile(Workspace& ws, bool acceptMissingFiles, bool rewrite) {
 
     ld.ensureCache();
 
-    if (ws.hooks.refreshBootOptions) ws.hooks.refreshBootOptions();
+    ws.notifications<ServerNotifications>().bootOptionsChanged.notify();
 
     // The catalogue has not changed since the grids were filled: write the
     // lists sorted there.

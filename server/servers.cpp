@@ -4,6 +4,7 @@
 #include "core/dialogs.h"
 #include "core/text.h"
 #include "server/bootfile.h"
+#include "server/notifications.h"
 
 namespace vardolin {
 
@@ -51,14 +52,15 @@ void loadActiveServer(Workspace& ws, bool backup) {
 
     ShowProgress(ws.prompter, 40);
     ShowProgress(ws.prompter, 60);
-    if (ws.hooks.fillPrimaryTree) ws.hooks.fillPrimaryTree();
+    auto& notes = ws.notifications<ServerNotifications>();
+    notes.primaryZonesChanged.notify();
     ShowProgress(ws.prompter, 80);
-    if (ws.hooks.fillSecondaryTree) ws.hooks.fillSecondaryTree();
+    notes.secondaryZonesChanged.notify();
     ShowProgress(ws.prompter, 90);
 
     if (backup && ws.main.autoback) {
         ws.prompter.setStatus("Data files have been saved.");
-        if (ws.hooks.backupServer) ws.hooks.backupServer();
+        notes.backupDue.notify();
     }
 
     ShowProgress(ws.prompter, 100);

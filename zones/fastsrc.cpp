@@ -11,7 +11,9 @@
 #include "platform/folderindex.h"
 #include "platform/paths.h"
 #include "server/bootfile.h"
+#include "server/notifications.h"
 #include "zones/newprimfile.h"
+#include "zones/notifications.h"
 #include "zones/zonefile.h"
 
 namespace vardolin {
@@ -133,7 +135,7 @@ bool fastaddbtnClick(Workspace& ws, const std::function<void(TfastaddFields&)>& 
         if (runDialog) runDialog(form);
     }
     ws.prompter.setBusy(true);
-    if (ws.hooks.fillPrimaryTree) ws.hooks.fillPrimaryTree();
+    ws.notifications<ServerNotifications>().primaryZonesChanged.notify();
     ws.prompter.setBusy(false);
     return true;
 }
@@ -240,7 +242,7 @@ bool GOClick(Workspace& ws, TfastaddFields& form) {
         lastZone = zone;
         const bool saved = SaveBootFile(ws);  // the zone is in the boot file already
         ++made;
-        if (ws.hooks.addPrimaryZoneNode) ws.hooks.addPrimaryZoneNode(zone);
+        ws.notifications<ZoneNotifications>().zoneCreated.notify(zone);
         if (!saved) return stop();
     }
 

@@ -28,7 +28,8 @@ struct TfastaddFields {
 
 // "Fast Add" button: without a default name server, the plain message and
 // nothing else (false). Otherwise runs the dialog modally through `runDialog`
-// (a fresh TfastaddFields shown, then discarded), then rebuilds the primary tree.
+// (a fresh TfastaddFields shown, then discarded), then announces the primary
+// zones changed.
 bool fastaddbtnClick(Workspace& ws, const std::function<void(TfastaddFields&)>& runDialog);
 
 // Showing the dialog empties the list and the edit.

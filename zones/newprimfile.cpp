@@ -8,6 +8,8 @@
 #include "core/tld.h"
 #include "platform/files.h"
 #include "server/bootfile.h"
+#include "server/notifications.h"
+#include "zones/notifications.h"
 #include "zones/records.h"
 #include "zones/zonefile.h"
 
@@ -224,7 +226,7 @@ bool CreatePrimaryZone(Workspace& ws, TcreatenewprimFields& form) {
 
     md.primfilename = file;
     form.newname.clear();
-    if (ws.hooks.showPrimaryWizard) ws.hooks.showPrimaryWizard(zone);
+    ws.notifications<ZoneNotifications>().zoneAwaitsWizard.notify(zone);
     return true;
 }
 
@@ -252,8 +254,8 @@ bool deleteprimClick(Workspace& ws) {
     const std::string zone = md.primdnsname;
     const bool deleted = DeletePrimaryZone(ws, zone);
     ShowProgress(ws.prompter, 75);
-    const bool wizardShowing = ws.hooks.primaryWizardShowing && ws.hooks.primaryWizardShowing();
-    if (!wizardShowing && ws.hooks.fillPrimaryTree) ws.hooks.fillPrimaryTree();
+    if (!ws.notifications<ZoneNotifications>().wizardShowing)
+        ws.notifications<ServerNotifications>().primaryZonesChanged.notify();
     ShowProgress(ws.prompter, 100);
     HideProgress(ws.prompter);
     ws.prompter.setBusy(false);

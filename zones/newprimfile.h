@@ -40,7 +40,8 @@ bool CreatePrimaryZone(Workspace& ws, TcreatenewprimFields& form);
 
 // "Delete Primary" (also the tree's Delete on a zone node, and the wizard's
 // leave with stealth "ON"): the selection test, the question, the deletion,
-// the tree. True when the zone was deleted.
+// and the primary zones announced as changed unless the wizard is showing.
+// True when the zone was deleted.
 bool deleteprimClick(Workspace& ws);
 
 // Removes the zone: every host record through the host editor's delete (one

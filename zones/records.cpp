@@ -5,6 +5,7 @@
 
 #include "core/names.h"
 #include "core/text.h"
+#include "zones/notifications.h"
 #include "zones/zonefile.h"
 
 namespace vardolin {
@@ -107,9 +108,9 @@ bool storeAndSave(Workspace& ws, std::vector<std::string>& lines, std::vector<st
         return false;
     }
     if (pos) {
-        if (ws.hooks.setClickedNodeCaption) ws.hooks.setClickedNodeCaption(caption);
+        ws.notifications<ZoneNotifications>().clickedRecordRenamed.notify(caption);
     } else {
-        if (ws.hooks.addRecordNode) ws.hooks.addRecordNode(caption);
+        ws.notifications<ZoneNotifications>().recordAdded.notify(caption);
     }
     return true;
 }
@@ -216,7 +217,7 @@ bool deleteRecord(Workspace& ws, Form& form) {
     const std::optional<size_t> pos = positionOf(k.index, k.lines.size());
     if (!pos) return false;
     if (!removeAndSave(ws, k.lines, k.display, *pos)) return false;
-    if (ws.hooks.removeClickedNode) ws.hooks.removeClickedNode();
+    ws.notifications<ZoneNotifications>().clickedRecordRemoved.notify();
     FormHide(ws, form);
     return true;
 }
@@ -531,7 +532,7 @@ bool delprimnsClick(Workspace& ws, TprimhostaddFields& form) {
         ignore = oldIgnore;
         return false;
     }
-    if (removeNode && ws.hooks.removeClickedNode) ws.hooks.removeClickedNode();
+    if (removeNode) ws.notifications<ZoneNotifications>().clickedRecordRemoved.notify();
     FormHide(ws, form);
     return true;
 }

@@ -3,8 +3,8 @@
 // pickers. Each editor is a plain set of fields named as its window's controls;
 // the window shows them, copies the user's input in, and calls the handlers
 // below. The handlers read and write the loaded zone (ws.createprimary), show
-// every message through ws.prompter, save through SaveZone, and change the
-// primary tree through ws.hooks.
+// every message through ws.prompter, save through SaveZone, and announce each
+// record added, renamed or removed at the clicked place (zones/notifications.h).
 //
 // The tree drives the editors:
 //   New:    set the kind's index field (nameserverindex, ...) to "-1", then
@@ -110,19 +110,20 @@ void FormHide(Workspace& ws, RecordEditor& form);
 void cancelbtnClick(Workspace& ws, RecordEditor& form);
 
 // Save: runs the kind's checks in order; on success stores the record, saves
-// the zone, updates the tree and hides the editor (true). False when a check
-// refused the input or the zone could not be saved; the editor stays open with
-// the input (names a check made absolute keep that form) and the zone, its file
-// and the tree are as before.
+// the zone, announces the record added or renamed and hides the editor
+// (true). False when a check refused the input or the zone could not be
+// saved; the editor stays open with the input (names a check made absolute
+// keep that form) and the zone, its file and the tree are as before.
 bool saveitClick(Workspace& ws, TprimnameaddFields& form);
 bool saveitClick(Workspace& ws, TprimmailaddFields& form);
 bool saveitClick(Workspace& ws, TprimhostaddFields& form);
 bool saveitClick(Workspace& ws, TprimaliasaddformFields& form);
 
 // Delete (the editor's button, or the tree through the entry points): removes
-// the record at the index, saves the zone, removes the tree node and hides the
-// editor (true). The host editor also drops the host from reverseignore and
-// removes its node only when it is visible or delebox is "YES".
+// the record at the index, saves the zone, announces the clicked record removed
+// and hides the editor (true). The host editor also drops the host from
+// reverseignore and announces the removal only when it is visible or delebox
+// is "YES".
 bool delprimnsClick(Workspace& ws, TprimnameaddFields& form);
 bool delprimnsClick(Workspace& ws, TprimmailaddFields& form);
 bool delprimnsClick(Workspace& ws, TprimhostaddFields& form);

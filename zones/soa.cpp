@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "core/text.h"
+#include "zones/notifications.h"
 #include "zones/records.h"
 #include "zones/zonefile.h"
 #include "zones/zonelines.h"
@@ -342,9 +343,9 @@ bool ResponsibleSave(Workspace& ws) {
         return false;
     }
     if (isNew) {
-        if (ws.hooks.addRecordNode) ws.hooks.addRecordNode(f.first);
+        ws.notifications<ZoneNotifications>().recordAdded.notify(f.first);
     } else {
-        if (ws.hooks.setClickedNodeCaption) ws.hooks.setClickedNodeCaption(f.first);
+        ws.notifications<ZoneNotifications>().clickedRecordRenamed.notify(f.first);
     }
     ResponsibleClose(ws);
     return true;
@@ -364,7 +365,7 @@ bool ResponsibleDelete(Workspace& ws) {
         std::tie(z.responsible, z.responsibledisplay, z.textfiles, z.textfilesdisplay) = before;
         return false;
     }
-    if (ws.hooks.removeClickedNode) ws.hooks.removeClickedNode();
+    ws.notifications<ZoneNotifications>().clickedRecordRemoved.notify();
     ResponsibleClose(ws);
     return true;
 }

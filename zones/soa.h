@@ -55,11 +55,12 @@ void NewResponsible(Workspace& ws);
 void ResponsibleShow(Workspace& ws);
 
 // The Save button: every check, then the pair is stored, the zone saved, the
-// tree node added or renamed (ws.hooks) and the editor hidden. True when saved.
+// record announced as added or renamed (zones/notifications.h) and the editor
+// hidden. True when saved.
 bool ResponsibleSave(Workspace& ws);
 
-// The Delete button: removes pair responsibleindex, saves, removes the clicked
-// tree node, hides. True when saved.
+// The Delete button: removes pair responsibleindex, saves, announces the
+// clicked record removed, hides. True when saved.
 bool ResponsibleDelete(Workspace& ws);
 
 // Cancel, close or hide: drops the staged pair.

@@ -6,6 +6,8 @@
 #include "core/names.h"
 #include "core/text.h"
 #include "server/bootfile.h"
+#include "server/notifications.h"
+#include "zones/notifications.h"
 #include "zones/records.h"
 #include "zones/wizhost.h"
 #include "zones/zonefile.h"
@@ -179,6 +181,7 @@ void FormShow(Workspace& ws, TprimarywizFields& wiz) {
     wiz.finished = "FALSE";
     wiz.page = WizPage::ZoneInformation;
     wiz.visible = true;
+    ws.notifications<ZoneNotifications>().wizardShowing = true;
 
     wiz.serial = m.defaultserial;
     wiz.refresh = m.defaultrefresh.empty() ? "1080" : m.defaultrefresh;
@@ -202,8 +205,9 @@ void FormShow(Workspace& ws, TprimarywizFields& wiz) {
     }
 }
 
-void FormHide(Workspace&, TprimarywizFields& wiz) {
+void FormHide(Workspace& ws, TprimarywizFields& wiz) {
     wiz.visible = false;
+    ws.notifications<ZoneNotifications>().wizardShowing = false;
     for (string* f : {&wiz.refresh, &wiz.retry, &wiz.expire, &wiz.minimum}) f->clear();
     for (int k = 1; k <= 5; ++k) {
         wiz.hostName(k).clear();
@@ -497,7 +501,7 @@ bool GenerateZone(Workspace& ws, TprimarywizFields& wiz) {
     SaveBootFile(ws);
     LoadBootFile(ws, false);
     FormHide(ws, wiz);
-    if (ws.hooks.fillPrimaryTree) ws.hooks.fillPrimaryTree();
+    ws.notifications<ServerNotifications>().primaryZonesChanged.notify();
     ws.prompter.setBusy(false);
     return true;
 }

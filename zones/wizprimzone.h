@@ -9,10 +9,10 @@
 // way deletes the zone made for it, silently, once.
 //
 // Driving it:
-//   shown:   "Start Wizard" creates the zone and calls ws.hooks.showPrimaryWizard
-//            (zone); the program's hook sets `name` := zone, calls FormShow
-//            and shows the window. ws.hooks.primaryWizardShowing answers
-//            `visible`.
+//   shown:   "Start Wizard" creates the zone and raises ZoneNotifications::
+//            zoneAwaitsWizard (zone); its follower sets `name` := zone, calls
+//            FormShow and shows the window. From FormShow to FormHide the
+//            zones' wizardShowing is true, as `visible` is.
 //   buttons: page 1 BitBtn1 "Cancel", BitBtn11 "Back", BitBtn10 "Next";
 //            page 2 BitBtn2 "Back", BitBtn5 "Next"; page 3 BitBtn4 "Back",
 //            BitBtn3 "Next"; page 4 BitBtn6 "Back", BitBtn7 "Next";
@@ -118,7 +118,7 @@ void BackClick(Workspace& ws, TprimarywizFields& wiz, TcreatenewprimFields& crea
 // Generating the zone (the end of Finish, after all checks): the SOA and the
 // record lists of the loaded zone from the wizard's fields, the common zone
 // save, the boot file written and reloaded, the wizard hidden and the primary
-// tree rebuilt. False, with the loaded zone as it was, `finished` "FALSE" and
+// zones announced as changed. False, with the loaded zone as it was, `finished` "FALSE" and
 // the wizard open on its last page, when the zone could not be saved (the user
 // was told).
 bool GenerateZone(Workspace& ws, TprimarywizFields& wiz);

@@ -4,7 +4,9 @@
 
 #include "core/text.h"
 #include "server/bootfile.h"
+#include "server/notifications.h"
 #include "zones/newprimfile.h"
+#include "zones/notifications.h"
 #include "zones/soa.h"
 #include "zones/zonefile.h"
 
@@ -485,12 +487,19 @@ void AddPrimaryZoneNode(PrimaryTree& tree, const std::string& zone) {
     if (tree.observer) tree.observer->endInsert();
 }
 
-void InstallPrimaryTreeHooks(Workspace& ws, PrimaryTree& tree) {
-    ws.hooks.fillPrimaryTree = [&ws, &tree] { FillPrimaryTree(ws, tree); };
-    ws.hooks.addPrimaryZoneNode = [&tree](const std::string& zone) { AddPrimaryZoneNode(tree, zone); };
-    ws.hooks.addRecordNode = [&tree](const std::string& caption) { AddRecordNode(tree, caption); };
-    ws.hooks.setClickedNodeCaption = [&tree](const std::string& caption) { SetClickedNodeCaption(tree, caption); };
-    ws.hooks.removeClickedNode = [&tree] { RemoveClickedNode(tree); };
+std::vector<Subscription> FollowPrimaryTree(Workspace& ws, PrimaryTree& tree, const Relay& relay) {
+    auto& server = ws.notifications<ServerNotifications>();
+    auto& zones = ws.notifications<ZoneNotifications>();
+    std::vector<Subscription> follow;
+    follow.push_back(server.primaryZonesChanged.subscribe([&ws, &tree] { FillPrimaryTree(ws, tree); }, relay));
+    follow.push_back(
+        zones.zoneCreated.subscribe([&tree](const std::string& zone) { AddPrimaryZoneNode(tree, zone); }, relay));
+    follow.push_back(
+        zones.recordAdded.subscribe([&tree](const std::string& caption) { AddRecordNode(tree, caption); }, relay));
+    follow.push_back(zones.clickedRecordRenamed.subscribe(
+        [&tree](const std::string& caption) { SetClickedNodeCaption(tree, caption); }, relay));
+    follow.push_back(zones.clickedRecordRemoved.subscribe([&tree] { RemoveClickedNode(tree); }, relay));
+    return follow;
 }
 
 void CloseBackgroundDataForm(Workspace& ws) {

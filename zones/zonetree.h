@@ -186,9 +186,12 @@ void RemoveClickedNode(PrimaryTree& tree);
 // tree is rebuilt sorted afterwards).
 void AddPrimaryZoneNode(PrimaryTree& tree, const std::string& zone);
 
-// Points ws.hooks (fillPrimaryTree, addPrimaryZoneNode and the three
-// record-node hooks) at this tree.
-void InstallPrimaryTreeHooks(Workspace& ws, PrimaryTree& tree);
+// The tree follows the logic while the subscriptions live: it is filled anew
+// when the primary zones change, a zone fast add created is appended, and the
+// records added, renamed and removed at the clicked place change the node
+// there. `relay` runs each of these calls (empty: at once, on the thread that
+// raised it).
+std::vector<Subscription> FollowPrimaryTree(Workspace& ws, PrimaryTree& tree, const Relay& relay = {});
 
 // Closing the background data form: empties every list of the loaded zone and
 // the reverse generator's working lists reversens and reverseaddr.

@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include "core/ui/qtprompter.h"
+#include "server/notifications.h"
 #include "server/ui/mapquest.h"
 
 namespace vardolin::ui {
@@ -536,8 +537,9 @@ void Tnewservfrm::runImport(bool copy) {
         ws_.createprimary = savedZone;
         ws_.cwd = savedCwd;
         if (touched) {
-            if (ws_.hooks.fillPrimaryTree) ws_.hooks.fillPrimaryTree();
-            if (ws_.hooks.fillSecondaryTree) ws_.hooks.fillSecondaryTree();
+            auto& notes = ws_.notifications<ServerNotifications>();
+            notes.primaryZonesChanged.notify();
+            notes.secondaryZonesChanged.notify();
         }
     }
     emit importEnded();

@@ -28,31 +28,6 @@ std::atomic<LongWork*> current{nullptr};
 // How often the progress window takes up what the work reported.
 constexpr int kUpdateMs = 50;
 
-// A hook that, called on any thread, runs on the windows' thread.
-template <class R, class... A>
-void toWindowThread(std::function<R(A...)>& f) {
-    if (!f) return;
-    f = [inner = f](A... a) -> R {
-        if constexpr (std::is_void_v<R>) runOnWindowThread([&] { inner(a...); });
-        else return callOnWindowThread([&] { return inner(a...); });
-    };
-}
-
-// Every hook that shows something. The automatic backup is work itself and
-// stays on the thread that does the work.
-void hooksToWindowThread(Hooks& h) {
-    toWindowThread(h.refreshBootOptions);
-    toWindowThread(h.fillPrimaryTree);
-    toWindowThread(h.fillSecondaryTree);
-    toWindowThread(h.addRecordNode);
-    toWindowThread(h.setClickedNodeCaption);
-    toWindowThread(h.removeClickedNode);
-    toWindowThread(h.addPrimaryZoneNode);
-    toWindowThread(h.showPrimaryWizard);
-    toWindowThread(h.primaryWizardShowing);
-    toWindowThread(h.registrationSettingsLoaded);
-}
-
 }  // namespace
 
 bool onWindowThread() {
@@ -190,8 +165,6 @@ bool LongWork::run(Workspace& ws, QWidget* parent, std::string_view caption, con
     state.caption = std::string(caption);
     self.state_ = &state;
 
-    const Hooks saved = ws.hooks;
-    hooksToWindowThread(ws.hooks);
     current = &self;
 
     QEventLoop loop;
@@ -260,7 +233,6 @@ bool LongWork::run(Workspace& ws, QWidget* parent, std::string_view caption, con
     worker.join();
 
     current = nullptr;
-    ws.hooks = saved;
     if (error) std::rethrow_exception(error);
     return !state.stop.load();
 }

@@ -10,8 +10,9 @@
 //     with the count, Cancel) holds it until the end, so that nothing else
 //     works on the Workspace meanwhile;
 //   - every question, message and status text the work shows through the
-//     dialog port (QtPrompter) and every window refresh it asks for through
-//     ws.hooks run on the window's thread while the work waits for them;
+//     dialog port (QtPrompter) runs on the window's thread while the work
+//     waits for it, and so does every notification (core/notify.h) a window
+//     follows: the windows subscribe with runOnWindowThread as the relay;
 //     the progress calls of the port (showProgress, the processing window)
 //     show in the progress window instead;
 //   - Cancel asks the work to stop: WorkStep() (core/workstep.h) returns false
@@ -42,7 +43,7 @@ namespace vardolin::ui {
 bool onWindowThread();
 
 // Runs `call` on the windows' thread and waits for its end; at once when
-// already there.
+// already there. The relay of every notification a window follows.
 void runOnWindowThread(const std::function<void()>& call);
 
 template <class F>

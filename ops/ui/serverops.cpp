@@ -9,6 +9,7 @@
 #include "ops/backup.h"
 #include "ops/ui/ftpclient.h"
 #include "ops/ui/viewform.h"
+#include "server/notifications.h"
 #include "server/servers.h"
 
 namespace vardolin::ui {
@@ -57,14 +58,12 @@ ServerOperations::ServerOperations(Workspace& ws, QWidget* mainWindow)
     control.env.showViewer = [this](const std::vector<std::string>& lines) { showViewer(lines); };
 
     // The automatic backup after a load: off the window's thread (inside the
-    // load's own long work when the load runs as one).
-    ws_.hooks.backupServer = [&ws, mainWindow] {
-        LongWork::run(ws, mainWindow, "Backing up data files...", [&ws] { BackupServer(ws); });
-    };
+    // load's own long work when the load runs as one), so without a relay.
+    backupDue_ = ws_.notifications<ServerNotifications>().backupDue.subscribe(
+        [&ws, mainWindow] { LongWork::run(ws, mainWindow, "Backing up data files...", [&ws] { BackupServer(ws); }); });
 }
 
 ServerOperations::~ServerOperations() {
-    ws_.hooks.backupServer = nullptr;
     datamod.servertimer.scheduler = nullptr;
     datamod.cachetimer.scheduler = nullptr;
     delete ftpclientform;

@@ -4,8 +4,9 @@
 // "Get Cache File"), and "Utilities" > "Backup Server" / "Restore Server".
 //
 // The main window makes one with installServerOperations(ws, mainWindow): it
-// owns the data module's two timers, the FTP window and the viewer, and points
-// ws.hooks.backupServer at the backup (giving it back empty when destroyed).
+// owns the data module's two timers, the FTP window and the viewer, and runs
+// the backup whenever a load asks for it (ServerNotifications::backupDue)
+// while it exists.
 // The main window connects its buttons and menu entries to the slots, and
 // `cacheChanged` to a refresh of the cache view (ws.main.richedit1) and its
 // caption (ws.main.whatis), `viewsReloaded` to a refresh of every view.
@@ -84,10 +85,11 @@ private:
     Workspace& ws_;
     QWidget* mainWindow_;
     Tviewform* viewform_ = nullptr;
+    Subscription backupDue_;
 };
 
-// Makes the server operations for the main window (a child of it) and installs
-// ws.hooks.backupServer.
+// Makes the server operations for the main window (a child of it), which
+// follow the loads' automatic backup.
 ServerOperations* installServerOperations(Workspace& ws, QWidget* mainWindow);
 
 }  // namespace vardolin::ui

@@ -18,6 +18,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "core/settings.h"
+#include "core/ui/longwork.h"
 #include "platform/paths.h"
 #include "registration/records.h"
 #include "registration/submit.h"
@@ -98,11 +100,12 @@ RegistrationPanel::RegistrationPanel(Workspace& ws, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(registrationTabs);
-    ws_.hooks.registrationSettingsLoaded = [this] { settingsLoaded(); };
+    settingsLoaded_ = ws_.notifications<SettingsNotifications>().registrationLoaded.subscribe(
+        [this] { settingsLoaded(); }, ui::runOnWindowThread);
     settingsLoaded();
 }
 
-RegistrationPanel::~RegistrationPanel() { ws_.hooks.registrationSettingsLoaded = nullptr; }
+RegistrationPanel::~RegistrationPanel() = default;
 
 QWidget* RegistrationPanel::control(const QString& name) const { return findChild<QWidget*>(name); }
 

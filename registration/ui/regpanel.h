@@ -7,9 +7,9 @@
 // template views) and shows them, passwords as dots in their fields and masked
 // in the template views (mail and print use the views unmasked); typing goes straight into the forms, and
 // every button calls the registration logic and then shows the forms again.
-// The panel installs settingsLoaded() as ws.hooks.registrationSettingsLoaded,
-// to be run after every settings load, so that the defaults and the name
-// lists it read reach the fields.
+// The panel runs settingsLoaded() after every settings load
+// (SettingsNotifications::registrationLoaded) while it exists, so that the
+// defaults and the name lists the load read reach the fields.
 #pragma once
 
 #include <QWidget>
@@ -172,6 +172,7 @@ private:
     std::vector<EditBinding> edits_;
     std::vector<ComboBinding> combos_;
     bool syncing_ = false;
+    Subscription settingsLoaded_;
 };
 
 }  // namespace vardolin::regui

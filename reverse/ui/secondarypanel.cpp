@@ -9,7 +9,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QPointer>
 #include <QPushButton>
 #include <QStyle>
 #include <QTreeWidget>
@@ -23,6 +22,7 @@
 #include "reverse/revmap.h"
 #include "reverse/ui/creasec.h"
 #include "reverse/ui/newsecfile.h"
+#include "server/notifications.h"
 
 namespace vardolin::revui {
 
@@ -150,11 +150,9 @@ SecondaryZonesPanel::SecondaryZonesPanel(Workspace& ws, QWidget* parent) : QWidg
     connect(creasecform_, &Tcreasecform::zoneSaved, this, &SecondaryZonesPanel::zoneSaved);
 
     // The working state may outlive the panel (or, inside the main window, be
-    // gone before it): the hook checks that the panel is still there and the
-    // panel never touches the state on its way out.
-    ws_.hooks.fillSecondaryTree = [panel = QPointer<SecondaryZonesPanel>(this)] {
-        if (panel) panel->FillSecondaryTree();
-    };
+    // gone before it): the subscription ends with the panel either way.
+    secondaryZonesChanged_ = ws_.notifications<ServerNotifications>().secondaryZonesChanged.subscribe(
+        [this] { FillSecondaryTree(); }, ui::runOnWindowThread);
 
     refresh();
 }

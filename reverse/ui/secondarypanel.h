@@ -3,8 +3,8 @@
 // search field with "Find"; the commands "New Secondary", "Del Secondary" and
 // "Reverse Mapping"; and the two secondary-zone dialogs it opens.
 //
-// The panel installs itself as ws.hooks.fillSecondaryTree, so a server load
-// rebuilds the tree. After a command that changed the catalogue it emits
+// The panel rebuilds the tree whenever the secondary zones change
+// (ServerNotifications::secondaryZonesChanged), as after a server load. After a command that changed the catalogue it emits
 // changed(); while the reverse mapping run is in progress it emits
 // busyChanged(true), and busyChanged(false) when the run has ended.
 #pragma once
@@ -102,6 +102,7 @@ private:
     Tcreatenewsec* createnewsec_;
     Tcreasecform* creasecform_;
     QWidget* commandRow_;
+    Subscription secondaryZonesChanged_;
 };
 
 }  // namespace vardolin::revui

@@ -14,7 +14,9 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "core/ui/longwork.h"
 #include "core/ui/qtprompter.h"
+#include "server/notifications.h"
 #include "server/ui/catalogpanel.h"
 
 namespace vardolin::ui {
@@ -204,11 +206,12 @@ BootOptionsPanel::BootOptionsPanel(Workspace& ws, QWidget* parent)
     connect(deletebogusns, &QPushButton::clicked, this, &BootOptionsPanel::deletebogusnsClick);
     connect(deleteforwarder, &QPushButton::clicked, this, &BootOptionsPanel::deleteforwarderClick);
 
-    ws_.hooks.refreshBootOptions = [this] { refresh(); };
+    bootOptionsChanged_ =
+        ws_.notifications<ServerNotifications>().bootOptionsChanged.subscribe([this] { refresh(); }, runOnWindowThread);
     refresh();
 }
 
-BootOptionsPanel::~BootOptionsPanel() { ws_.hooks.refreshBootOptions = nullptr; }
+BootOptionsPanel::~BootOptionsPanel() = default;
 
 void BootOptionsPanel::refresh() {
     FillBootOptions(ws_, state);

@@ -38,8 +38,9 @@ private:
     BootOptions& target_;
 };
 
-// The editor group. It points ws.hooks.refreshBootOptions at refresh() while
-// it exists, so every boot-file load shows the file's parameters in it.
+// The editor group. It runs refresh() whenever the boot options change
+// (ServerNotifications::bootOptionsChanged) while it exists, so every
+// boot-file load shows the file's parameters in it.
 class BootOptionsPanel : public QGroupBox {
     Q_OBJECT
 public:
@@ -96,6 +97,7 @@ private:
     void openEntryDialog(vardolin::TadvancedaddFields kind);
 
     Workspace& ws_;
+    Subscription bootOptionsChanged_;
 };
 
 // The BIND 9 settings of the active server: where it listens, NOTIFY, its

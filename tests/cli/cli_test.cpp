@@ -21,6 +21,7 @@
 #include "tests/support/scripted_prompter.h"
 #include "tests/support/tempdir.h"
 #include "zones/newprimfile.h"
+#include "zones/notifications.h"
 #include "zones/records.h"
 #include "zones/wizprimzone.h"
 #include "zones/zonetree.h"
@@ -149,13 +150,12 @@ TEST_F(Cli, WindowStepsAndCommandLineGiveTheSameFiles) {
         LoadSettings(ws);
         ws.main.exepath = ws.main.path = ws.cwd = DataFolder(ws).string();
         PrimaryTree tree;
-        InstallPrimaryTreeHooks(ws, tree);
+        std::vector<Subscription> follow = FollowPrimaryTree(ws, tree);
         TprimarywizFields wiz;
-        ws.hooks.showPrimaryWizard = [&](const std::string& zone) {
+        follow.push_back(ws.notifications<ZoneNotifications>().zoneAwaitsWizard.subscribe([&](const std::string& zone) {
             wiz.name = zone;
             FormShow(ws, wiz);
-        };
-        ws.hooks.primaryWizardShowing = [&] { return wiz.visible; };
+        }));
 
         // "Setup" tab, Update Defaults.
         ws.main.emailaddr = "hostmaster@example.com";

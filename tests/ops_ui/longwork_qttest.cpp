@@ -22,6 +22,7 @@
 #include "core/workstep.h"
 #include "ops/backup.h"
 #include "platform/files.h"
+#include "server/notifications.h"
 #include "tests/support/scripted_prompter.h"
 #include "tests/support/tempdir.h"
 
@@ -67,9 +68,12 @@ private slots:
         ui::QtPrompter prompter;
         Workspace ws(prompter);
         const QThread* window = QThread::currentThread();
-        const QThread* hookThread = nullptr;
+        const QThread* followerThread = nullptr;
         const QThread* workThread = nullptr;
-        ws.hooks.fillPrimaryTree = [&] { hookThread = QThread::currentThread(); };
+        // A window follows a notification with the windows' relay.
+        auto& changed = ws.notifications<ServerNotifications>().primaryZonesChanged;
+        const Subscription follow =
+            changed.subscribe([&] { followerThread = QThread::currentThread(); }, ui::runOnWindowThread);
         QString shown;
         whenModalIs([](QWidget* w) { return qobject_cast<QMessageBox*>(w) != nullptr; },
                     [&](QWidget* w) {
@@ -78,19 +82,19 @@ private slots:
                     });
         const bool ended = ui::LongWork::run(ws, nullptr, "Working...", [&] {
             workThread = QThread::currentThread();
-            ws.hooks.fillPrimaryTree();
+            changed.notify();
             ws.prompter.message("Half way.", "Attention!");
             ws.prompter.showProgress(50);  // shows in the run's own window
         });
         QVERIFY(ended);
         QVERIFY(workThread != window);
-        QCOMPARE(hookThread, window);
+        QCOMPARE(followerThread, window);
         QCOMPARE(shown, QString("Half way."));
         QVERIFY(!prompter.progbar().isVisible());
-        // The hooks are the window's own again.
-        hookThread = nullptr;
-        ws.hooks.fillPrimaryTree();
-        QCOMPARE(hookThread, window);
+        // Raised on the window's thread, it is called there at once.
+        followerThread = nullptr;
+        changed.notify();
+        QCOMPARE(followerThread, window);
         QVERIFY(!ui::LongWork::active());
     }
 

@@ -1,6 +1,6 @@
 // The server operations' windows and timers: the viewer after View Database,
 // servertimer on a real timer, the FTP window during a download from a local
-// FTP server, cachetimer, the backup hook, and the FTP server edit.
+// FTP server, cachetimer, the automatic backup, and the FTP server edit.
 //
 // With VARDOLIN_SHOTS set to a folder, the windows are also saved there as PNG.
 #include <QApplication>
@@ -16,6 +16,7 @@
 #include "ops/ui/ftpclient.h"
 #include "ops/ui/serverops.h"
 #include "ops/ui/viewform.h"
+#include "server/notifications.h"
 #include "tests/ops/ops_support.h"
 #include "tests/support/scripted_prompter.h"
 #include "tests/support/tempdir.h"
@@ -203,11 +204,12 @@ private slots:
         QVERIFY(!w->isVisible());
     }
 
-    void backupHookIsInstalledAndGivenBack() {
+    void backupFollowsTheLoadsWhileTheOperationsExist() {
         auto f = std::make_unique<Fixture>();
-        QVERIFY(bool(f->ws.hooks.backupServer));
+        auto& backupDue = f->ws.notifications<ServerNotifications>().backupDue;
+        QVERIFY(!backupDue.empty());
         f->ws.main.autoback = true;
-        f->ws.hooks.backupServer();
+        backupDue.notify();
         QVERIFY(fs::exists(f->t / "c" / "DNS" / "dnsbackup" / "zone.tld.DNS"));
         QVERIFY(fs::exists(f->t / "c" / "DNS" / "dnsbackup" / "named.boot"));
         QVERIFY(f->prompter.transcript.empty());
@@ -222,7 +224,7 @@ private slots:
                  QString("message|Attention!|Restore completed successfully."));
 
         delete f->ops;
-        QVERIFY(!f->ws.hooks.backupServer);
+        QVERIFY(backupDue.empty());
     }
 
     void cacheServerEditChangesTheServer() {

@@ -342,8 +342,9 @@ private slots:
         ws->registration.DomainNameEdit = {"a.tld", "b.tld"};
         ws->registration.Contactname = {"zed", "Amy"};
         QTest::keyClicks(line("ANameEdit"), "typed");
-        QVERIFY(bool(ws->hooks.registrationSettingsLoaded));
-        ws->hooks.registrationSettingsLoaded();
+        auto& loaded = ws->notifications<SettingsNotifications>().registrationLoaded;
+        QVERIFY(!loaded.empty());
+        loaded.notify();
         QCOMPARE(line("ANameEdit")->text(), QString("Default Admin"));
         QCOMPARE(panel->AuthScheme->currentText(), QString("CRYPT-PW"));
         QVERIFY(panel->AuthInfoEdit->isEnabled());

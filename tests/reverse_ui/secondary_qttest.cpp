@@ -17,6 +17,7 @@
 #include "reverse/ui/creasec.h"
 #include "reverse/ui/newsecfile.h"
 #include "reverse/ui/secondarypanel.h"
+#include "server/notifications.h"
 #include "tests/reverse_ui/server_fixture.h"
 
 using namespace vardolin;
@@ -51,9 +52,10 @@ class SecondaryPanelTest : public QObject {
         f = std::make_unique<testing::ServerFixture>();
         panel = std::make_unique<SecondaryZonesPanel>(f->ws);
         QVERIFY(f->load(zones));
-        // A server load rebuilds the tree through the hook the panel installed.
-        QVERIFY(bool(f->ws.hooks.fillSecondaryTree));
-        f->ws.hooks.fillSecondaryTree();
+        // A server load rebuilds the tree: the panel follows the secondary zones.
+        auto& changed = f->ws.notifications<ServerNotifications>().secondaryZonesChanged;
+        QVERIFY(!changed.empty());
+        changed.notify();
         panel->resize(360, 420);
         panel->show();
         QVERIFY(QTest::qWaitForWindowExposed(panel.get()));
@@ -323,7 +325,7 @@ private slots:
         panel->createnewsec().Button3->click();
         // A server load after the panel has gone does not reach it.
         panel.reset();
-        f->ws.hooks.fillSecondaryTree();
+        f->ws.notifications<ServerNotifications>().secondaryZonesChanged.notify();
     }
 };
 

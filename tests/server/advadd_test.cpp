@@ -11,6 +11,7 @@
 #include "platform/files.h"
 #include "server/advadd.h"
 #include "server/bootfile.h"
+#include "server/notifications.h"
 #include "tests/support/scripted_prompter.h"
 #include "tests/support/tempdir.h"
 
@@ -65,6 +66,7 @@ protected:
     ScriptedPrompter p;
     Workspace ws{p};
     BootOptions ed;
+    Subscription refresh;
 
     void SetUp() override {
         ws.drives.set('C', (dir / "c").string());
@@ -74,7 +76,8 @@ protected:
         dir.write("c/DNS/zone.tld.DNS", "");
         ws.maindata.tobelname = "alpha@alpha.zone.tld.";
         ws.maindata.tobeloaded = "C:\\WINNT\\named.boot";
-        ws.hooks.refreshBootOptions = [this] { FillBootOptions(ws, ed); };
+        refresh =
+            ws.notifications<ServerNotifications>().bootOptionsChanged.subscribe([this] { FillBootOptions(ws, ed); });
     }
 
     // Writes a boot file with these parameter lines and loads it.

@@ -12,6 +12,7 @@
 #include "platform/files.h"
 #include "server/advadd.h"
 #include "server/bootfile.h"
+#include "server/notifications.h"
 #include "tests/support/scripted_prompter.h"
 #include "tests/support/tempdir.h"
 
@@ -637,7 +638,8 @@ TEST_F(BootFile, BootOptionsEditorIsRefreshedAfterTheRead) {
     file("DNS/cache.dns");
     boot({"directory C:\\DNS", "cache . cache.dns", "options query-log"});
     Lines seen;
-    ws.hooks.refreshBootOptions = [&] { seen = ws.main.paramlines; };
+    const Subscription refresh =
+        ws.notifications<ServerNotifications>().bootOptionsChanged.subscribe([&] { seen = ws.main.paramlines; });
     ASSERT_TRUE(LoadBootFile(ws, false));
     EXPECT_EQ(seen, (Lines{"options query-log"}));
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "server/notifications.h"
 #include "server/servers.h"
 #include "tests/support/scripted_prompter.h"
 #include "tests/support/tempdir.h"
@@ -25,6 +26,7 @@ protected:
     ScriptedPrompter p;
     Workspace ws{p};
     Lines calls;
+    std::vector<Subscription> follow;
 
     void SetUp() override {
         ws.drives.set('C', (dir / "c").string());
@@ -40,9 +42,10 @@ protected:
                                    {"", ""},
                                    {"alphabet@alphabet.zone.tld.", "C:\\ALPHABET\\named.boot"},
                                    {"beta", "C:\\BETA\\named.boot"}};
-        ws.hooks.fillPrimaryTree = [&] { calls.push_back("primary tree"); };
-        ws.hooks.fillSecondaryTree = [&] { calls.push_back("secondary tree"); };
-        ws.hooks.backupServer = [&] { calls.push_back("backup"); };
+        auto& notes = ws.notifications<ServerNotifications>();
+        follow.push_back(notes.primaryZonesChanged.subscribe([&] { calls.push_back("primary tree"); }));
+        follow.push_back(notes.secondaryZonesChanged.subscribe([&] { calls.push_back("secondary tree"); }));
+        follow.push_back(notes.backupDue.subscribe([&] { calls.push_back("backup"); }));
     }
 
     void select(const std::string& text) {

@@ -13,6 +13,7 @@
 #include "core/settings_store.h"
 #include "core/text.h"
 #include "platform/files.h"
+#include "server/notifications.h"
 #include "server/servers.h"
 #include "tests/support/scripted_prompter.h"
 #include "tests/support/tempdir.h"
@@ -37,6 +38,7 @@ protected:
     Workspace ws{p};
     TdeleteserverfrmFields f;
     Lines calls;
+    std::vector<Subscription> follow;
 
     void SetUp() override {
         fs::create_directories(dir / "c/PROG");
@@ -52,9 +54,10 @@ protected:
                                    {"alphabet@alphabet.zone.tld.", "C:\\ALPHABET\\named.boot"}};
         ASSERT_TRUE(SaveSettings(ws));
         LoadSettings(ws);
-        ws.hooks.fillPrimaryTree = [&] { calls.push_back("primary tree"); };
-        ws.hooks.fillSecondaryTree = [&] { calls.push_back("secondary tree"); };
-        ws.hooks.refreshBootOptions = [&] { calls.push_back("boot options"); };
+        auto& notes = ws.notifications<ServerNotifications>();
+        follow.push_back(notes.primaryZonesChanged.subscribe([&] { calls.push_back("primary tree"); }));
+        follow.push_back(notes.secondaryZonesChanged.subscribe([&] { calls.push_back("secondary tree"); }));
+        follow.push_back(notes.bootOptionsChanged.subscribe([&] { calls.push_back("boot options"); }));
     }
 
     // A server's files under `folder` (relative to the temporary folder),

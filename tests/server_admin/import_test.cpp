@@ -13,6 +13,7 @@
 #include "core/settings.h"
 #include "core/tld.h"
 #include "platform/files.h"
+#include "server/notifications.h"
 #include "tests/support/checkzone.h"
 #include "tests/support/scripted_prompter.h"
 #include "tests/support/tempdir.h"
@@ -103,6 +104,7 @@ protected:
     Workspace ws{p};
     TnewservfrmFields f;
     Lines calls;
+    std::vector<Subscription> follow;
 
     void SetUp() override {
         for (const char* d : {"c/PROG", "d/WINNT", "f/WINNT/vardolin/zones"}) fs::create_directories(dir / d);
@@ -118,8 +120,9 @@ protected:
         ws.maindata.defaultos = "Windows NT 4.X";
         ws.today = fixedClock;
         RebuildTopList(ws.tldform);
-        ws.hooks.fillPrimaryTree = [&] { calls.push_back("primary tree"); };
-        ws.hooks.fillSecondaryTree = [&] { calls.push_back("secondary tree"); };
+        auto& notes = ws.notifications<ServerNotifications>();
+        follow.push_back(notes.primaryZonesChanged.subscribe([&] { calls.push_back("primary tree"); }));
+        follow.push_back(notes.secondaryZonesChanged.subscribe([&] { calls.push_back("secondary tree"); }));
 
         // One server is managed already.
         ws.maindata.StringGrid1 = {{"beta@beta.zone.tld.", "C:\\BETA\\named.boot"}};

@@ -9,6 +9,7 @@
 #include "core/settings.h"
 #include "core/settings_store.h"
 #include "platform/files.h"
+#include "server/notifications.h"
 #include "tests/support/scripted_prompter.h"
 #include "tests/support/tempdir.h"
 
@@ -30,6 +31,7 @@ protected:
     Workspace ws{p};
     TnewservfrmFields f;
     Lines calls;
+    std::vector<Subscription> follow;
 
     void SetUp() override {
         for (const char* d : {"c/WINNT", "c/PROG", "f/WINNT"}) fs::create_directories(dir / d);
@@ -46,8 +48,9 @@ protected:
         ws.maindata.defaultos = "Windows NT 4.X";
         ws.maindata.StringGrid1 = {{"beta@beta.zone.tld.", "C:\\BETA\\named.boot"}};
         ws.main.serverItems = {"beta"};
-        ws.hooks.fillPrimaryTree = [&] { calls.push_back("primary tree"); };
-        ws.hooks.fillSecondaryTree = [&] { calls.push_back("secondary tree"); };
+        auto& notes = ws.notifications<ServerNotifications>();
+        follow.push_back(notes.primaryZonesChanged.subscribe([&] { calls.push_back("primary tree"); }));
+        follow.push_back(notes.secondaryZonesChanged.subscribe([&] { calls.push_back("secondary tree"); }));
         f.hideWindow = [&] { calls.push_back("hide"); };
         ShowNewServerWizard(ws, f);
     }
@@ -333,7 +336,7 @@ TEST_F(NewServer, FinishCreatesRecordsAndLoadsTheServer) {
 
 TEST_F(NewServer, AutomaticBackupPutsTheRootCacheIntoTheDataDirectoryOnly) {
     ws.main.autoback = true;
-    ws.hooks.backupServer = [&] { calls.push_back("backup"); };
+    follow.push_back(ws.notifications<ServerNotifications>().backupDue.subscribe([&] { calls.push_back("backup"); }));
     toPage3("C:\\WINNT");
     ASSERT_TRUE(BitBtn6Click(ws, f));
     EXPECT_TRUE(fs::exists(dir / "c/WINNT/vardolin/zones/cache.dns"));

@@ -16,6 +16,7 @@
 
 #include "platform/files.h"
 #include "server/bootfile.h"
+#include "server/notifications.h"
 #include "server/ui/advadd.h"
 #include "tests/support/scripted_prompter.h"
 #include "tests/support/tempdir.h"
@@ -238,11 +239,12 @@ private slots:
         QVERIFY(!panel->querylog->isChecked());
     }
 
-    void theHookLivesWithThePanel() {
+    void theSubscriptionLivesWithThePanel() {
         open();
-        QVERIFY(bool(s->ws.hooks.refreshBootOptions));
+        auto& changed = s->ws.notifications<ServerNotifications>().bootOptionsChanged;
+        QVERIFY(!changed.empty());
         panel.reset();
-        QVERIFY(!s->ws.hooks.refreshBootOptions);
+        QVERIFY(changed.empty());
         QVERIFY(s->load({"options query-log"}));  // nothing left to call
     }
 };

@@ -27,6 +27,7 @@
 #include "admin/ui/newserver.h"
 #include "core/settings.h"
 #include "core/ui/qtprompter.h"
+#include "server/notifications.h"
 #include "server/servers.h"
 #include "server/ui/mapquest.h"
 #include "tests/support/scripted_prompter.h"
@@ -216,7 +217,8 @@ private slots:
         ws->main.serverItems = {"beta"};
         ws->main.servercomboboxText = "beta";
         int fills = 0;
-        ws->hooks.fillPrimaryTree = [&] { ++fills; };
+        const Subscription follow =
+            ws->notifications<ServerNotifications>().primaryZonesChanged.subscribe([&] { ++fills; });
         SelectServer(*ws);
         QCOMPARE(ws->main.primlines.size(), std::size_t(1));
         const vardolin::TdnsmainFields before = ws->main;

@@ -8,9 +8,11 @@
 #include "core/tld.h"
 #include "platform/files.h"
 #include "server/bootfile.h"
+#include "server/notifications.h"
 #include "tests/support/checkzone.h"
 #include "tests/support/server_fixture.h"
 #include "zones/fastsrc.h"
+#include "zones/notifications.h"
 #include "zones/zonefile.h"
 
 namespace fs = std::filesystem;
@@ -32,6 +34,7 @@ protected:
     TfastaddFields form;
     Lines nodes;  // zone nodes added to the tree
     int treeFills = 0;
+    Subscription zoneCreated, primaryZonesChanged;
 
     void SetUp() override {
         ws.main.emailaddr = "admin@zone.tld";
@@ -41,8 +44,10 @@ protected:
         ws.main.defaultretry = "3600";
         ws.main.defaultexpire = "604800";
         ws.main.defaultminimum = "86400";
-        ws.hooks.addPrimaryZoneNode = [this](const std::string& z) { nodes.push_back(z); };
-        ws.hooks.fillPrimaryTree = [this] { ++treeFills; };
+        zoneCreated = ws.notifications<ZoneNotifications>().zoneCreated.subscribe(
+            [this](const std::string& z) { nodes.push_back(z); });
+        primaryZonesChanged =
+            ws.notifications<ServerNotifications>().primaryZonesChanged.subscribe([this] { ++treeFills; });
 
         dir.write("c/dns/zone.tld.DNS",
                   crlf({"zone.tld. IN     SOA     ns1.zone.tld. admin.zone.tld. (", "1", "2", "3", "4", "5 )"}));
@@ -204,9 +209,9 @@ TEST_F(FastAdd, EveryBootFileOfGoListsAllZonesSorted) {
     add("aa.tld");
     add("zz.tld");
     Lines afterFirst;
-    ws.hooks.addPrimaryZoneNode = [&](const std::string& z) {
+    zoneCreated = ws.notifications<ZoneNotifications>().zoneCreated.subscribe([&](const std::string& z) {
         if (z == "beta2.tld") afterFirst = primaryBootLines();
-    };
+    });
     p.button(Button::OK);
     ASSERT_TRUE(GOClick(ws, form));
 

@@ -8,8 +8,10 @@
 #include "core/tld.h"
 #include "platform/files.h"
 #include "server/bootfile.h"
+#include "server/notifications.h"
 #include "tests/support/server_fixture.h"
 #include "zones/newprimfile.h"
+#include "zones/notifications.h"
 #include "zones/toplevel.h"
 #include "zones/zonefile.h"
 
@@ -37,16 +39,17 @@ protected:
     TcreatenewprimFields form;
     Lines wizard;  // zones the wizard was shown for
     int treeFills = 0;
-    bool wizardShowing = false;
+    std::vector<Subscription> follow;
 
     void SetUp() override {
         ws.debug.setFile(dir / "dns.log");
         ws.maindata.defaultos = "Windows NT 4.X";
         ws.main.emailaddr = "admin@zone.tld";
         ws.main.defaultserial = "100";
-        ws.hooks.showPrimaryWizard = [this](const std::string& z) { wizard.push_back(z); };
-        ws.hooks.primaryWizardShowing = [this] { return wizardShowing; };
-        ws.hooks.fillPrimaryTree = [this] { ++treeFills; };
+        follow.push_back(ws.notifications<ZoneNotifications>().zoneAwaitsWizard.subscribe(
+            [this](const std::string& z) { wizard.push_back(z); }));
+        follow.push_back(
+            ws.notifications<ServerNotifications>().primaryZonesChanged.subscribe([this] { ++treeFills; }));
 
         dir.write("c/dns/zone.tld.DNS", zoneWithHosts());
         ASSERT_TRUE(loadServer({"primary zone.tld zone.tld.DNS", "secondary sec.tld 10.0.0.1 sec.tld.sec"}));
@@ -369,7 +372,7 @@ TEST_F(NewPrimaryZone, WhileTheWizardShowsTheTreeIsNotRebuilt) {
     const std::string bootBefore = boot();
     ASSERT_TRUE(CreatePrimaryZone(ws, form));
     // The wizard's leave: silent deletion of the zone it was shown for.
-    wizardShowing = true;
+    ws.notifications<ZoneNotifications>().wizardShowing = true;
     ws.maindata.stealth = "ON";
     ASSERT_TRUE(deleteprimClick(ws));
     EXPECT_TRUE(p.transcript.empty());

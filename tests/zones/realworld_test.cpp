@@ -132,9 +132,6 @@ struct RealZoneServer {
         ws.maindata.primfilename = zone + ".dns";
         ws.maindata.primdnsname = zone;
         ws.main.defaultserial = "2024010101";
-        ws.hooks.addRecordNode = [](const std::string&) {};
-        ws.hooks.setClickedNodeCaption = [](const std::string&) {};
-        ws.hooks.removeClickedNode = [] {};
     }
 
     fs::path zonePath() const { return dir / ("c/dns/" + zone + ".dns"); }

@@ -10,6 +10,7 @@
 #include "platform/files.h"
 #include "tests/support/checkzone.h"
 #include "tests/support/server_fixture.h"
+#include "zones/notifications.h"
 #include "zones/records.h"
 #include "zones/zonefile.h"
 
@@ -78,6 +79,7 @@ const std::string kHostPickerItems = "|ns1.zone.tld. |mail.zone.tld. ";
 class Records : public ::testing::Test, protected ZoneServer {
 protected:
     Lines tree;  // node changes the editors asked for
+    std::vector<Subscription> follow;
 
     void SetUp() override {
         // These tests follow the editors through states a name server would
@@ -88,9 +90,11 @@ protected:
         ws.main.defaultserial = "100";
         ws.maindata.primfilename = "zone.tld.dns";
         ws.maindata.primdnsname = "zone.tld";
-        ws.hooks.addRecordNode = [this](const std::string& c) { tree.push_back("add|" + c); };
-        ws.hooks.setClickedNodeCaption = [this](const std::string& c) { tree.push_back("caption|" + c); };
-        ws.hooks.removeClickedNode = [this] { tree.push_back("remove"); };
+        auto& notes = ws.notifications<ZoneNotifications>();
+        follow.push_back(notes.recordAdded.subscribe([this](const std::string& c) { tree.push_back("add|" + c); }));
+        follow.push_back(
+            notes.clickedRecordRenamed.subscribe([this](const std::string& c) { tree.push_back("caption|" + c); }));
+        follow.push_back(notes.clickedRecordRemoved.subscribe([this] { tree.push_back("remove"); }));
     }
     void TearDown() override { ::unsetenv("VARDOLIN_NAMED_CHECKZONE"); }
 

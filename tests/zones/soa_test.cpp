@@ -10,6 +10,7 @@
 
 #include "tests/support/checkzone.h"
 #include "tests/support/server_fixture.h"
+#include "zones/notifications.h"
 #include "zones/zonefile.h"
 
 namespace vardolin {
@@ -28,14 +29,17 @@ protected:
     ScriptedPrompter prompter;
     Workspace ws{prompter};
     std::vector<std::string> tree;  // what the tree was asked to do
+    std::vector<Subscription> follow;
 
     void SetUp() override {
         fs::create_directories(tmp / "DNS");
         fs::create_directories(tmp / "WINNT");
         testing::selectZoneTld(ws, tmp.path());
-        ws.hooks.addRecordNode = [this](const std::string& c) { tree.push_back("add|" + c); };
-        ws.hooks.setClickedNodeCaption = [this](const std::string& c) { tree.push_back("rename|" + c); };
-        ws.hooks.removeClickedNode = [this] { tree.push_back("remove"); };
+        auto& notes = ws.notifications<ZoneNotifications>();
+        follow.push_back(notes.recordAdded.subscribe([this](const std::string& c) { tree.push_back("add|" + c); }));
+        follow.push_back(
+            notes.clickedRecordRenamed.subscribe([this](const std::string& c) { tree.push_back("rename|" + c); }));
+        follow.push_back(notes.clickedRecordRemoved.subscribe([this] { tree.push_back("remove"); }));
         writeZone(kZone);
         reload();
     }

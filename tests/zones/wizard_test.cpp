@@ -7,9 +7,11 @@
 #include "core/tld.h"
 #include "platform/files.h"
 #include "server/bootfile.h"
+#include "server/notifications.h"
 #include "tests/support/checkzone.h"
 #include "tests/support/server_fixture.h"
 #include "zones/newprimfile.h"
+#include "zones/notifications.h"
 #include "zones/wizhost.h"
 #include "zones/wizprimzone.h"
 #include "zones/zonefile.h"
@@ -46,13 +48,14 @@ const std::string kZoneFile = "c/dns/newzone.tld.DNS";
 
 // Server "alpha" on drive C (a temporary folder): boot file C:\WINNT\named.boot,
 // data directory C:\dns with one primary zone 'other.tld'. start() runs "Start
-// Wizard" for 'newzone.tld', which shows the wizard through the program's hook.
+// Wizard" for 'newzone.tld', which shows the wizard for the zone that awaits it.
 class Wizard : public ::testing::Test, protected ZoneServer {
 protected:
     TprimarywizFields wiz;
     TcreatenewprimFields create;
     int treeFills = 0;
     std::string initialFile;
+    std::vector<Subscription> follow;
 
     void SetUp() override {
         dir.write("c/dns/other.tld.DNS", crlf({";[SOA]", "other.tld. IN     SOA     ns.other.tld. a.other.tld. (", "1",
@@ -60,12 +63,13 @@ protected:
         ws.main.emailaddr = "admin@newzone.tld";
         ws.main.defaultserial = "2026010105";
         ws.createprimary.nameall = "YES";  // the suppressible name questions are answered OK
-        ws.hooks.showPrimaryWizard = [this](const std::string& zone) {
-            wiz.name = zone;
-            FormShow(ws, wiz);
-        };
-        ws.hooks.primaryWizardShowing = [this] { return wiz.visible; };
-        ws.hooks.fillPrimaryTree = [this] { ++treeFills; };
+        follow.push_back(
+            ws.notifications<ZoneNotifications>().zoneAwaitsWizard.subscribe([this](const std::string& zone) {
+                wiz.name = zone;
+                FormShow(ws, wiz);
+            }));
+        follow.push_back(
+            ws.notifications<ServerNotifications>().primaryZonesChanged.subscribe([this] { ++treeFills; }));
         ASSERT_TRUE(loadServer({"primary other.tld other.tld.DNS"}, "; root hints\r\n"));
         p.transcript.clear();
     }

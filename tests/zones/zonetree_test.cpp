@@ -8,6 +8,7 @@
 #include "platform/files.h"
 #include "server/bootfile.h"
 #include "tests/support/server_fixture.h"
+#include "zones/notifications.h"
 #include "zones/records.h"
 #include "zones/zonefile.h"
 #include "zones/zonetree.h"
@@ -57,6 +58,7 @@ constexpr int kUpdateTimingRow = 0, kNameServersRow = 1, kMailServersRow = 2, kH
 class ZoneTree : public ::testing::Test, protected ZoneServer {
 protected:
     PrimaryTree tree;
+    std::vector<Subscription> follow;
     RecordEditors editors;
 
     [[maybe_unused]] static constexpr int kAzone = 0;
@@ -74,7 +76,7 @@ protected:
         ASSERT_EQ(ws.maindata.primdns, (Lines{"sub.zone.tld", "zone.tld", "azone.tld"}));
         ASSERT_TRUE(p.transcript.empty());
         p.events.clear();
-        InstallPrimaryTreeHooks(ws, tree);
+        follow = FollowPrimaryTree(ws, tree);
         FillPrimaryTree(ws, tree);
     }
 
@@ -573,9 +575,10 @@ TEST_F(ZoneTreeOtherRecords, NothingIsCreatedEditedOrDeletedThere) {
         press(n, false);
         EXPECT_EQ(TreeView1DblClick(ws, tree, editors), OpenedEditor::None);
         // Nor do an editor's node changes land there.
-        ws.hooks.addRecordNode("stray.zone.tld.");
-        ws.hooks.setClickedNodeCaption("stray.zone.tld.");
-        ws.hooks.removeClickedNode();
+        auto& notes = ws.notifications<ZoneNotifications>();
+        notes.recordAdded.notify("stray.zone.tld.");
+        notes.clickedRecordRenamed.notify("stray.zone.tld.");
+        notes.clickedRecordRemoved.notify();
     }
     EXPECT_TRUE(p.transcript.empty());
     EXPECT_EQ(ws.maindata.typeclick, "untouched");
@@ -619,7 +622,7 @@ TEST_F(ZoneTreeOtherRecords, AZoneWithoutKeptLinesHasNoOtherRecords) {
 // ---------------------------------------------------------- other commands
 
 TEST_F(ZoneTree, FastAddNodesAndTheBackgroundFormsClose) {
-    ws.hooks.addPrimaryZoneNode("new.tld");
+    ws.notifications<ZoneNotifications>().zoneCreated.notify("new.tld");
     ASSERT_EQ(tree.TreeView1.size(), 4u);
     EXPECT_EQ(tree.TreeView1.back().text, "new.tld");
     EXPECT_EQ(tree.TreeView1.back().children.size(), 6u);

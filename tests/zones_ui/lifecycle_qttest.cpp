@@ -18,7 +18,9 @@
 #include "core/tld.h"
 #include "platform/files.h"
 #include "server/bootfile.h"
+#include "server/notifications.h"
 #include "tests/support/server_fixture.h"
+#include "zones/notifications.h"
 #include "zones/ui/fastsrc.h"
 #include "zones/ui/newprimfile.h"
 #include "zones/ui/toplevel.h"
@@ -89,7 +91,7 @@ private slots:
         mainWindow->resize(500, 400);
         mainWindow->show();
         QVERIFY(QTest::qWaitForWindowExposed(mainWindow.get()));
-        commands = ui::installLifecycleHooks(f->ws, mainWindow.get());
+        commands = ui::installLifecycleCommands(f->ws, mainWindow.get());
     }
 
     void cleanup() {
@@ -102,17 +104,19 @@ private slots:
 
     void fastAddRunsThroughItsDialog() {
         int treeFills = 0;
-        f->ws.hooks.fillPrimaryTree = [&] { ++treeFills; };
+        const Subscription follow =
+            f->ws.notifications<ServerNotifications>().primaryZonesChanged.subscribe([&] { ++treeFills; });
         // What the dialog shows as each zone is made.
         QStringList labels;
         bool controlsOffDuringGo = true;
         ui::Tfastadd* running = nullptr;
-        f->ws.hooks.addPrimaryZoneNode = [&](const std::string&) {
-            if (!running) return;
-            labels << running->Label1->text();
-            controlsOffDuringGo = controlsOffDuringGo && !running->GO->isEnabled() && !running->Add->isEnabled() &&
-                                  !running->BitBtn1->isEnabled() && running->running();
-        };
+        const Subscription created =
+            f->ws.notifications<ZoneNotifications>().zoneCreated.subscribe([&](const std::string&) {
+                if (!running) return;
+                labels << running->Label1->text();
+                controlsOffDuringGo = controlsOffDuringGo && !running->GO->isEnabled() && !running->Add->isEnabled() &&
+                                      !running->BitBtn1->isEnabled() && running->running();
+            });
 
         QStringList listed;
         const auto seen = whileModal<ui::Tfastadd>(

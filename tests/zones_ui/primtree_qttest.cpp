@@ -17,6 +17,7 @@
 #include <memory>
 
 #include "core/tld.h"
+#include "server/notifications.h"
 #include "tests/support/server_fixture.h"
 #include "zones/ui/primaliasadd.h"
 #include "zones/ui/primhost.h"
@@ -79,7 +80,7 @@ private slots:
         // Checks the model's answers after every change the tree makes.
         new QAbstractItemModelTester(panel->model(), QAbstractItemModelTester::FailureReportingMode::QtTest,
                                      panel.get());
-        f->ws.hooks.fillPrimaryTree();
+        f->ws.notifications<ServerNotifications>().primaryZonesChanged.notify();
         panel->resize(360, 480);
         panel->show();
         QVERIFY(QTest::qWaitForWindowExposed(panel.get()));

@@ -17,7 +17,9 @@
 #include "core/tld.h"
 #include "platform/files.h"
 #include "server/bootfile.h"
+#include "server/notifications.h"
 #include "tests/support/server_fixture.h"
+#include "zones/notifications.h"
 #include "zones/ui/newprimfile.h"
 #include "zones/ui/wizprimzone.h"
 
@@ -41,6 +43,7 @@ class WizardWindowTest : public QObject {
     ui::Tprimarywiz* wizard = nullptr;
     ui::Tcreatenewprim* create = nullptr;
     int treeFills = 0;
+    Subscription follow;
 
     bool bootNamesZone() const { return f->boot().find("primary     newzone.tld     ") != std::string::npos; }
     bool inCatalogue() const {
@@ -95,7 +98,7 @@ private slots:
         f->ws.main.emailaddr = "admin@newzone.tld";
         f->ws.main.defaultserial = "2026010105";
         f->ws.createprimary.nameall = "YES";  // the suppressible name questions are answered OK
-        f->ws.hooks.fillPrimaryTree = [this] { ++treeFills; };
+        follow = f->ws.notifications<ServerNotifications>().primaryZonesChanged.subscribe([this] { ++treeFills; });
         QVERIFY(f->loadServer({"primary other.tld other.tld.DNS"}, "; root hints\r\n"));
         f->p.transcript.clear();
         treeFills = 0;
@@ -104,7 +107,7 @@ private slots:
         mainWindow->resize(500, 400);
         mainWindow->show();
         QVERIFY(QTest::qWaitForWindowExposed(mainWindow.get()));
-        commands = ui::installLifecycleHooks(f->ws, mainWindow.get());
+        commands = ui::installLifecycleCommands(f->ws, mainWindow.get());
         wizard = commands->primarywiz;
         create = commands->createnewprim;
     }
@@ -112,7 +115,7 @@ private slots:
     void cleanup() {
         QVERIFY(f->p.allAnswersUsed());
         mainWindow.reset();  // takes the commands and their windows along
-        QVERIFY(!f->ws.hooks.showPrimaryWizard);
+        QVERIFY(f->ws.notifications<ZoneNotifications>().zoneAwaitsWizard.empty());
         f.reset();
     }
 

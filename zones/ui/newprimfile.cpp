@@ -6,7 +6,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/ui/longwork.h"
 #include "core/ui/qtprompter.h"
+#include "zones/notifications.h"
 #include "zones/ui/fastsrc.h"
 #include "zones/ui/toplevel.h"
 #include "zones/ui/wizprimzone.h"
@@ -97,20 +99,22 @@ PrimaryZoneCommands::PrimaryZoneCommands(Workspace& ws, QWidget* mainWindow)
     primarywiz = new Tprimarywiz(ws_, wizState, *createnewprim, mainWindow);
     tldform = new Ttldform(ws_, mainWindow);
 
-    ws_.hooks.showPrimaryWizard = [this](const std::string& zone) {
-        // "Start Wizard" has hidden its dialog before the wizard comes.
-        createnewprim->showState();
-        primarywiz->showWizard(zone);
-    };
-    ws_.hooks.primaryWizardShowing = [this] { return wizState.visible; };
+    zoneAwaitsWizard_ = ws_.notifications<ZoneNotifications>().zoneAwaitsWizard.subscribe(
+        [this](const std::string& zone) {
+            // "Start Wizard" has hidden its dialog before the wizard comes.
+            createnewprim->showState();
+            primarywiz->showWizard(zone);
+        },
+        runOnWindowThread);
 
     connect(createnewprim, &Tcreatenewprim::changed, this, &PrimaryZoneCommands::changed);
     connect(primarywiz, &Tprimarywiz::left, this, &PrimaryZoneCommands::changed);
 }
 
 PrimaryZoneCommands::~PrimaryZoneCommands() {
-    ws_.hooks.showPrimaryWizard = nullptr;
-    ws_.hooks.primaryWizardShowing = nullptr;
+    zoneAwaitsWizard_.reset();
+    // The wizard goes with this object: the logic no longer sees it showing.
+    if (wizState.visible) ws_.notifications<ZoneNotifications>().wizardShowing = false;
     // The windows work on this object's state: they go with it.
     delete primarywiz;
     delete createnewprim;
@@ -130,7 +134,7 @@ void PrimaryZoneCommands::fastaddbtnClick() {
 
 void PrimaryZoneCommands::ModifyTLD1Click() { tldform->ModifyTLD1Click(); }
 
-PrimaryZoneCommands* installLifecycleHooks(Workspace& ws, QWidget* mainWindow) {
+PrimaryZoneCommands* installLifecycleCommands(Workspace& ws, QWidget* mainWindow) {
     return new PrimaryZoneCommands(ws, mainWindow);
 }
 

@@ -4,9 +4,9 @@
 // list) and runs the "Domain Edit" commands New Primary, Delete Primary and
 // Fast Add and the "Modify TLD/Extensions" menu entry.
 //
-// The main window makes one with installLifecycleHooks(ws, mainWindow): it
-// points ws.hooks.showPrimaryWizard and ws.hooks.primaryWizardShowing at its
-// wizard (and gives them back empty when it is destroyed), and the main window
+// The main window makes one with installLifecycleCommands(ws, mainWindow): it
+// shows its wizard for every zone that awaits it
+// (ZoneNotifications::zoneAwaitsWizard) while it exists, and the main window
 // connects its buttons to the command slots and `changed` to its own refresh.
 #pragma once
 
@@ -99,10 +99,11 @@ signals:
 private:
     Workspace& ws_;
     QWidget* mainWindow_;
+    Subscription zoneAwaitsWizard_;
 };
 
-// Makes the lifecycle windows for the main window and installs the wizard's
-// hooks; the object is a child of `mainWindow`.
-PrimaryZoneCommands* installLifecycleHooks(Workspace& ws, QWidget* mainWindow);
+// Makes the lifecycle windows for the main window; the object is a child of
+// `mainWindow`.
+PrimaryZoneCommands* installLifecycleCommands(Workspace& ws, QWidget* mainWindow);
 
 }  // namespace vardolin::ui

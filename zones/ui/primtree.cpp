@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/ui/longwork.h"
 #include "core/ui/qtprompter.h"
 #include "zones/ui/bgdata.h"
 #include "zones/ui/primaliasadd.h"
@@ -245,17 +246,13 @@ PrimaryZonesPanel::PrimaryZonesPanel(Workspace& ws, QWidget* parent) : QGroupBox
     connect(Delete1, &QAction::triggered, this, &PrimaryZonesPanel::Delete1Click);
     connect(Edit2, &QAction::triggered, this, &PrimaryZonesPanel::Edit2Click);
 
-    InstallPrimaryTreeHooks(ws_, tree_);
+    follow_ = FollowPrimaryTree(ws_, tree_, runOnWindowThread);
     refresh();
 }
 
 PrimaryZonesPanel::~PrimaryZonesPanel() {
-    // The hooks point at this tree; the workspace may outlive the panel.
-    ws_.hooks.fillPrimaryTree = nullptr;
-    ws_.hooks.addPrimaryZoneNode = nullptr;
-    ws_.hooks.addRecordNode = nullptr;
-    ws_.hooks.setClickedNodeCaption = nullptr;
-    ws_.hooks.removeClickedNode = nullptr;
+    // The tree follows the workspace, which may outlive the panel.
+    follow_.clear();
     tree_.observer = nullptr;
 }
 

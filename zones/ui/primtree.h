@@ -2,9 +2,8 @@
 // pop-up menu, the zone counter, "Sort" and the Find box, together with the
 // record editor windows the tree opens and the two background data forms.
 //
-// The main window hosts one PrimaryZonesPanel built on its Workspace; the
-// panel points ws.hooks (fillPrimaryTree, addPrimaryZoneNode and the record
-// node hooks) at its tree, and gives them back empty when it is destroyed.
+// The main window hosts one PrimaryZonesPanel built on its Workspace; while it
+// exists its tree follows the logic's notifications (FollowPrimaryTree).
 #pragma once
 
 #include <QAbstractItemModel>
@@ -12,6 +11,7 @@
 #include <QTreeView>
 
 #include <functional>
+#include <vector>
 
 #include "zones/records.h"
 #include "zones/zonetree.h"
@@ -120,7 +120,7 @@ public:
 public slots:
     // Shows the counter and the Find button's caption from the working state.
     // The tree itself follows the logic's changes as they happen; the
-    // catalogue is shown anew by ws.hooks.fillPrimaryTree.
+    // catalogue is shown anew when the primary zones change.
     void refresh();
 
     // The "X" button: shows both background data forms.
@@ -151,6 +151,7 @@ private:
     RecordEditors editors_;
     PrimaryTreeModel* model_;
     bool syncing_ = false;  // the view is being brought in line with the logic
+    std::vector<Subscription> follow_;
 };
 
 }  // namespace vardolin::ui

@@ -33,7 +33,7 @@ public:
 
     vardolin::TprimarywizFields& state() { return wiz_; }
 
-    // The program's showPrimaryWizard hook: the zone's name into the hidden
+    // For a zone that awaits the wizard: the zone's name into the hidden
     // field, the logic's FormShow, the window on its first page.
     void showWizard(const std::string& zone);
 
