@@ -90,14 +90,14 @@ uint32_t Gatherer::put(std::string_view s) {
 void Gatherer::gatherZone(size_t i) {
     auto& md = ws_.maindata;
     progress_.processing(md.primdns[i]);
-    // Each zone is read into a value of its own: the zone the user has
-    // loaded stays loaded, and a read that stops early leaves nothing of
-    // another zone behind.
-    TcreateprimaryFields cp;
-    ReadZoneFile(ws_, md.primfiles[i], md.primdns[i], ZoneSink::dialogs(ws_), cp);
+    // Each zone is read into a value of its own, only what the run takes: the
+    // zone the user has loaded stays loaded, and a read that stops early
+    // leaves nothing of another zone behind.
+    ZoneAddresses& cp = zone_;
+    ReadZoneAddresses(ws_, md.primfiles[i], md.primdns[i], ZoneSink::dialogs(ws_), cp);
 
     const auto nameOf = [this](uint32_t k) -> std::string_view { return g_.reversename[k]; };
-    for (const std::string& line : cp.nameservers) {
+    for (const std::string_view line : cp.nameservers) {
         std::string_view name = fieldToEnd(line, 4);
         if (name.empty()) continue;  // no target to name
         scratch_.assign(name);
@@ -107,18 +107,18 @@ void Gatherer::gatherZone(size_t i) {
         if (fresh) g_.reversename.push_back(scratch_);
     }
 
-    const bool soaAt = !cp.sourceofauth.empty() && trimCtl(cp.sourceofauth[0]) == "@";
+    const bool soaAt = cp.soaFound && trimCtl(cp.soaOwner) == "@";
     // The zone being gathered; the zone reader sets dnsname to it whenever
     // the file has an SOA, and it stays right for a file without one.
     const std::string_view zone = trimCtl(md.primdns[i]);
     zoneClean_ = onlyNameChars(zone);
     size_t bytes = 0;
-    for (const std::string& line : cp.hostaddrs) bytes += line.size();
+    for (const std::string_view line : cp.hostaddrs) bytes += line.size();
     g_.arena.reserve(g_.arena.size() + bytes);
     auto& records = g_.records;
     const size_t need = records.size() + cp.hostaddrs.size();
     if (records.capacity() < need) records.reserve(std::max(need, 2 * records.capacity()));
-    for (const std::string& line : cp.hostaddrs) gatherHost(line, zone, soaAt);
+    for (const std::string_view line : cp.hostaddrs) gatherHost(line, zone, soaAt);
 }
 
 void Gatherer::gatherHost(std::string_view line, std::string_view zone, bool soaAt) {

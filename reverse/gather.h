@@ -14,6 +14,7 @@
 #include "platform/ascii.h"
 #include "platform/containers.h"
 #include "reverse/mapprocess.h"
+#include "zones/zonefile.h"
 
 namespace vardolin::revmap {
 
@@ -73,6 +74,7 @@ private:
     Gathered g_;
     platform::FlatIndex networkIndex_, rawPrefixIndex_, nameIndex_;
     std::string scratch_, scratch2_;
+    ZoneAddresses zone_;  // the zone being gathered
     bool zoneClean_ = false;
 };
 
