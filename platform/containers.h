@@ -6,8 +6,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <new>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -155,18 +157,30 @@ private:
 
 // Texts held one after another in one buffer. Grows only by doubling, so
 // appending is a plain copy; offsets stay valid (views do not survive growth).
+// The buffer is never cleared before use, and a large one grows in place
+// where the system can move its pages instead of copying them.
 class TextArena {
 public:
+    TextArena() = default;
+    TextArena(const TextArena&) = delete;
+    TextArena& operator=(const TextArena&) = delete;
+    ~TextArena() { std::free(buf_); }
+
     size_t size() const { return size_; }
-    std::string_view view(size_t off, size_t len) const { return std::string_view(buf_.data() + off, len); }
-    std::string_view from(size_t off) const { return std::string_view(buf_.data() + off, size_ - off); }
+    std::string_view view(size_t off, size_t len) const { return std::string_view(buf_ + off, len); }
+    std::string_view from(size_t off) const { return std::string_view(buf_ + off, size_ - off); }
     char back() const { return buf_[size_ - 1]; }
     void reserve(size_t n) {
-        if (n > buf_.size()) buf_.resize(std::max(n, 2 * buf_.size()));
+        if (n <= cap_) return;
+        const size_t cap = std::max(n, 2 * cap_);
+        char* grown = static_cast<char*>(std::realloc(buf_, cap));
+        if (!grown) throw std::bad_alloc();
+        buf_ = grown;
+        cap_ = cap;
     }
     void append(std::string_view s) {
         reserve(size_ + s.size());
-        std::memcpy(buf_.data() + size_, s.data(), s.size());
+        if (!s.empty()) std::memcpy(buf_ + size_, s.data(), s.size());
         size_ += s.size();
     }
     void push(char c) {
@@ -177,18 +191,19 @@ public:
     template <class Keep>
     void appendIf(std::string_view s, const Keep& keep) {
         reserve(size_ + s.size());
-        char* o = buf_.data() + size_;
+        char* o = buf_ + size_;
         for (char c : s) {
             *o = c;
             o += keep(c);
         }
-        size_ = static_cast<size_t>(o - buf_.data());
+        size_ = static_cast<size_t>(o - buf_);
     }
     // Drops everything from offset `n` on.
     void truncate(size_t n) { size_ = n; }
 
 private:
-    std::vector<char> buf_;
+    char* buf_ = nullptr;
+    size_t cap_ = 0;
     size_t size_ = 0;
 };
 

@@ -1,7 +1,6 @@
 #include "reverse/gather.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "core/text.h"
 #include "zones/zonefile.h"
@@ -61,12 +60,13 @@ bool splitAddress(std::string_view ip, Network3& n) {
 std::string_view fieldToEnd(std::string_view line, int n) {
     const char* p = line.data();
     const char* end = p + line.size();
+    // The fields are short: a plain loop, not a call per field.
     for (int field = 1;; ++field) {
         while (p < end && *p == ' ') ++p;
         if (p >= end) return {};
         if (field == n) return trimCtl(std::string_view(p, static_cast<size_t>(end - p)));
-        p = static_cast<const char*>(std::memchr(p, ' ', static_cast<size_t>(end - p)));
-        if (!p) return {};
+        while (p < end && *p != ' ') ++p;
+        if (p >= end) return {};
     }
 }
 
