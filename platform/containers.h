@@ -12,6 +12,7 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -203,6 +204,52 @@ public:
 
 private:
     char* buf_ = nullptr;
+    size_t cap_ = 0;
+    size_t size_ = 0;
+};
+
+// A list of plain values (trivially copyable) for runs that fill one large
+// list: it grows like TextArena, without clearing or copying what is there
+// where the system can move a large buffer's pages.
+template <class T>
+class PodVector {
+    static_assert(std::is_trivially_copyable_v<T>);
+
+public:
+    PodVector() = default;
+    PodVector(const PodVector&) = delete;
+    PodVector& operator=(const PodVector&) = delete;
+    ~PodVector() { std::free(data_); }
+
+    size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    size_t capacity() const { return cap_; }
+    T& operator[](size_t i) { return data_[i]; }
+    const T& operator[](size_t i) const { return data_[i]; }
+    T* begin() { return data_; }
+    T* end() { return data_ + size_; }
+    const T* begin() const { return data_; }
+    const T* end() const { return data_ + size_; }
+
+    void reserve(size_t n) {
+        if (n <= cap_) return;
+        T* grown = static_cast<T*>(std::realloc(static_cast<void*>(data_), n * sizeof(T)));
+        if (!grown) throw std::bad_alloc();
+        data_ = grown;
+        cap_ = n;
+    }
+    void push_back(const T& v) {
+        if (size_ == cap_) reserve(std::max<size_t>(16, 2 * cap_));
+        data_[size_++] = v;
+    }
+    // Drops the values `drop` accepts, keeping the order of the others.
+    template <class Pred>
+    void eraseIf(const Pred& drop) {
+        size_ = static_cast<size_t>(std::remove_if(begin(), end(), drop) - begin());
+    }
+
+private:
+    T* data_ = nullptr;
     size_t cap_ = 0;
     size_t size_ = 0;
 };

@@ -197,7 +197,7 @@ void Gatherer::applyExclusions() {
     const auto ignoreOf = [&](uint32_t k) -> std::string_view { return ignore[k]; };
     bool fresh = false;
     for (size_t k = 0; k < ignore.size(); ++k) ig.insert(ignore[k], static_cast<uint32_t>(k), ignoreOf, fresh);
-    std::erase_if(g_.records, [&](const Record& r) {
+    g_.records.eraseIf([&](const Record& r) {
         return ig.find(g_.at(r.hostOff, r.hostLen), r.hostHash, ignoreOf) != FlatIndex::kNone;
     });
 }
