@@ -35,6 +35,17 @@ struct Special {
 };
 constexpr Special kSpecial;
 
+// Whether one of the eight bytes of `w` is a special character: eight bytes
+// of ordinary text are skipped at once.
+inline bool anySpecial(uint64_t w) {
+    constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
+    const auto has = [w](unsigned char c) {
+        const uint64_t x = w ^ (kOnes * c);
+        return ((x - kOnes) & ~x & kHighs) != 0;  // a byte of x is zero
+    };
+    return has('(') || has(')') || has('"') || has(';') || has('\\');
+}
+
 // Parenthesis depth change of one physical line, quotes and comments
 // respected; `comment` is set when the line holds a ";" outside quotes.
 // `depth` runs on from the lines before; `negative` is set when a ")"
@@ -43,7 +54,11 @@ int parenDelta(string_view line, bool& comment, bool& negative, int depth = 0) {
     bool quoted = false;
     const size_t n = line.size();
     for (size_t i = 0; i < n; ++i) {
-        // Ordinary text is skipped a word at a time.
+        // Ordinary text is skipped eight bytes, then a byte, at a time.
+        for (uint64_t w; i + 8 <= n; i += 8) {
+            std::memcpy(&w, line.data() + i, 8);
+            if (anySpecial(w)) break;
+        }
         while (i < n && !kSpecial.table[static_cast<unsigned char>(line[i])]) ++i;
         if (i >= n) break;
         const char c = line[i];
@@ -329,6 +344,7 @@ bool isTtl(string_view t) {
 }
 
 bool isClass(string_view t) {
+    if (t.size() == 2 && lowerAscii(t[0]) == 'i' && lowerAscii(t[1]) == 'n') return true;  // nearly every class
     // Every class name begins with one of these letters.
     switch (lowerAscii(t.empty() ? ' ' : t[0])) {
         case 'i':
