@@ -6,10 +6,13 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <new>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -155,18 +158,30 @@ private:
 
 // Texts held one after another in one buffer. Grows only by doubling, so
 // appending is a plain copy; offsets stay valid (views do not survive growth).
+// The buffer is never cleared before use, and a large one grows in place
+// where the system can move its pages instead of copying them.
 class TextArena {
 public:
+    TextArena() = default;
+    TextArena(const TextArena&) = delete;
+    TextArena& operator=(const TextArena&) = delete;
+    ~TextArena() { std::free(buf_); }
+
     size_t size() const { return size_; }
-    std::string_view view(size_t off, size_t len) const { return std::string_view(buf_.data() + off, len); }
-    std::string_view from(size_t off) const { return std::string_view(buf_.data() + off, size_ - off); }
+    std::string_view view(size_t off, size_t len) const { return std::string_view(buf_ + off, len); }
+    std::string_view from(size_t off) const { return std::string_view(buf_ + off, size_ - off); }
     char back() const { return buf_[size_ - 1]; }
     void reserve(size_t n) {
-        if (n > buf_.size()) buf_.resize(std::max(n, 2 * buf_.size()));
+        if (n <= cap_) return;
+        const size_t cap = std::max(n, 2 * cap_);
+        char* grown = static_cast<char*>(std::realloc(buf_, cap));
+        if (!grown) throw std::bad_alloc();
+        buf_ = grown;
+        cap_ = cap;
     }
     void append(std::string_view s) {
         reserve(size_ + s.size());
-        std::memcpy(buf_.data() + size_, s.data(), s.size());
+        if (!s.empty()) std::memcpy(buf_ + size_, s.data(), s.size());
         size_ += s.size();
     }
     void push(char c) {
@@ -177,18 +192,65 @@ public:
     template <class Keep>
     void appendIf(std::string_view s, const Keep& keep) {
         reserve(size_ + s.size());
-        char* o = buf_.data() + size_;
+        char* o = buf_ + size_;
         for (char c : s) {
             *o = c;
             o += keep(c);
         }
-        size_ = static_cast<size_t>(o - buf_.data());
+        size_ = static_cast<size_t>(o - buf_);
     }
     // Drops everything from offset `n` on.
     void truncate(size_t n) { size_ = n; }
 
 private:
-    std::vector<char> buf_;
+    char* buf_ = nullptr;
+    size_t cap_ = 0;
+    size_t size_ = 0;
+};
+
+// A list of plain values (trivially copyable) for runs that fill one large
+// list: it grows like TextArena, without clearing or copying what is there
+// where the system can move a large buffer's pages.
+template <class T>
+class PodVector {
+    static_assert(std::is_trivially_copyable_v<T>);
+
+public:
+    PodVector() = default;
+    PodVector(const PodVector&) = delete;
+    PodVector& operator=(const PodVector&) = delete;
+    ~PodVector() { std::free(data_); }
+
+    size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    size_t capacity() const { return cap_; }
+    T& operator[](size_t i) { return data_[i]; }
+    const T& operator[](size_t i) const { return data_[i]; }
+    T* begin() { return data_; }
+    T* end() { return data_ + size_; }
+    const T* begin() const { return data_; }
+    const T* end() const { return data_ + size_; }
+
+    void reserve(size_t n) {
+        if (n <= cap_) return;
+        T* grown = static_cast<T*>(std::realloc(static_cast<void*>(data_), n * sizeof(T)));
+        if (!grown) throw std::bad_alloc();
+        data_ = grown;
+        cap_ = n;
+    }
+    void push_back(const T& v) {
+        if (size_ == cap_) reserve(std::max<size_t>(16, 2 * cap_));
+        data_[size_++] = v;
+    }
+    // Drops the values `drop` accepts, keeping the order of the others.
+    template <class Pred>
+    void eraseIf(const Pred& drop) {
+        size_ = static_cast<size_t>(std::remove_if(begin(), end(), drop) - begin());
+    }
+
+private:
+    T* data_ = nullptr;
+    size_t cap_ = 0;
     size_t size_ = 0;
 };
 

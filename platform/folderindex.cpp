@@ -1,6 +1,9 @@
 #include "platform/folderindex.h"
 
+#include <cerrno>
 #include <system_error>
+
+#include <dirent.h>
 
 #include "platform/ascii.h"
 
@@ -15,8 +18,17 @@ bool FolderIndex::open(const fs::path& dir) {
     dir_ = dir;
     std::error_code ec;
     if (!fs::is_directory(dir_, ec)) return false;
-    for (const auto& e : fs::directory_iterator(dir_, ec)) add(e.path().filename().string());
-    listed_ = !ec;
+    // Names straight from the folder, without a path made for each.
+    DIR* d = ::opendir(dir_.c_str());
+    if (!d) return false;
+    errno = 0;
+    while (const dirent* e = ::readdir(d)) {
+        const std::string_view name = e->d_name;
+        if (name != "." && name != "..") add(name);
+        errno = 0;
+    }
+    listed_ = errno == 0;
+    ::closedir(d);
     return listed_;
 }
 

@@ -1,7 +1,6 @@
 #include "reverse/gather.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "core/text.h"
 #include "zones/zonefile.h"
@@ -61,12 +60,13 @@ bool splitAddress(std::string_view ip, Network3& n) {
 std::string_view fieldToEnd(std::string_view line, int n) {
     const char* p = line.data();
     const char* end = p + line.size();
+    // The fields are short: a plain loop, not a call per field.
     for (int field = 1;; ++field) {
         while (p < end && *p == ' ') ++p;
         if (p >= end) return {};
         if (field == n) return trimCtl(std::string_view(p, static_cast<size_t>(end - p)));
-        p = static_cast<const char*>(std::memchr(p, ' ', static_cast<size_t>(end - p)));
-        if (!p) return {};
+        while (p < end && *p != ' ') ++p;
+        if (p >= end) return {};
     }
 }
 
@@ -90,14 +90,14 @@ uint32_t Gatherer::put(std::string_view s) {
 void Gatherer::gatherZone(size_t i) {
     auto& md = ws_.maindata;
     progress_.processing(md.primdns[i]);
-    // Each zone is read into a value of its own: the zone the user has
-    // loaded stays loaded, and a read that stops early leaves nothing of
-    // another zone behind.
-    TcreateprimaryFields cp;
-    ReadZoneFile(ws_, md.primfiles[i], md.primdns[i], ZoneSink::dialogs(ws_), cp);
+    // Each zone is read into a value of its own, only what the run takes: the
+    // zone the user has loaded stays loaded, and a read that stops early
+    // leaves nothing of another zone behind.
+    ZoneAddresses& cp = zone_;
+    ReadZoneAddresses(ws_, md.primfiles[i], md.primdns[i], ZoneSink::dialogs(ws_), cp);
 
     const auto nameOf = [this](uint32_t k) -> std::string_view { return g_.reversename[k]; };
-    for (const std::string& line : cp.nameservers) {
+    for (const std::string_view line : cp.nameservers) {
         std::string_view name = fieldToEnd(line, 4);
         if (name.empty()) continue;  // no target to name
         scratch_.assign(name);
@@ -107,18 +107,18 @@ void Gatherer::gatherZone(size_t i) {
         if (fresh) g_.reversename.push_back(scratch_);
     }
 
-    const bool soaAt = !cp.sourceofauth.empty() && trimCtl(cp.sourceofauth[0]) == "@";
+    const bool soaAt = cp.soaFound && trimCtl(cp.soaOwner) == "@";
     // The zone being gathered; the zone reader sets dnsname to it whenever
     // the file has an SOA, and it stays right for a file without one.
     const std::string_view zone = trimCtl(md.primdns[i]);
     zoneClean_ = onlyNameChars(zone);
     size_t bytes = 0;
-    for (const std::string& line : cp.hostaddrs) bytes += line.size();
+    for (const std::string_view line : cp.hostaddrs) bytes += line.size();
     g_.arena.reserve(g_.arena.size() + bytes);
     auto& records = g_.records;
     const size_t need = records.size() + cp.hostaddrs.size();
     if (records.capacity() < need) records.reserve(std::max(need, 2 * records.capacity()));
-    for (const std::string& line : cp.hostaddrs) gatherHost(line, zone, soaAt);
+    for (const std::string_view line : cp.hostaddrs) gatherHost(line, zone, soaAt);
 }
 
 void Gatherer::gatherHost(std::string_view line, std::string_view zone, bool soaAt) {
@@ -197,7 +197,7 @@ void Gatherer::applyExclusions() {
     const auto ignoreOf = [&](uint32_t k) -> std::string_view { return ignore[k]; };
     bool fresh = false;
     for (size_t k = 0; k < ignore.size(); ++k) ig.insert(ignore[k], static_cast<uint32_t>(k), ignoreOf, fresh);
-    std::erase_if(g_.records, [&](const Record& r) {
+    g_.records.eraseIf([&](const Record& r) {
         return ig.find(g_.at(r.hostOff, r.hostLen), r.hostHash, ignoreOf) != FlatIndex::kNone;
     });
 }

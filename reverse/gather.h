@@ -14,6 +14,7 @@
 #include "platform/ascii.h"
 #include "platform/containers.h"
 #include "reverse/mapprocess.h"
+#include "zones/zonefile.h"
 
 namespace vardolin::revmap {
 
@@ -43,7 +44,7 @@ struct Gathered {
     std::vector<std::string> rawPrefixes;      // address texts up to the third dot, as found
     std::vector<std::string> reversename;      // name-server names, each ending in "."
     platform::TextArena arena;
-    std::vector<Record> records;
+    platform::PodVector<Record> records;
 
     std::string_view at(uint32_t off, uint32_t len) const { return arena.view(off, len); }
     std::string_view ip(size_t i) const { return at(records[i].ipOff, records[i].ipLen); }
@@ -73,6 +74,7 @@ private:
     Gathered g_;
     platform::FlatIndex networkIndex_, rawPrefixIndex_, nameIndex_;
     std::string scratch_, scratch2_;
+    ZoneAddresses zone_;  // the zone being gathered
     bool zoneClean_ = false;
 };
 

@@ -74,13 +74,18 @@ std::vector<char> ResolveSharedAddresses(Workspace& ws, MapProcess& progress, co
     }
     if (sharedGroups.empty()) return keep;  // no address carries two names
 
+    // The shared groups by their place in sharedGroups: the tables below are
+    // as long as the shared groups, not as all groups.
+    std::vector<uint32_t> slotOf(groupFirst.size(), FlatIndex::kNone);
+    for (size_t k = 0; k < sharedGroups.size(); ++k) slotOf[sharedGroups[k]] = static_cast<uint32_t>(k);
+
     // The host names of the shared groups: ids, and per group its distinct
     // names in first-occurrence order.
     std::vector<uint32_t> nameFirst;  // per name id: a record holding it
     FlatIndex names;
     names.clear(64);
     const auto nameOf = [&](uint32_t h) { return host(nameFirst[h]); };
-    std::vector<std::vector<uint32_t>> members(groupFirst.size());
+    std::vector<std::vector<uint32_t>> members(sharedGroups.size());
     std::vector<uint32_t> recName(n, FlatIndex::kNone);
     for (size_t i = 0; i < n; ++i) {
         const uint32_t g = recGroup[i];
@@ -90,15 +95,16 @@ std::vector<char> ResolveSharedAddresses(Workspace& ws, MapProcess& progress, co
             names.insert(host(i), records[i].hostHash, static_cast<uint32_t>(nameFirst.size()), nameOf, fresh);
         if (fresh) nameFirst.push_back(static_cast<uint32_t>(i));
         recName[i] = h;
-        auto& m = members[g];
+        auto& m = members[slotOf[g]];
         if (std::find(m.begin(), m.end(), h) == m.end()) m.push_back(h);
     }
-    // live[g]: names of group g still kept; groupsOf: the shared groups of each name.
-    std::vector<int> live(groupFirst.size(), 1);
+    // live[slot]: names of the group still kept; groupsOf: the slots of the
+    // shared groups of each name.
+    std::vector<int> live(sharedGroups.size(), 1);
     std::vector<std::vector<uint32_t>> groupsOf(nameFirst.size());
-    for (uint32_t g : sharedGroups) {
-        live[g] = static_cast<int>(members[g].size());
-        for (uint32_t h : members[g]) groupsOf[h].push_back(g);
+    for (uint32_t k = 0; k < sharedGroups.size(); ++k) {
+        live[k] = static_cast<int>(members[k].size());
+        for (uint32_t h : members[k]) groupsOf[h].push_back(k);
     }
     std::vector<char> excluded(nameFirst.size(), 0);
     std::vector<uint32_t> excludedNames;
@@ -106,7 +112,7 @@ std::vector<char> ResolveSharedAddresses(Workspace& ws, MapProcess& progress, co
         if (excluded[h]) return;
         excluded[h] = 1;
         excludedNames.push_back(h);
-        for (uint32_t g : groupsOf[h]) --live[g];
+        for (uint32_t slot : groupsOf[h]) --live[slot];
     };
 
     auto& ignore = ws.maindata.reverseignore;
@@ -116,11 +122,12 @@ std::vector<char> ResolveSharedAddresses(Workspace& ws, MapProcess& progress, co
         const uint32_t g = recGroup[i];
         if (!shared[g]) continue;
         const uint32_t h = recName[i];
-        if (excluded[h] || live[g] <= 1) continue;
+        const uint32_t slot = slotOf[g];
+        if (excluded[h] || live[slot] <= 1) continue;
 
         revcheck.clear();
         revcheckIds.clear();
-        for (uint32_t other : members[g]) {
+        for (uint32_t other : members[slot]) {
             if (other == h || excluded[other]) continue;
             revcheck.emplace_back(nameOf(other));
             revcheckIds.push_back(other);

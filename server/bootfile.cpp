@@ -190,8 +190,11 @@ bool isLayoutComment(std::string_view line) {
 // The line names a reverse zone: it holds "IN-ADDR.ARPA" in any case.
 bool isReverseZoneLine(std::string_view code) {
     constexpr std::string_view kReverse = "IN-ADDR.ARPA";
+    constexpr size_t kDash = 2;  // the text is looked for around each "-"
     auto upper = [](char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; };
-    for (size_t i = 0; i + kReverse.size() <= code.size(); ++i) {
+    for (size_t d = code.find('-', kDash); d != std::string_view::npos; d = code.find('-', d + 1)) {
+        const size_t i = d - kDash;
+        if (i + kReverse.size() > code.size()) return false;
         size_t k = 0;
         while (k < kReverse.size() && upper(code[i + k]) == kReverse[k]) ++k;
         if (k == kReverse.size()) return true;
@@ -340,17 +343,6 @@ Extras extrasOf(std::string_view text) {
     return x;
 }
 
-// A catalogue entry "zone     file" split into its zone (first field) and the
-// rest without surrounding blanks.
-struct PrimaryEntry {
-    std::string_view zone, file;
-};
-PrimaryEntry splitPrimaryEntry(std::string_view entry) {
-    std::string_view zone = fieldAt(entry, 1);
-    size_t end = zone.empty() ? entry.size() : size_t(zone.data() - entry.data()) + zone.size();
-    return {zone, trimBlanksView(entry.substr(end))};
-}
-
 // A secondary entry "zone     masters     file": first field, the text between
 // it and the last field, and the last field.
 struct SecondaryEntry {
@@ -382,7 +374,7 @@ SecondaryEntry splitSecondaryEntry(std::string_view line, size_t firstField) {
 struct Loader {
     Workspace& ws;
     bool acceptMissingFiles;
-    const std::vector<std::string>& lines;
+    const std::vector<std::string_view>& lines;
 
     bool firstDirectory = true;  // realpath not yet taken from a directory line
     bool directoryFound = false;
@@ -582,7 +574,7 @@ struct Loader {
         LineClassifier classify(lines);
         SplitLine s;
         for (size_t i = 0; i < lines.size() && !aborted; ++i) {
-            const std::string& line = lines[i];
+            const std::string_view line = lines[i];
             const LineKind kind = classify.next(i, line, s);
             extras.note(kind, line, s);
             switch (kind) {
@@ -610,10 +602,13 @@ struct Loader {
         auto& main = ws.main;
         primSorted = sortedIgnoreCase(main.primlines, true);
         const auto& prim = primSorted;
+        // Each line of primlines stands beside its zone and file, lower-cased
+        // already, in primdns and primfiles.
+        const auto& md = ws.maindata;
         main.primarygrid.reserve(prim.size());
         for (const std::string* entry : prim) {
-            PrimaryEntry e = splitPrimaryEntry(*entry);
-            main.primarygrid.push_back({toLowerAscii(e.zone), toLowerAscii(e.file)});
+            const size_t at = size_t(entry - main.primlines.data());
+            main.primarygrid.push_back({md.primdns[at], md.primfiles[at]});
         }
         if (main.primarygrid.empty()) main.primarygrid.push_back({});
 
@@ -781,8 +776,7 @@ bool LoadBootFile(Workspace& ws, bool acceptMissingFiles, bool rewrite) {
         ws.prompter.message("Fatal Error! Your boot file could not be found.", "Attention!");
         return false;
     }
-    const std::vector<std::string> lines = platform::splitLines(*bytes);
-    bytes.reset();
+    const std::vector<std::string_view> lines = lineViews(*bytes);
 
     Loader ld{ws, acceptMissingFiles, lines};
     ld.decideMapping(lines.size());

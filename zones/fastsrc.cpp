@@ -48,7 +48,7 @@ bool isSoaNumber(string_view text) {
 // The boot file writer puts primlines out sorted without regard to case (equal
 // lines in list order) and sorts only what is not yet in that order, so a list
 // with lines appended out of order costs a sort of the whole catalogue at every
-// boot file written - two per zone during GO. GO therefore keeps primlines in
+// boot file written - one per zone during GO. GO therefore keeps primlines in
 // the writer's order: once at its start, then each new line where that sort
 // would put it. The written boot files are the same as with the lines appended;
 // primdns and primfiles keep the appended order, and nothing reads primlines
@@ -193,11 +193,15 @@ bool GOClick(Workspace& ws, TfastaddFields& form) {
     putInWriterOrder(ws.main.primlines);
     const size_t n = form.addthem.size();
     size_t made = 0;
-    // The last zone made becomes the loaded zone once the run ends; the zones
-    // before it are never loaded in passing.
+    // The last zone made becomes the current and loaded zone once the run
+    // ends; the zones before it are never loaded in passing, and the current
+    // zone's names change only together with the loaded zone.
     std::string lastFile, lastZone;
     auto loadLast = [&] {
-        if (!lastFile.empty()) LoadZone(ws, lastFile, lastZone);
+        if (lastFile.empty()) return;
+        md.primfilename = lastFile;
+        md.primdnsname = lastZone;
+        LoadZone(ws, lastFile, lastZone);
     };
     // Stops the run: the zones made so far stay made and leave the list, the
     // rest stays listed for another GO.
@@ -219,7 +223,6 @@ bool GOClick(Workspace& ws, TfastaddFields& form) {
         const std::string zone = NewZoneName(form.addthem[i]);
         ws.cwd = md.datapath;
         const std::string file = zone + ".DNS";
-        md.primfilename = file;
         ShowProgress(ws.prompter, 20);
 
         const std::filesystem::path target = folder.target(file);
@@ -228,22 +231,20 @@ bool GOClick(Workspace& ws, TfastaddFields& form) {
                              target.parent_path() == *dir ? platform::Sweep::No : platform::Sweep::Yes);
         if (!written) return stop();
 
-        md.primdnsname = zone;
+        // One boot file per zone: each zone is in the boot file before the
+        // next one is made, so a run stopped anywhere leaves a boot file that
+        // names every zone file it wrote.
         const size_t line = addPrimaryEntry(ws, zone, file);
         if (!SaveBootFile(ws)) {
             // The boot file on disk does not name this zone: take it back.
             dropPrimaryEntry(ws, line);
-            md.primdnsname.clear();
-            md.primfilename.clear();
             written->undo();
             return stop();
         }
         lastFile = file;
         lastZone = zone;
-        const bool saved = SaveBootFile(ws);  // the zone is in the boot file already
         ++made;
         ws.notifications<ZoneNotifications>().zoneCreated.notify(zone);
-        if (!saved) return stop();
     }
 
     loadLast();

@@ -35,6 +35,17 @@ struct Special {
 };
 constexpr Special kSpecial;
 
+// Whether one of the eight bytes of `w` is a special character: eight bytes
+// of ordinary text are skipped at once.
+inline bool anySpecial(uint64_t w) {
+    constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
+    const auto has = [w](unsigned char c) {
+        const uint64_t x = w ^ (kOnes * c);
+        return ((x - kOnes) & ~x & kHighs) != 0;  // a byte of x is zero
+    };
+    return has('(') || has(')') || has('"') || has(';') || has('\\');
+}
+
 // Parenthesis depth change of one physical line, quotes and comments
 // respected; `comment` is set when the line holds a ";" outside quotes.
 // `depth` runs on from the lines before; `negative` is set when a ")"
@@ -43,7 +54,11 @@ int parenDelta(string_view line, bool& comment, bool& negative, int depth = 0) {
     bool quoted = false;
     const size_t n = line.size();
     for (size_t i = 0; i < n; ++i) {
-        // Ordinary text is skipped a word at a time.
+        // Ordinary text is skipped eight bytes, then a byte, at a time.
+        for (uint64_t w; i + 8 <= n; i += 8) {
+            std::memcpy(&w, line.data() + i, 8);
+            if (anySpecial(w)) break;
+        }
         while (i < n && !kSpecial.table[static_cast<unsigned char>(line[i])]) ++i;
         if (i >= n) break;
         const char c = line[i];
@@ -89,41 +104,65 @@ struct TokenChars {
 };
 constexpr TokenChars kTokenChars;
 
+// The data tokens of a text one at a time, as tokens() finds them: a reader
+// that needs only the first few does not go through the rest of the line.
+class TokenCursor {
+public:
+    explicit TokenCursor(string_view text) : text_(text) {}
+
+    bool next(string_view& token) {
+        const string_view text = text_;
+        const size_t n = text.size();
+        const TokenChar* kind = kTokenChars.table;
+        auto at = [&](size_t k) { return kind[static_cast<unsigned char>(text[k])]; };
+        size_t i = pos_;
+        while (i < n) {
+            const char c = text[i];
+            if (at(i) == kSeparator) {
+                ++i;
+                continue;
+            }
+            if (c == ';') {
+                while (i < n && text[i] != '\n') ++i;
+                continue;
+            }
+            const size_t start = i;
+            if (c == '"') {
+                ++i;
+                while (i < n && text[i] != '"' && text[i] != '\n') {
+                    if (text[i] == '\\') ++i;
+                    ++i;
+                }
+                if (i < n && text[i] == '"') ++i;
+            } else {
+                while (i < n) {
+                    const TokenChar k = at(i);
+                    if (k == kPart) ++i;
+                    else if (k == kEscape) i += 2;
+                    else break;
+                }
+            }
+            token = text.substr(start, std::min(i, n) - start);
+            pos_ = i;
+            return true;
+        }
+        pos_ = i;
+        return false;
+    }
+
+private:
+    string_view text_;
+    size_t pos_ = 0;
+};
+
 }  // namespace
 
 void tokens(string_view text, std::vector<string_view>& out, size_t most) {
     out.clear();
-    size_t i = 0;
-    const size_t n = text.size();
-    const TokenChar* kind = kTokenChars.table;
-    auto at = [&](size_t k) { return kind[static_cast<unsigned char>(text[k])]; };
-    while (i < n) {
-        const char c = text[i];
-        if (at(i) == kSeparator) {
-            ++i;
-            continue;
-        }
-        if (c == ';') {
-            while (i < n && text[i] != '\n') ++i;
-            continue;
-        }
-        const size_t start = i;
-        if (c == '"') {
-            ++i;
-            while (i < n && text[i] != '"' && text[i] != '\n') {
-                if (text[i] == '\\') ++i;
-                ++i;
-            }
-            if (i < n && text[i] == '"') ++i;
-        } else {
-            while (i < n) {
-                const TokenChar k = at(i);
-                if (k == kPart) ++i;
-                else if (k == kEscape) i += 2;
-                else break;
-            }
-        }
-        out.push_back(text.substr(start, std::min(i, n) - start));
+    TokenCursor cursor(text);
+    string_view t;
+    while (cursor.next(t)) {
+        out.push_back(t);
         if (out.size() >= most) return;
     }
 }
@@ -172,8 +211,11 @@ void scanEach(string_view text, F&& each) {
         e.text = text.substr(start, stop - start);
         e.hasComment = comment;
 
-        const size_t firstChar = first.find_first_not_of(" \t\r");
-        if (firstChar == string_view::npos) {
+        size_t firstChar = 0;
+        while (firstChar < first.size() &&
+               (first[firstChar] == ' ' || first[firstChar] == '\t' || first[firstChar] == '\r'))
+            ++firstChar;
+        if (firstChar == first.size()) {
             e.kind = EntryKind::Blank;
         } else if (first[firstChar] == ';') {
             e.kind = EntryKind::Comment;
@@ -186,17 +228,23 @@ void scanEach(string_view text, F&& each) {
         } else {
             e.kind = EntryKind::Record;
             e.ownerGiven = firstChar == 0;
-            tokens(e.text, toks, 4);  // owner, time to live, class, type
-            size_t k = 0;
-            if (e.ownerGiven && k < toks.size()) e.owner = toks[k++];
-            for (int pass = 0; pass < 2 && k < toks.size(); ++pass) {
-                if (e.ttl.empty() && isTtl(toks[k])) e.ttl = toks[k++];
-                else if (e.cls.empty() && isClass(toks[k])) e.cls = toks[k++];
-                else break;
-            }
-            if (k < toks.size()) e.type = toks[k];
+            // Owner, time to live, class, type: the tokens up to the type.
+            TokenCursor cursor(e.text);
+            string_view t;
+            bool more = cursor.next(t);
             // A blank line inside parentheses alone is still nothing.
-            if (toks.empty()) e.kind = EntryKind::Blank;
+            if (!more) e.kind = EntryKind::Blank;
+            if (more && e.ownerGiven) {
+                e.owner = t;
+                more = cursor.next(t);
+            }
+            for (int pass = 0; pass < 2 && more; ++pass) {
+                if (e.ttl.empty() && isTtl(t)) e.ttl = t;
+                else if (e.cls.empty() && isClass(t)) e.cls = t;
+                else break;
+                more = cursor.next(t);
+            }
+            if (more) e.type = t;
         }
         each(e);
     }
@@ -296,6 +344,16 @@ bool isTtl(string_view t) {
 }
 
 bool isClass(string_view t) {
+    if (t.size() == 2 && lowerAscii(t[0]) == 'i' && lowerAscii(t[1]) == 'n') return true;  // nearly every class
+    // Every class name begins with one of these letters.
+    switch (lowerAscii(t.empty() ? ' ' : t[0])) {
+        case 'i':
+        case 'c':
+        case 'h':
+        case 'a':
+        case 'n': break;
+        default: return false;
+    }
     for (string_view c : {"IN", "CH", "CHAOS", "HS", "HESIOD", "CS", "ANY", "NONE"})
         if (equalsIgnoreCase(t, c)) return true;
     if (t.size() > 5 && equalsIgnoreCase(t.substr(0, 5), "CLASS")) {
@@ -376,13 +434,43 @@ Context::Context(string_view zone) {
     origin_ = z;
 }
 
+void Context::resolveOwner() const {
+    if (!pending_) return;
+    pending_ = false;
+    absoluteInto(owner_, pendingOwner_, origin_);
+}
+
+void Context::follow(bool ownerGiven, string_view owner, string_view ttl, bool isSoa, uint32_t line) {
+    if (ownerGiven) {
+        pendingOwner_ = owner;
+        pending_ = true;
+    }
+    // The times to live as record() leaves them, made in place.
+    if (!ttl.empty()) {
+        lastTtl_.assign("=").append(ttl);
+        for (char& c : lastTtl_) c = lowerAscii(c);
+        lastLine_ = line;
+    } else if (!defaultTtl_.empty()) {
+        lastTtl_.assign("$").append(defaultTtl_);
+        lastLine_ = defaultLine_;
+    } else if (lastTtl_.empty() && isSoa) {
+        lastTtl_ = "SOA";
+        lastLine_ = line;
+    }
+}
+
 Meaning Context::record(bool ownerGiven, string_view owner, string_view ttl, bool isSoa, uint32_t line) {
     Meaning m;
     m.line = line;
     m.origin = origin_;
     m.originLine = originLine_;
-    if (ownerGiven) absoluteInto(owner_, owner, origin_);
-    else m.owner = owner_;
+    if (ownerGiven) {
+        pending_ = false;
+        absoluteInto(owner_, owner, origin_);
+    } else {
+        resolveOwner();
+        m.owner = owner_;
+    }
     if (!ttl.empty()) {
         m.ttl = "=" + toLowerAscii(ttl);
         lastTtl_ = m.ttl;
@@ -413,6 +501,7 @@ Meaning Context::directive(const Entry& e) {
     m.line = e.line;
     m.origin = origin_;
     m.originLine = originLine_;
+    resolveOwner();
     m.owner = owner_;
     if (!defaultTtl_.empty()) {
         m.ttl = "$" + defaultTtl_;

@@ -111,18 +111,29 @@ public:
 
     // The meaning of a record entry at this point; the context moves on.
     Meaning record(bool ownerGiven, std::string_view owner, std::string_view ttl, bool isSoa, uint32_t line);
+    // As record(), for a reader that needs no meanings: the context moves on
+    // the same way. The owner's text must stay valid until the context is
+    // next used (its absolute form is made only when it is asked for).
+    void follow(bool ownerGiven, std::string_view owner, std::string_view ttl, bool isSoa, uint32_t line);
     // A directive entry ($ORIGIN, $TTL, $INCLUDE, $GENERATE or another): the
     // context its own records ($INCLUDE's file, $GENERATE's lines) are read
     // in; the context moves on.
     Meaning directive(const Entry& e);
 
     const std::string& origin() const { return origin_; }
-    const std::string& owner() const { return owner_; }
+    const std::string& owner() const {
+        resolveOwner();
+        return owner_;
+    }
 
 private:
+    void resolveOwner() const;
+
     std::string origin_;
     uint32_t originLine_ = 0;
-    std::string owner_;
+    mutable std::string owner_;
+    mutable std::string_view pendingOwner_;  // given by follow(), not yet made absolute
+    mutable bool pending_ = false;
     std::string defaultTtl_;  // "" none
     uint32_t defaultLine_ = 0;
     std::string lastTtl_;  // "" none yet

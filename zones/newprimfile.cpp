@@ -232,11 +232,13 @@ bool CreatePrimaryZone(Workspace& ws, TcreatenewprimFields& form) {
 
 // ---------------------------------------------------------------- deletion
 
-bool deleteprimClick(Workspace& ws) {
+bool deleteprimClick(Workspace& ws) { return deleteprimClick(ws, ws.maindata.primdnsname); }
+
+bool deleteprimClick(Workspace& ws, std::string_view zoneName) {
     auto& md = ws.maindata;
-    const bool selected = !md.primdnsname.empty() &&
-                          std::any_of(md.primdns.begin(), md.primdns.end(),
-                                      [&](const std::string& z) { return equalsIgnoreCase(z, md.primdnsname); });
+    const std::string zone(zoneName);
+    const bool selected = !zone.empty() && std::any_of(md.primdns.begin(), md.primdns.end(),
+                                                       [&](const std::string& z) { return equalsIgnoreCase(z, zone); });
     if (!selected) {
         ws.prompter.message("You must first select a Zone.", "Error");
         return false;
@@ -244,14 +246,13 @@ bool deleteprimClick(Workspace& ws) {
     if (md.stealth == "ON") {
         md.stealth = "OFF";
     } else {
-        const Button b = ws.prompter.messageButtons("Are you sure you want to delete " + md.primdnsname + "?",
-                                                    "Question!", {Button::OK, Button::Cancel});
+        const Button b = ws.prompter.messageButtons("Are you sure you want to delete " + zone + "?", "Question!",
+                                                    {Button::OK, Button::Cancel});
         if (b != Button::OK) return false;
     }
 
     ws.prompter.setBusy(true);
     ShowProgress(ws.prompter, 50);
-    const std::string zone = md.primdnsname;
     const bool deleted = DeletePrimaryZone(ws, zone);
     ShowProgress(ws.prompter, 75);
     if (!ws.notifications<ZoneNotifications>().wizardShowing)
@@ -276,8 +277,10 @@ bool DeletePrimaryZone(Workspace& ws, std::string_view zoneName) {
     }
     const std::string file = md.primfiles[size_t(entry - md.primdns.begin())];
 
-    // The host deletes below save the zone: into this zone's file.
+    // The host deletes below save the zone: it becomes the current zone,
+    // saved into this zone's file.
     md.primfilename = file;
+    md.primdnsname = *entry;
     const bool loaded = LoadZone(ws, file, zone);
     RefreshZoneViews(ws);
 

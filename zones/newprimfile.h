@@ -43,6 +43,8 @@ bool CreatePrimaryZone(Workspace& ws, TcreatenewprimFields& form);
 // and the primary zones announced as changed unless the wizard is showing.
 // True when the zone was deleted.
 bool deleteprimClick(Workspace& ws);
+// The same command for the zone `zone` rather than the current one.
+bool deleteprimClick(Workspace& ws, std::string_view zone);
 
 // Removes the zone: every host record through the host editor's delete (one
 // zone save each), then the file, the catalogue entry and the boot line; the

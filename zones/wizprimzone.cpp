@@ -92,9 +92,8 @@ bool inCatalogue(const Workspace& ws, const string& zone) {
 // deletion only.
 void deleteWizardZone(Workspace& ws, TprimarywizFields& wiz) {
     if (wiz.name.empty() || !inCatalogue(ws, wiz.name)) return;  // nothing of it is left
-    ws.maindata.primdnsname = wiz.name;  // the command deletes the current zone: make sure it is this one
     ws.maindata.stealth = "ON";
-    deleteprimClick(ws);
+    deleteprimClick(ws, wiz.name);
     ws.maindata.stealth = "OFF";
 }
 

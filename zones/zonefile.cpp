@@ -92,6 +92,10 @@ struct ZoneRead {  // NOLINT(bugprone-reserved-identifier): clang-tidy 14 names 
     std::string saveblock;
     bool followsNs = true;
     std::vector<mf::Entry> entries;  // views into the text read
+    // A read for the addresses only: the name-server and host-address lines
+    // as views (into the text read or into `made`) in place of `lists`.
+    std::vector<string_view> nsViews, aViews;
+    std::deque<std::string> made;
 };
 
 // The text of the first physical line of an entry.
@@ -123,7 +127,10 @@ bool allTimes(const std::vector<string_view>& toks) {
 
 // Reads a zone file's text. With `meanings`, also what every line it takes
 // or keeps means there (for the save's check); a plain load does without.
-ZoneRead readZone(string_view text, string_view fileName, string_view zoneName, const ZoneSink& sink, bool meanings) {
+// With `addressesOnly`, only what a reverse mapping takes (the SOA, the name
+// servers and host addresses as views) is made, with the same messages.
+ZoneRead readZone(string_view text, string_view fileName, string_view zoneName, const ZoneSink& sink, bool meanings,
+                  bool addressesOnly = false) {
     auto info = [&](string_view t) {
         if (sink.info) sink.info(t);
     };
@@ -186,16 +193,16 @@ ZoneRead readZone(string_view text, string_view fileName, string_view zoneName, 
             soaIndex = i;
             soaOrigin = ctx.origin();
         }
-        mf::Meaning m = ctx.record(e.ownerGiven, e.owner, e.ttl, isSoa, e.line);
-        if (isSoa && !e.ownerGiven) soaOwner = m.owner;
+        if (meanings) meaning[i] = ctx.record(e.ownerGiven, e.owner, e.ttl, isSoa, e.line);
+        else ctx.follow(e.ownerGiven, e.owner, e.ttl, isSoa, e.line);
+        if (isSoa && !e.ownerGiven) soaOwner = ctx.owner();
         if (platform::equalsIgnoreCase(e.type, "NS")) ++nsRecords;
-        const std::string inherited = e.ownerGiven ? std::string() : m.owner;
-        if (meanings) meaning[i] = std::move(m);
         if (isSoa || e.lines != 1 || e.unbalanced) continue;
         string_view line = e.text;
         if (!e.ownerGiven || line.find('\t') != string_view::npos) {
             std::string own = mf::tabsToBlanks(e.text);
             if (!e.ownerGiven) {
+                const std::string& inherited = ctx.owner();
                 if (inherited.empty() || inherited[0] == '?') continue;  // nothing known to inherit
                 own.insert(0, mf::relativeTo(inherited, ctx.origin()));
             }
@@ -234,6 +241,7 @@ ZoneRead readZone(string_view text, string_view fileName, string_view zoneName, 
     std::vector<uint32_t> taken[kKinds];
     auto take = [&](Kind k, size_t i) {
         if (entries.hasComment(i)) return;
+        if (addressesOnly && k != Kind::Ns && k != Kind::A) return;
         taken[size_t(k)].push_back(uint32_t(i));
         state[i] = 1;
     };
@@ -341,6 +349,15 @@ ZoneRead readZone(string_view text, string_view fileName, string_view zoneName, 
                 }
             }
         }
+    }
+
+    if (addressesOnly) {
+        r.nsViews.reserve(taken[size_t(Kind::Ns)].size());
+        for (uint32_t i : taken[size_t(Kind::Ns)]) r.nsViews.push_back(norm[i]);
+        r.aViews.reserve(taken[size_t(Kind::A)].size());
+        for (uint32_t i : taken[size_t(Kind::A)]) r.aViews.push_back(norm[i]);
+        r.made = std::move(made);
+        return r;
     }
 
     // Persons who share one contact text each write it: the copies of a text
@@ -839,14 +856,29 @@ std::string ZoneText(const TcreateprimaryFields& zone, std::string_view zoneName
     return composeZone(zone, nullptr, {}, zoneName).text;
 }
 
-bool ReadZoneFile(Workspace& ws, std::string_view fileName, std::string_view zoneName, const ZoneSink& sink,
-                  TcreateprimaryFields& zone) {
+bool ReadZoneAddressText(std::string_view text, std::string_view fileName, std::string_view zoneName,
+                         const ZoneSink& sink, ZoneAddresses& zone) {
+    ZoneRead r = readZone(text, fileName, zoneName, sink, false, true);
+    zone.nameservers = std::move(r.nsViews);
+    zone.hostaddrs = std::move(r.aViews);
+    zone.made = std::move(r.made);
+    zone.soaFound = r.soaFound;
+    zone.soaOwner.clear();
+    if (r.soaFound && !r.sourceofauth.empty()) zone.soaOwner = std::move(r.sourceofauth[0]);
+    return r.complete;
+}
+
+namespace {
+
+// The bytes of the zone file `fileName` (relative to datapath); nullopt when
+// it could not be read (the user has been told).
+std::optional<std::string> zoneFileBytes(Workspace& ws, std::string_view fileName) {
     ws.debug.line(concat("--Begin Loading Primary File: ", fileName));
     ws.cwd = ws.maindata.datapath;
 
     if (fileName.empty() || fileName == " ") {
         ws.prompter.message("File selection error. Please restore your server.", "Error!");
-        return false;
+        return std::nullopt;
     }
 
     std::optional<std::string> bytes;
@@ -858,12 +890,34 @@ bool ReadZoneFile(Workspace& ws, std::string_view fileName, std::string_view zon
             ws.prompter.message(join({"The zone file ", fileName, " cannot be read: ", read.error, "."}), "Attention!");
         bytes = std::move(read.bytes);
     }
-    if (!bytes) {
+    if (!bytes)
         ws.prompter.ask(DialogKind::Information, concat("Primary file loading error. Name:", fileName), {Button::OK});
-        return false;
-    }
+    return bytes;
+}
 
+}  // namespace
+
+bool ReadZoneFile(Workspace& ws, std::string_view fileName, std::string_view zoneName, const ZoneSink& sink,
+                  TcreateprimaryFields& zone) {
+    const std::optional<std::string> bytes = zoneFileBytes(ws, fileName);
+    if (!bytes) return false;
     if (!ReadZoneText(*bytes, fileName, zoneName, sink, zone)) return false;
+    ws.debug.line(concat("--End Loading Primary File: ", fileName));
+    return true;
+}
+
+bool ReadZoneAddresses(Workspace& ws, std::string_view fileName, std::string_view zoneName, const ZoneSink& sink,
+                       ZoneAddresses& zone) {
+    zone.nameservers.clear();
+    zone.hostaddrs.clear();
+    zone.made.clear();
+    zone.soaFound = false;
+    zone.soaOwner.clear();
+    zone.text.clear();
+    std::optional<std::string> bytes = zoneFileBytes(ws, fileName);
+    if (!bytes) return false;
+    zone.text = std::move(*bytes);
+    if (!ReadZoneAddressText(zone.text, fileName, zoneName, sink, zone)) return false;
     ws.debug.line(concat("--End Loading Primary File: ", fileName));
     return true;
 }

@@ -8,9 +8,11 @@
 // each into a value of its own and leaves the loaded zone alone.
 #pragma once
 
+#include <deque>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/workspace.h"
 
@@ -42,6 +44,28 @@ std::string ZoneText(const TcreateprimaryFields& zone, std::string_view zoneName
 // malformed.
 bool ReadZoneFile(Workspace& ws, std::string_view fileName, std::string_view zoneName, const ZoneSink& sink,
                   TcreateprimaryFields& zone);
+
+// What a reverse mapping takes from a zone file: its name-server and
+// host-address record lines as the editors see them and the SOA's owner. The
+// lines are views into `text` (or into `made`, for a line that reads otherwise
+// there); they stay valid as long as the value is neither changed nor moved.
+struct ZoneAddresses {
+    std::vector<std::string_view> nameservers, hostaddrs;
+    bool soaFound = false;
+    std::string soaOwner;
+    std::string text;  // the file's text, when it was read by ReadZoneAddresses
+    std::deque<std::string> made;
+};
+
+// Reads what ZoneAddresses holds from a zone file's text (which must outlive
+// the views), with the same messages as ReadZoneText and the same result.
+bool ReadZoneAddressText(std::string_view text, std::string_view fileName, std::string_view zoneName,
+                         const ZoneSink& sink, ZoneAddresses& zone);
+
+// The same from the zone file `fileName` (relative to datapath), as
+// ReadZoneFile reads it.
+bool ReadZoneAddresses(Workspace& ws, std::string_view fileName, std::string_view zoneName, const ZoneSink& sink,
+                       ZoneAddresses& zone);
 
 // Reads the file (relative to datapath) into the loaded zone; leaves the
 // display lists empty. False when the file could not be read or its SOA was

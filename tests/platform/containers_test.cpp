@@ -90,6 +90,20 @@ TEST(TextArena, OffsetsSurviveGrowthAndFilteredAppends) {
     EXPECT_EQ(arena.from(put.back().first), put.back().second);
 }
 
+TEST(PodVector, KeepsItsValuesThroughGrowthAndDropsInOrder) {
+    PodVector<uint64_t> v;
+    EXPECT_TRUE(v.empty());
+    for (uint64_t i = 0; i < 5000; ++i) v.push_back(i * 3);
+    ASSERT_EQ(v.size(), 5000u);
+    for (uint64_t i = 0; i < 5000; ++i) ASSERT_EQ(v[i], i * 3);
+    v.reserve(20000);
+    EXPECT_EQ(v[4999], 4999u * 3);
+    v.eraseIf([](uint64_t x) { return x % 2 == 1; });
+    ASSERT_EQ(v.size(), 2500u);
+    EXPECT_EQ(std::vector<uint64_t>(v.begin(), v.begin() + 3), (std::vector<uint64_t>{0, 6, 12}));
+    EXPECT_EQ(v[2499], 4998u * 3);
+}
+
 // A folder listed once answers for the files a run writes into it as a
 // lookup on disk would: the exact entry, else one that differs only in
 // case, else the new name, which later names then find.

@@ -277,6 +277,31 @@ TEST_F(FastAdd, AFileThatCannotBeWrittenStopsGoWithTheEarlierZonesMade) {
     EXPECT_EQ(primaryBootLines().size(), 4u);
 }
 
+// A run that stops leaves the last zone it made current and loaded, so that a
+// save writes that zone into its own file, not into the file that failed.
+TEST_F(FastAdd, AStoppedRunLeavesTheLastZoneMadeCurrent) {
+    add("a.tld");
+    add("b.tld");
+    fs::create_directories(dir / "c/dns/b.tld.DNS");
+    EXPECT_FALSE(GOClick(ws, form));
+    EXPECT_EQ(ws.maindata.primfilename, "a.tld.DNS");
+    EXPECT_EQ(ws.maindata.primdnsname, "a.tld");
+    ASSERT_FALSE(ws.createprimary.sourceofauth.empty());
+    EXPECT_EQ(ws.createprimary.sourceofauth[0], "a.tld.");
+
+    // Nothing made: the current zone stays what it was.
+    TfastaddFields again;
+    FormShow(ws, again);
+    again.newname = "c.tld";
+    ASSERT_TRUE(AddClick(ws, again));
+    fs::create_directories(dir / "c/dns/c.tld.DNS");
+    ws.maindata.primfilename = "zone.tld.DNS";
+    ws.maindata.primdnsname = "zone.tld";
+    EXPECT_FALSE(GOClick(ws, again));
+    EXPECT_EQ(ws.maindata.primfilename, "zone.tld.DNS");
+    EXPECT_EQ(ws.maindata.primdnsname, "zone.tld");
+}
+
 TEST_F(FastAdd, ABootFileThatCannotBeWrittenTakesTheZoneBack) {
     add("a.tld");
     fs::remove(dir / "c/WINNT/named.boot");

@@ -153,6 +153,39 @@ TEST(ZoneText, OnePassCountsTheBlankRunsOfALine) {
     }
 }
 
+// The read for the addresses only gives the name servers, host addresses and
+// SOA owner of the whole read, with the same messages and the same result.
+TEST(ZoneText, TheAddressReadTakesWhatTheWholeReadTakes) {
+    const std::string soa = "@ IN SOA ns1.zone.tld. h.zone.tld. ( 1 2 3 4 5 )\r\n";
+    const std::string cases[] = {
+        ZoneText(sampleZone(), "zone.tld"),
+        // Inherited owners, tabs, an origin and times to live.
+        "$TTL 1h\r\n" + soa + "\tIN\tNS\tns1.zone.tld.\r\nhost\tIN\tA\t10.0.0.1\r\n\tIN A 10.0.0.2\r\n" +
+            "$ORIGIN sub.zone.tld.\r\nx 300 IN A 10.0.1.1\r\n  IN  A  10.0.1.2 \r\n",
+        // Lines that are not taken, and lines the messages name.
+        soa + "@ IN NS a b\r\nbad IN A 1 2\r\nm IN MX 10\r\nbob IN RP bob.zone.tld. bob\r\n" +
+            "bob IN TXT \"x\" y\r\nc IN A 10.0.0.3 ; kept\r\nd IN A 10.0.0.4\r\n",
+        // An SOA that stops the read, after a host already taken.
+        "a IN A 10.0.0.9\r\n@ IN SOA x\r\nb IN A 10.0.0.8\r\n",
+        // No SOA at all; an SOA owner given as the zone's name.
+        "a IN A 10.0.0.7\r\n@ IN NS ns.zone.tld.\r\n",
+        "zone.tld. IN SOA ns1.zone.tld. h.zone.tld. 1 2 3 4 5\r\nw IN A 10.0.0.6\r\n",
+    };
+    for (const std::string& text : cases) {
+        SCOPED_TRACE(text);
+        Heard whole, addresses;
+        TcreateprimaryFields z;
+        ZoneAddresses a;
+        EXPECT_EQ(ReadZoneAddressText(text, "f.DNS", "zone.tld", addresses.sink(), a),
+                  ReadZoneText(text, "f.DNS", "zone.tld", whole.sink(), z));
+        EXPECT_EQ(addresses.said, whole.said);
+        EXPECT_EQ(Lines(a.nameservers.begin(), a.nameservers.end()), z.nameservers);
+        EXPECT_EQ(Lines(a.hostaddrs.begin(), a.hostaddrs.end()), z.hostaddrs);
+        EXPECT_EQ(a.soaFound, !z.sourceofauth.empty());
+        EXPECT_EQ(a.soaOwner, z.sourceofauth.empty() ? "" : z.sourceofauth[0]);
+    }
+}
+
 }  // namespace
 
 // A "(" still open at the end of the file takes the rest of the file into its
