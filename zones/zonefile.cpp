@@ -72,8 +72,8 @@ bool isLayoutComment(string_view line) {
     return line.starts_with(";Origin added to names not ending in a dot :");
 }
 
+// A kept entry beside its text (ZoneRead::otherText).
 struct KeptEntry {
-    std::string text;  // physical lines joined by "\n"
     uint32_t line = 0;
     bool record = false;
     mf::Meaning meaning;
@@ -85,8 +85,9 @@ struct ZoneRead {  // NOLINT(bugprone-reserved-identifier): clang-tidy 14 names 
     bool soaFound = false;
     std::vector<std::string> sourceofauth;
     std::string soattl;
-    std::vector<std::string> lists[kKinds];
+    TextList lists[kKinds];
     std::vector<mf::Meaning> listMeanings[kKinds];  // when asked for
+    TextList otherText;                             // each entry's physical lines joined by "\n"
     std::vector<KeptEntry> other;
     size_t otherBefore = 0;
     std::string saveblock;
@@ -123,7 +124,9 @@ bool allTimes(const std::vector<string_view>& toks) {
 
 // Reads a zone file's text. With `meanings`, also what every line it takes
 // or keeps means there (for the save's check); a plain load does without.
-ZoneRead readZone(string_view text, string_view fileName, string_view zoneName, const ZoneSink& sink, bool meanings) {
+ZoneRead readZone(const std::shared_ptr<const std::string>& shared, string_view fileName, string_view zoneName,
+                  const ZoneSink& sink, bool meanings) {
+    const string_view text = *shared;
     auto info = [&](string_view t) {
         if (sink.info) sink.info(t);
     };
@@ -131,6 +134,8 @@ ZoneRead readZone(string_view text, string_view fileName, string_view zoneName, 
         if (sink.attention) sink.attention(t);
     };
     ZoneRead r;
+    for (auto& l : r.lists) l = TextList(shared);
+    r.otherText = TextList(shared);
     mf::Entries entries(text);
     const size_t n = entries.size();
     if (meanings) {
@@ -361,8 +366,10 @@ ZoneRead readZone(string_view text, string_view fileName, string_view zoneName, 
         if (state[i] != 0 || consumed[i]) continue;
         if (!r.complete && i >= soaIndex) break;
         const mf::Entry e = entries[i];
-        r.other.push_back({joinedLines(e.text), e.line, e.kind == mf::EntryKind::Record,
-                           meanings ? std::move(meaning[i]) : mf::Meaning{}});
+        // Lines that end in LF alone read the same joined: a span of the text.
+        if (e.text.find('\r') == string_view::npos) r.otherText.push_back(e.text);
+        else r.otherText.push_back(joinedLines(e.text));
+        r.other.push_back({e.line, e.kind == mf::EntryKind::Record, meanings ? std::move(meaning[i]) : mf::Meaning{}});
         if (i < soaIndex) r.otherBefore = r.other.size();
     }
 
@@ -390,7 +397,7 @@ ZoneRead readZone(string_view text, string_view fileName, string_view zoneName, 
         if (meanings) r.listMeanings[k].reserve(taken[k].size());
         for (uint32_t i : taken[k]) {
             if (meanings) r.listMeanings[k].push_back(meaning[i]);
-            r.lists[k].emplace_back(norm[i]);
+            r.lists[k].push_back(norm[i]);
         }
     }
     return r;
@@ -505,8 +512,8 @@ Composed composeZone(const TcreateprimaryFields& z, const ZoneRead* old, string_
         for (size_t k = 0; k < kKinds; ++k)
             for (size_t j = old->lists[k].size(); j-- > 0;)
                 oldLists[k][old->lists[k][j]].push_back(&old->listMeanings[k][j]);
-        for (auto it = old->other.rbegin(); it != old->other.rend(); ++it)
-            (it->record ? oldOther : oldDirectives)[it->text].push_back(&it->meaning);
+        for (size_t j = old->other.size(); j-- > 0;)
+            (old->other[j].record ? oldOther : oldDirectives)[old->otherText[j]].push_back(&old->other[j].meaning);
         for (const auto& e : old->entries) oldLineText[e.line] = firstLine(e.text);
     }
     auto takeOld = [](Queue& q, string_view text) -> const mf::Meaning* {
@@ -550,7 +557,7 @@ Composed composeZone(const TcreateprimaryFields& z, const ZoneRead* old, string_
 
     // A kept item: written as it stands, or with the owner it used to inherit
     // when it would now inherit another.
-    auto keptItem = [&](const std::string& item) {
+    auto keptItem = [&](string_view item) {
         parsed = mf::scan(item);
         const mf::Entry* e = nullptr;
         for (const auto& p : parsed)
@@ -595,11 +602,11 @@ Composed composeZone(const TcreateprimaryFields& z, const ZoneRead* old, string_
         size_t pos = 0;
         while (true) {
             size_t nl = item.find('\n', pos);
-            string_view l = string_view(item).substr(pos, nl == std::string::npos ? std::string::npos : nl - pos);
+            string_view l = item.substr(pos, nl == string_view::npos ? string_view::npos : nl - pos);
             if (firstOne && !prefix.empty()) out.append(prefix);
             put(l);
             firstOne = false;
-            if (nl == std::string::npos) break;
+            if (nl == string_view::npos) break;
             pos = nl + 1;
         }
     };
@@ -652,12 +659,12 @@ Composed composeZone(const TcreateprimaryFields& z, const ZoneRead* old, string_
     put(join({item(7), " )"}));
     put(";");
     std::string dotless;
-    auto section = [&](string_view header, Kind k, const std::vector<std::string>& lines) {
+    auto section = [&](string_view header, Kind k, const TextList& lines) {
         put(header);
-        for (const auto& l : lines) {
+        for (string_view l : lines) {
             // A final dot after an address is dropped.
             if (k == Kind::A && l.ends_with(". ")) {
-                dotless.assign(l, 0, l.size() - 2);
+                dotless.assign(l.substr(0, l.size() - 2));
                 dotless.push_back(' ');
                 recordLine(k, l, dotless);
             } else {
@@ -801,8 +808,7 @@ bool checkBeforeReplacing(Workspace& ws, string_view zone, const std::string& te
 // the value (display lists, working lists, suppression flags) left alone. The
 // zone's name is set where the file has an SOA.
 void intoZone(ZoneRead& r, string_view zoneName, TcreateprimaryFields& z) {
-    std::vector<std::string>* lists[kKinds] = {&z.nameservers, &z.mailservers, &z.hostaddrs,
-                                               &z.aliases,     &z.responsible, &z.textfiles};
+    TextList* lists[kKinds] = {&z.nameservers, &z.mailservers, &z.hostaddrs, &z.aliases, &z.responsible, &z.textfiles};
     for (size_t k = 0; k < kKinds; ++k) *lists[k] = std::move(r.lists[k]);
     z.sourceofauth.clear();
     z.soattl.clear();
@@ -811,12 +817,18 @@ void intoZone(ZoneRead& r, string_view zoneName, TcreateprimaryFields& z) {
         z.dnsname = zoneName;
         z.soattl = std::move(r.soattl);
     }
-    z.otherlines.clear();
-    z.otherlines.reserve(r.other.size());
-    for (auto& o : r.other) z.otherlines.push_back(std::move(o.text));
+    z.otherlines = std::move(r.otherText);
     z.otherbeforesoa = r.otherBefore;
     z.saveblock = std::move(r.saveblock);
     z.soaprimaryfollowsns = r.followsNs;
+}
+
+// Reads the text into the zone value, whose lists then share the text.
+bool readIntoZone(const std::shared_ptr<const std::string>& text, string_view fileName, string_view zoneName,
+                  const ZoneSink& sink, TcreateprimaryFields& zone) {
+    ZoneRead r = readZone(text, fileName, zoneName, sink, false);
+    intoZone(r, zoneName, zone);
+    return r.complete;
 }
 
 }  // namespace
@@ -830,9 +842,7 @@ ZoneSink ZoneSink::dialogs(Workspace& ws) {
 
 bool ReadZoneText(std::string_view text, std::string_view fileName, std::string_view zoneName, const ZoneSink& sink,
                   TcreateprimaryFields& zone) {
-    ZoneRead r = readZone(text, fileName, zoneName, sink, false);
-    intoZone(r, zoneName, zone);
-    return r.complete;
+    return readIntoZone(std::make_shared<const std::string>(text), fileName, zoneName, sink, zone);
 }
 
 std::string ZoneText(const TcreateprimaryFields& zone, std::string_view zoneName) {
@@ -863,7 +873,8 @@ bool ReadZoneFile(Workspace& ws, std::string_view fileName, std::string_view zon
         return false;
     }
 
-    if (!ReadZoneText(*bytes, fileName, zoneName, sink, zone)) return false;
+    if (!readIntoZone(std::make_shared<const std::string>(std::move(*bytes)), fileName, zoneName, sink, zone))
+        return false;
     ws.debug.line(concat("--End Loading Primary File: ", fileName));
     return true;
 }
@@ -871,10 +882,13 @@ bool ReadZoneFile(Workspace& ws, std::string_view fileName, std::string_view zon
 bool LoadZone(Workspace& ws, std::string_view fileName, std::string_view zoneName) {
     auto& z = ws.createprimary;
     // Released, not just emptied: the previous zone's storage goes back.
-    for (auto* v : {&z.sourceofauth, &z.soadisplay, &z.nameservers, &z.nameserversdisplay, &z.mailservers,
-                    &z.mailserversdisplay, &z.hostaddrs, &z.hostaddrsdisplay, &z.aliases, &z.aliasesdisplay,
-                    &z.responsible, &z.responsibledisplay, &z.textfiles, &z.textfilesdisplay, &z.otherlines})
-        std::vector<std::string>().swap(*v);
+    for (auto* v : {&z.sourceofauth, &z.soadisplay}) std::vector<std::string>().swap(*v);
+    for (auto* v :
+         {&z.nameservers, &z.mailservers, &z.hostaddrs, &z.aliases, &z.responsible, &z.textfiles, &z.otherlines})
+        v->clear();
+    for (auto* v : {&z.nameserversdisplay, &z.mailserversdisplay, &z.hostaddrsdisplay, &z.aliasesdisplay,
+                    &z.responsibledisplay, &z.textfilesdisplay})
+        v->clear();
     z.otherbeforesoa = 0;
     z.soattl.clear();
     z.saveblock.clear();
@@ -916,41 +930,34 @@ std::pair<string_view, string_view> splitFirst(string_view s) {
     return {s.substr(0, b), s.substr(r)};
 }
 
+constexpr string_view kB6 = "      ";  // a blank and five blanks
+
+// What the editors show of each record line.
+std::string shownNameServer(string_view l) { return std::string(afterKeyword(l, " NS ")); }
+std::string shownMailServer(string_view l) {
+    auto [pref, host] = splitFirst(afterKeyword(l, " MX "));
+    return join({host, "    ", pref});
+}
+std::string shownHost(string_view l) { return join({ownerOf(l), kB6, afterKeyword(l, " A ")}); }
+std::string shownAlias(string_view l) { return join({ownerOf(l), kB6, afterKeyword(l, " CNAME ")}); }
+std::string shownText(string_view l) { return join({ownerOf(l), kB6, afterKeyword(l, " TXT ")}); }
+std::string shownResponsible(string_view l) {
+    auto [mailbox, textName] = splitFirst(afterKeyword(l, " RP "));
+    return join({ownerOf(l), kB6, mailbox, "     ", textName});
+}
+
 }  // namespace
 
 void RefreshZoneViews(Workspace& ws) {
     auto& z = ws.createprimary;
-    for (auto* v : {&z.nameserversdisplay, &z.mailserversdisplay, &z.hostaddrsdisplay, &z.aliasesdisplay,
-                    &z.responsibledisplay, &z.textfilesdisplay})
-        std::vector<std::string>().swap(*v);
-
     if (z.sourceofauth.size() >= 8) OpenSoaField(ws, false, {});
-
-    constexpr string_view b6 = "      ";  // a blank and five blanks
-
-    z.nameserversdisplay.reserve(z.nameservers.size());
-    for (const auto& l : z.nameservers) z.nameserversdisplay.emplace_back(afterKeyword(l, " NS "));
-
-    z.mailserversdisplay.reserve(z.mailservers.size());
-    for (const auto& l : z.mailservers) {
-        auto [pref, host] = splitFirst(afterKeyword(l, " MX "));
-        z.mailserversdisplay.push_back(join({host, "    ", pref}));
-    }
-
-    z.hostaddrsdisplay.reserve(z.hostaddrs.size());
-    for (const auto& l : z.hostaddrs) z.hostaddrsdisplay.push_back(join({ownerOf(l), b6, afterKeyword(l, " A ")}));
-
-    z.aliasesdisplay.reserve(z.aliases.size());
-    for (const auto& l : z.aliases) z.aliasesdisplay.push_back(join({ownerOf(l), b6, afterKeyword(l, " CNAME ")}));
-
-    z.textfilesdisplay.reserve(z.textfiles.size());
-    for (const auto& l : z.textfiles) z.textfilesdisplay.push_back(join({ownerOf(l), b6, afterKeyword(l, " TXT ")}));
-
-    z.responsibledisplay.reserve(z.responsible.size());
-    for (const auto& l : z.responsible) {
-        auto [mailbox, textName] = splitFirst(afterKeyword(l, " RP "));
-        z.responsibledisplay.push_back(join({ownerOf(l), b6, mailbox, "     ", textName}));
-    }
+    // Nothing is stored per record: each item is made from its line when read.
+    z.nameserversdisplay.derive(z.nameservers, shownNameServer);
+    z.mailserversdisplay.derive(z.mailservers, shownMailServer);
+    z.hostaddrsdisplay.derive(z.hostaddrs, shownHost);
+    z.aliasesdisplay.derive(z.aliases, shownAlias);
+    z.textfilesdisplay.derive(z.textfiles, shownText);
+    z.responsibledisplay.derive(z.responsible, shownResponsible);
 }
 
 bool SaveZone(Workspace& ws) {
@@ -1019,7 +1026,9 @@ bool WriteZoneFile(Workspace& ws, const TcreateprimaryFields& z, std::string_vie
     std::optional<ZoneRead> old;
     std::optional<std::string> oldText;
     if (checks) oldText = platform::readFile(*target);
-    if (oldText) old = readZone(*oldText, name, zone, ZoneSink{}, true);
+    std::shared_ptr<const std::string> oldShared;
+    if (oldText) oldShared = std::make_shared<const std::string>(std::move(*oldText));
+    if (oldShared) old = readZone(oldShared, name, zone, ZoneSink{}, true);
     Composed composed = composeZone(z, old ? &*old : nullptr, name, zone);
     if (!composed.refusal.empty()) return refuse(composed.refusal);
 
