@@ -212,24 +212,22 @@ std::vector<Entry> scan(string_view text) {
 }
 
 Entries::Entries(string_view text) : text_(text) {
+    static_assert(sizeof(Packed) <= 24);
     packed_.reserve(mostEntries(text));
     scanEach(text, [&](const Entry& e) {
         Packed p;
         p.off = uint32_t(e.text.data() - text.data());
         p.len = uint32_t(e.text.size());
         p.line = e.line;
-        p.lines = e.lines;
-        p.kind = e.kind;
-        p.ownerGiven = e.ownerGiven;
-        p.hasComment = e.hasComment;
-        p.unbalanced = e.unbalanced;
-        p.unclosed = e.unclosed;
-        bool fits = true;
+        bool fits = e.lines <= UINT16_MAX;
+        p.lines = uint16_t(e.lines);
+        p.flags = uint8_t(uint8_t(e.kind) | (e.ownerGiven ? kOwnerGiven : 0) | (e.hasComment ? kHasComment : 0) |
+                          (e.unbalanced ? kUnbalanced : 0) | (e.unclosed ? kUnclosed : 0));
         auto field = [&](string_view f, Field& out) {
             if (f.empty()) return;
             const size_t off = size_t(f.data() - e.text.data());
-            if (off > UINT16_MAX || f.size() > UINT16_MAX) fits = false;
-            else out = {uint16_t(off), uint16_t(f.size())};
+            if (off > UINT8_MAX || f.size() > UINT8_MAX) fits = false;
+            else out = {uint8_t(off), uint8_t(f.size())};
         };
         field(e.owner, p.owner);
         field(e.ttl, p.ttl);
@@ -248,11 +246,11 @@ Entry Entries::operator[](size_t i) const {
     e.text = text_.substr(p.off, p.len);
     e.line = p.line;
     e.lines = p.lines;
-    e.kind = p.kind;
-    e.ownerGiven = p.ownerGiven;
-    e.hasComment = p.hasComment;
-    e.unbalanced = p.unbalanced;
-    e.unclosed = p.unclosed;
+    e.kind = EntryKind(p.flags & kKindMask);
+    e.ownerGiven = p.flags & kOwnerGiven;
+    e.hasComment = p.flags & kHasComment;
+    e.unbalanced = p.flags & kUnbalanced;
+    e.unclosed = p.flags & kUnclosed;
     auto field = [&](const Field& f) { return f.len ? e.text.substr(f.off, f.len) : string_view(); };
     e.owner = field(p.owner);
     e.ttl = field(p.ttl);

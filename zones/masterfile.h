@@ -46,19 +46,23 @@ public:
     explicit Entries(std::string_view text);
     size_t size() const { return packed_.size(); }
     Entry operator[](size_t i) const;
-    EntryKind kind(size_t i) const { return packed_[i].kind; }
-    bool ownerGiven(size_t i) const { return packed_[i].ownerGiven; }
-    bool hasComment(size_t i) const { return packed_[i].hasComment; }
+    EntryKind kind(size_t i) const { return EntryKind(packed_[i].flags & kKindMask); }
+    bool ownerGiven(size_t i) const { return packed_[i].flags & kOwnerGiven; }
+    bool hasComment(size_t i) const { return packed_[i].flags & kHasComment; }
+    // The entry's text alone (what operator[] gives as `text`).
+    std::string_view text(size_t i) const { return text_.substr(packed_[i].off, packed_[i].len); }
 
 private:
     struct Field {
-        uint16_t off = 0, len = 0;  // within the entry's text; len 0: absent
+        uint8_t off = 0, len = 0;  // within the entry's text; len 0: absent
     };
+    static constexpr uint8_t kKindMask = 3, kOwnerGiven = 4, kHasComment = 8, kUnbalanced = 16, kUnclosed = 32;
+    // Entries whose numbers or fields do not fit are held whole in `wide_`.
     struct Packed {
-        uint32_t off = 0, len = 0, line = 0, lines = 0;
+        uint32_t off = 0, len = 0, line = 0;
+        uint16_t lines = 0;
+        uint8_t flags = 0;
         Field owner, ttl, cls, type;
-        EntryKind kind = EntryKind::Blank;
-        bool ownerGiven = false, hasComment = false, unbalanced = false, unclosed = false;
     };
     std::string_view text_;
     std::vector<Packed> packed_;

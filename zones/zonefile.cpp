@@ -115,6 +115,26 @@ std::string joinedLines(string_view entryText) {
     return s;
 }
 
+// The record tests of a line in two bytes: one bit a test, the runs of
+// blanks above them (counts beyond 15 read as 15, which no form has).
+using PackedKeys = uint16_t;
+PackedKeys packKeys(const Keys& k) {
+    const unsigned bits = unsigned(k.ns) | unsigned(k.mx) << 1 | unsigned(k.a) << 2 | unsigned(k.cname) << 3 |
+                          unsigned(k.rp) << 4 | unsigned(k.txt) << 5;
+    return PackedKeys(bits | unsigned(std::min(k.blankRuns, 15)) << 6);
+}
+Keys unpackKeys(PackedKeys p) {
+    Keys k;
+    k.ns = p & 1;
+    k.mx = p & 2;
+    k.a = p & 4;
+    k.cname = p & 8;
+    k.rp = p & 16;
+    k.txt = p & 32;
+    k.blankRuns = p >> 6;
+    return k;
+}
+
 bool allTimes(const std::vector<string_view>& toks) {
     if (toks.empty()) return false;
     for (auto t : toks)
@@ -151,11 +171,24 @@ ZoneRead readZone(const std::shared_ptr<const std::string>& shared, string_view 
     // Each line as the editors see it: a view into the text where it reads
     // the same, else into a line made for it (tabs turned into blanks, the
     // inherited owner put first).
-    std::vector<string_view> norm(n);
+    // `madeAt` (made only once a line needs it) says which line of `made`.
+    constexpr uint32_t kNotMade = UINT32_MAX;
     std::deque<std::string> made;
-    std::vector<uint8_t> editable(n, 0);
-    std::vector<Keys> keys(n);
-    std::vector<uint8_t> consumed(n, 0);
+    std::vector<uint32_t> madeAt;
+    auto norm = [&](size_t i) -> string_view {
+        if (!madeAt.empty() && madeAt[i] != kNotMade) return made[madeAt[i]];
+        return entries.text(i);
+    };
+    // What is known of each line, a byte each: whether the editors could
+    // take it, whether the SOA took it, its type is SOA, and its state.
+    constexpr uint8_t kEditable = 1, kConsumed = 2, kSoaType = 4, kStateShift = 3;
+    std::vector<uint8_t> flags(n, 0);
+    auto editable = [&](size_t i) { return (flags[i] & kEditable) != 0; };
+    auto consumed = [&](size_t i) { return (flags[i] & kConsumed) != 0; };
+    // 0 kept, 1 taken into a list, 2 dropped.
+    auto state = [&](size_t i) { return flags[i] >> kStateShift; };
+    auto setState = [&](size_t i, uint8_t st) { flags[i] = uint8_t((flags[i] & 7) | (st << kStateShift)); };
+    std::vector<PackedKeys> keys(n);
     mf::Context ctx(zoneName);
     std::string soaOrigin = ctx.origin();
     size_t nsRecords = 0;
@@ -165,8 +198,9 @@ ZoneRead readZone(const std::shared_ptr<const std::string>& shared, string_view 
     // The SOA, read as the first record of that type.
     size_t soaIndex = n;
     // Which origin each record is read at (a number that changes with it).
-    std::vector<uint32_t> originOf(n, 0);
+    std::vector<uint32_t> originOf;  // empty while every line reads at the zone's own
     uint32_t originNo = 0;
+    auto originAt = [&](size_t i) { return originOf.empty() ? 0 : originOf[i]; };
     std::string lastOrigin = ctx.origin();
     for (size_t i = 0; i < n; ++i) {
         const mf::Entry e = entries[i];
@@ -184,9 +218,14 @@ ZoneRead readZone(const std::shared_ptr<const std::string>& shared, string_view 
             }
             continue;
         }
-        originOf[i] = originNo;
+        if (originNo) {
+            if (originOf.empty()) originOf.assign(n, 0);
+            originOf[i] = originNo;
+        }
         if (e.kind != mf::EntryKind::Record) continue;
-        const bool isSoa = soaIndex == n && platform::equalsIgnoreCase(e.type, "SOA");
+        const bool soaType = platform::equalsIgnoreCase(e.type, "SOA");
+        if (soaType) flags[i] |= kSoaType;
+        const bool isSoa = soaIndex == n && soaType;
         if (isSoa) {
             soaIndex = i;
             soaOrigin = ctx.origin();
@@ -194,22 +233,30 @@ ZoneRead readZone(const std::shared_ptr<const std::string>& shared, string_view 
         mf::Meaning m = ctx.record(e.ownerGiven, e.owner, e.ttl, isSoa, e.line);
         if (isSoa && !e.ownerGiven) soaOwner = m.owner;
         if (platform::equalsIgnoreCase(e.type, "NS")) ++nsRecords;
-        const std::string inherited = e.ownerGiven ? std::string() : m.owner;
-        if (meanings) meaning[i] = std::move(m);
-        if (isSoa || e.lines != 1 || e.unbalanced) continue;
+        if (isSoa || e.lines != 1 || e.unbalanced) {
+            if (meanings) meaning[i] = std::move(m);
+            continue;
+        }
         string_view line = e.text;
         if (!e.ownerGiven || line.find('\t') != string_view::npos) {
             std::string own = mf::tabsToBlanks(e.text);
             if (!e.ownerGiven) {
-                if (inherited.empty() || inherited[0] == '?') continue;  // nothing known to inherit
+                const std::string& inherited = m.owner;
+                if (inherited.empty() || inherited[0] == '?') {  // nothing known to inherit
+                    if (meanings) meaning[i] = std::move(m);
+                    continue;
+                }
                 own.insert(0, mf::relativeTo(inherited, ctx.origin()));
             }
+            if (madeAt.empty()) madeAt.assign(n, kNotMade);
+            madeAt[i] = uint32_t(made.size());
             line = made.emplace_back(std::move(own));
         }
-        keys[i] = scanKeys(line);
-        norm[i] = line;
-        editable[i] = 1;
-        if (e.ownerGiven && keys[i].rp) anyRp = true;
+        if (meanings) meaning[i] = std::move(m);
+        const Keys k = scanKeys(line);
+        keys[i] = packKeys(k);
+        flags[i] |= kEditable;
+        if (e.ownerGiven && k.rp) anyRp = true;
     }
 
     // TXT lines by owner, for the responsible persons: the first well-formed
@@ -221,10 +268,10 @@ ZoneRead readZone(const std::shared_ptr<const std::string>& shared, string_view 
     std::unordered_map<string_view, TxtEntry> txt;
     if (anyRp) {
         for (size_t i = 0; i < n; ++i) {
-            if (!editable[i] || !entries.ownerGiven(i) || !keys[i].txt) continue;
-            TxtEntry& t = txt[ownerOf(norm[i])];
+            if (!editable(i) || !entries.ownerGiven(i) || !unpackKeys(keys[i]).txt) continue;
+            TxtEntry& t = txt[ownerOf(norm(i))];
             if (t.good != SIZE_MAX) continue;
-            if (txtBlankRuns(norm[i]) == 3) {
+            if (txtBlankRuns(norm(i)) == 3) {
                 if (!entries.hasComment(i)) t.good = i;
             } else {
                 t.bad.push_back(i);
@@ -232,32 +279,31 @@ ZoneRead readZone(const std::shared_ptr<const std::string>& shared, string_view 
         }
     }
 
-    // 0 kept, 1 taken into a list, 2 dropped.
-    std::vector<uint8_t> state(n, 0);
     // A line with a comment is reported like any other, but stays as it is:
     // the editors would not keep its comment.
     std::vector<uint32_t> taken[kKinds];
     auto take = [&](Kind k, size_t i) {
         if (entries.hasComment(i)) return;
         taken[size_t(k)].push_back(uint32_t(i));
-        state[i] = 1;
+        setState(i, 1);
     };
 
     for (size_t i = 0; i < n && r.complete; ++i) {
-        const mf::Entry e = entries[i];
-        if (consumed[i]) continue;
-        if (e.kind == mf::EntryKind::Blank) {
-            state[i] = 2;
+        if (consumed(i)) continue;
+        const mf::EntryKind kind = entries.kind(i);
+        if (kind == mf::EntryKind::Blank) {
+            setState(i, 2);
             continue;
         }
-        if (e.kind == mf::EntryKind::Comment) {
-            const std::string l = mf::tabsToBlanks(firstLine(e.text));
-            if (e.lines == 1 && isLayoutComment(trimBlanksView(l))) state[i] = 2;
+        if (kind == mf::EntryKind::Comment) {
+            const mf::Entry e = entries[i];
+            if (e.lines == 1 && isLayoutComment(trimBlanksView(mf::tabsToBlanks(firstLine(e.text))))) setState(i, 2);
             continue;
         }
-        if (e.kind != mf::EntryKind::Record) continue;
+        if (kind != mf::EntryKind::Record) continue;
 
-        if (i == soaIndex || (soaIndex < i && platform::equalsIgnoreCase(e.type, "SOA"))) {
+        if (i == soaIndex || (soaIndex < i && (flags[i] & kSoaType))) {
+            const mf::Entry e = entries[i];
             // The SOA line itself names the primary server and the contact.
             mf::tokens(firstLine(e.text), toks);
             size_t k = e.ownerGiven ? 1 : 0;
@@ -290,8 +336,8 @@ ZoneRead readZone(const std::shared_ptr<const std::string>& shared, string_view 
                 if (f.kind == mf::EntryKind::Record && allTimes(toks)) {
                     for (auto t : toks)
                         if (numbers.size() < 5) numbers.emplace_back(t);
-                    consumed[j] = 1;
-                    state[j] = 2;
+                    flags[j] |= kConsumed;
+                    setState(j, 2);
                     continue;
                 }
                 if (!ExtractNumbers(firstLine(f.text), 1).empty())
@@ -307,13 +353,13 @@ ZoneRead readZone(const std::shared_ptr<const std::string>& shared, string_view 
             r.sourceofauth = {owner, primary, contact, numbers[0], numbers[1], numbers[2], numbers[3], numbers[4]};
             r.soattl = std::string(e.ttl);
             r.soaFound = true;
-            state[i] = 2;
+            setState(i, 2);
             continue;
         }
-        if (!editable[i]) continue;
+        if (!editable(i)) continue;
 
-        const string_view line = norm[i];
-        const Keys k = keys[i];
+        const string_view line = norm(i);
+        const Keys k = unpackKeys(keys[i]);
         if (k.ns) {
             if (k.blankRuns == 3) take(Kind::Ns, i);
             else info(concat(line, ", a name server entry, has been entered incorrectly. Ignoring..."));
@@ -330,14 +376,14 @@ ZoneRead readZone(const std::shared_ptr<const std::string>& shared, string_view 
             if (k.blankRuns == 3) take(Kind::Cname, i);
             else info(concat(line, ", an alias, has been entered incorrectly. Ignoring..."));
         }
-        if (k.rp && e.ownerGiven) {
+        if (k.rp && entries.ownerGiven(i)) {
             if (k.blankRuns != 4) {
                 info(concat(line, ", a responsible person entry, has been entered incorrectly. Ignoring..."));
             } else {
                 auto it = txt.find(ownerOf(line));
                 if (it != txt.end())
                     for (size_t b : it->second.bad)
-                        info(concat(norm[b], ", a text file entry, has been entered incorrectly. Ignoring..."));
+                        info(concat(norm(b), ", a text file entry, has been entered incorrectly. Ignoring..."));
                 if (it != txt.end() && it->second.good != SIZE_MAX && !entries.hasComment(i)) {
                     take(Kind::Rp, i);
                     take(Kind::Txt, it->second.good);
@@ -352,18 +398,18 @@ ZoneRead readZone(const std::shared_ptr<const std::string>& shared, string_view 
     // line taken for a person are the same record, and are not kept again.
     if (!taken[size_t(Kind::Txt)].empty()) {
         std::unordered_map<string_view, std::vector<uint32_t>> paired;  // text -> origins
-        for (uint32_t t : taken[size_t(Kind::Txt)]) paired[norm[t]].push_back(originOf[t]);
+        for (uint32_t t : taken[size_t(Kind::Txt)]) paired[norm(t)].push_back(originAt(t));
         for (size_t i = 0; i < n; ++i) {
-            if (state[i] != 0 || !editable[i] || entries.hasComment(i)) continue;
-            auto it = paired.find(norm[i]);
-            if (it != paired.end() && std::find(it->second.begin(), it->second.end(), originOf[i]) != it->second.end())
-                state[i] = 2;
+            if (state(i) != 0 || !editable(i) || entries.hasComment(i)) continue;
+            auto it = paired.find(norm(i));
+            if (it != paired.end() && std::find(it->second.begin(), it->second.end(), originAt(i)) != it->second.end())
+                setState(i, 2);
         }
     }
 
     // Everything else stays, in file order: before the SOA or after it.
     for (size_t i = 0; i < n; ++i) {
-        if (state[i] != 0 || consumed[i]) continue;
+        if (state(i) != 0 || consumed(i)) continue;
         if (!r.complete && i >= soaIndex) break;
         const mf::Entry e = entries[i];
         // Lines that end in LF alone read the same joined: a span of the text.
@@ -380,25 +426,25 @@ ZoneRead readZone(const std::shared_ptr<const std::string>& shared, string_view 
         r.followsNs = false;
         if (!ns.empty()) {
             std::vector<string_view> f;
-            mf::tokens(norm[ns.front()], f);
+            mf::tokens(norm(ns.front()), f);
             if (!f.empty())
                 r.followsNs = mf::absolute(f.back(), soaOrigin) == mf::absolute(r.sourceofauth[1], soaOrigin);
         }
     }
 
-    // The lists' lines, made from their views once the entries are no longer
-    // needed (a plain load lets them go first).
-    entries = mf::Entries(string_view());
-    for (auto* v : {&editable, &consumed, &state}) std::vector<uint8_t>().swap(*v);
-    std::vector<Keys>().swap(keys);
+    // The lists: spans of the text (or the lines made for them), each list
+    // in place before the next is made.
+    std::vector<PackedKeys>().swap(keys);
+    std::vector<uint8_t>().swap(flags);
     std::vector<uint32_t>().swap(originOf);
     for (size_t k = 0; k < kKinds; ++k) {
         r.lists[k].reserve(taken[k].size());
         if (meanings) r.listMeanings[k].reserve(taken[k].size());
         for (uint32_t i : taken[k]) {
             if (meanings) r.listMeanings[k].push_back(meaning[i]);
-            r.lists[k].push_back(norm[i]);
+            r.lists[k].push_back(norm(i));
         }
+        std::vector<uint32_t>().swap(taken[k]);
     }
     return r;
 }
