@@ -128,8 +128,6 @@ void tokens(string_view text, std::vector<string_view>& out, size_t most) {
     }
 }
 
-namespace {
-
 // At most one entry a line: room for them all at once, never a copy of the
 // list half grown.
 size_t mostEntries(string_view text) {
@@ -140,6 +138,8 @@ size_t mostEntries(string_view text) {
         ++lines;
     return lines;
 }
+
+namespace {
 
 // Calls `each` with every entry of the text in order.
 template <class F>
@@ -211,7 +211,7 @@ std::vector<Entry> scan(string_view text) {
     return entries;
 }
 
-Entries::Entries(string_view text) : text_(text) {
+Entries::Entries(string_view text, const std::function<void(size_t, const Entry&)>& each) : text_(text) {
     static_assert(sizeof(Packed) <= 24);
     packed_.reserve(mostEntries(text));
     scanEach(text, [&](const Entry& e) {
@@ -235,6 +235,7 @@ Entries::Entries(string_view text) : text_(text) {
         field(e.type, p.type);
         if (!fits) wide_.emplace(uint32_t(packed_.size()), e);
         packed_.push_back(p);
+        if (each) each(packed_.size() - 1, e);
     });
 }
 
@@ -374,13 +375,42 @@ Context::Context(string_view zone) {
     origin_ = z;
 }
 
+void Context::settle() const {
+    if (!pending_) return;
+    absoluteInto(owner_, pendingOwner_, origin_);
+    pending_ = false;
+}
+
+void Context::follow(string_view owner, string_view ttl, uint32_t line) {
+    pendingOwner_ = owner;
+    pending_ = true;
+    // As record() keeps them, the text made only when it changes.
+    auto holds = [&](char mark, string_view t, bool anyCase) {
+        const string_view l = lastTtl_;
+        return l.size() == t.size() + 1 && l[0] == mark &&
+               (anyCase ? equalsIgnoreCase(l.substr(1), t) : l.substr(1) == t);
+    };
+    if (!ttl.empty()) {
+        if (!holds('=', ttl, true)) lastTtl_ = "=" + toLowerAscii(ttl);
+        lastLine_ = line;
+    } else if (!defaultTtl_.empty()) {
+        if (!holds('$', defaultTtl_, false)) lastTtl_ = "$" + defaultTtl_;
+        lastLine_ = defaultLine_;
+    }
+}
+
 Meaning Context::record(bool ownerGiven, string_view owner, string_view ttl, bool isSoa, uint32_t line) {
     Meaning m;
     m.line = line;
     m.origin = origin_;
     m.originLine = originLine_;
-    if (ownerGiven) absoluteInto(owner_, owner, origin_);
-    else m.owner = owner_;
+    if (ownerGiven) {
+        pending_ = false;
+        absoluteInto(owner_, owner, origin_);
+    } else {
+        settle();
+        m.owner = owner_;
+    }
     if (!ttl.empty()) {
         m.ttl = "=" + toLowerAscii(ttl);
         lastTtl_ = m.ttl;
@@ -407,6 +437,7 @@ Meaning Context::directive(const Entry& e) {
     const string_view name = e.type;
     // What the directive's own records are read in: the origin, the owner a
     // record without one takes, the time to live one without one gets.
+    settle();
     Meaning m;
     m.line = e.line;
     m.origin = origin_;

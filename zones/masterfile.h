@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -38,12 +39,17 @@ struct Entry {
 // a break counts.
 std::vector<Entry> scan(std::string_view text);
 
+// The most entries a text can hold: its number of lines.
+size_t mostEntries(std::string_view text);
+
 // The entries of a text as scan() finds them, held in a few bytes each (the
 // text itself is not copied and must outlive them); each one is made whole
 // when asked for.
 class Entries {
 public:
-    explicit Entries(std::string_view text);
+    // `each`, when given, sees every entry whole as it is found, with its
+    // position.
+    explicit Entries(std::string_view text, const std::function<void(size_t, const Entry&)>& each = {});
     size_t size() const { return packed_.size(); }
     Entry operator[](size_t i) const;
     EntryKind kind(size_t i) const { return EntryKind(packed_[i].flags & kKindMask); }
@@ -115,18 +121,29 @@ public:
 
     // The meaning of a record entry at this point; the context moves on.
     Meaning record(bool ownerGiven, std::string_view owner, std::string_view ttl, bool isSoa, uint32_t line);
+    // The same for a record that gives its owner, when its meaning is not
+    // wanted: the owner's text must stay as long as the context reads it,
+    // and is made absolute only when asked for.
+    void follow(std::string_view owner, std::string_view ttl, uint32_t line);
     // A directive entry ($ORIGIN, $TTL, $INCLUDE, $GENERATE or another): the
     // context its own records ($INCLUDE's file, $GENERATE's lines) are read
     // in; the context moves on.
     Meaning directive(const Entry& e);
 
     const std::string& origin() const { return origin_; }
-    const std::string& owner() const { return owner_; }
+    const std::string& owner() const {
+        settle();
+        return owner_;
+    }
 
 private:
+    void settle() const;
+    void followTtl(std::string_view ttl, bool isSoa, uint32_t line, std::string* meaningTtl, uint32_t* meaningLine);
     std::string origin_;
     uint32_t originLine_ = 0;
-    std::string owner_;
+    mutable std::string owner_;
+    mutable std::string_view pendingOwner_;  // given, not yet made absolute
+    mutable bool pending_ = false;
     std::string defaultTtl_;  // "" none
     uint32_t defaultLine_ = 0;
     std::string lastTtl_;  // "" none yet

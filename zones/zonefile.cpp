@@ -123,6 +123,7 @@ PackedKeys packKeys(const Keys& k) {
                           unsigned(k.rp) << 4 | unsigned(k.txt) << 5;
     return PackedKeys(bits | unsigned(std::min(k.blankRuns, 15)) << 6);
 }
+constexpr PackedKeys kTxtKey = 32;
 Keys unpackKeys(PackedKeys p) {
     Keys k;
     k.ns = p & 1;
@@ -156,17 +157,15 @@ ZoneRead readZone(const std::shared_ptr<const std::string>& shared, string_view 
     ZoneRead r;
     for (auto& l : r.lists) l = TextList(shared);
     r.otherText = TextList(shared);
-    mf::Entries entries(text);
-    const size_t n = entries.size();
-    if (meanings) {
-        r.entries.reserve(n);
-        for (size_t i = 0; i < n; ++i) r.entries.push_back(entries[i]);
-    }
+    // The lines are looked at once as they are scanned; what later steps
+    // need of them is kept a few bytes each.
+    const size_t most = mf::mostEntries(text);
+    if (meanings) r.entries.reserve(most);
 
     // The context every record is read in, and the line each single-line
     // record would be edited as: tabs read as blanks, and a line without an
     // owner given the owner it inherits.
-    std::vector<mf::Meaning> meaning(meanings ? n : 0);
+    std::vector<mf::Meaning> meaning(meanings ? most : 0);
     std::string soaOwner;
     // Each line as the editors see it: a view into the text where it reads
     // the same, else into a line made for it (tabs turned into blanks, the
@@ -175,20 +174,16 @@ ZoneRead readZone(const std::shared_ptr<const std::string>& shared, string_view 
     constexpr uint32_t kNotMade = UINT32_MAX;
     std::deque<std::string> made;
     std::vector<uint32_t> madeAt;
-    auto norm = [&](size_t i) -> string_view {
-        if (!madeAt.empty() && madeAt[i] != kNotMade) return made[madeAt[i]];
-        return entries.text(i);
-    };
     // What is known of each line, a byte each: whether the editors could
     // take it, whether the SOA took it, its type is SOA, and its state.
     constexpr uint8_t kEditable = 1, kConsumed = 2, kSoaType = 4, kStateShift = 3;
-    std::vector<uint8_t> flags(n, 0);
+    std::vector<uint8_t> flags(most, 0);
     auto editable = [&](size_t i) { return (flags[i] & kEditable) != 0; };
     auto consumed = [&](size_t i) { return (flags[i] & kConsumed) != 0; };
     // 0 kept, 1 taken into a list, 2 dropped.
     auto state = [&](size_t i) { return flags[i] >> kStateShift; };
     auto setState = [&](size_t i, uint8_t st) { flags[i] = uint8_t((flags[i] & 7) | (st << kStateShift)); };
-    std::vector<PackedKeys> keys(n);
+    std::vector<PackedKeys> keys(most);
     mf::Context ctx(zoneName);
     std::string soaOrigin = ctx.origin();
     size_t nsRecords = 0;
@@ -196,14 +191,14 @@ ZoneRead readZone(const std::shared_ptr<const std::string>& shared, string_view 
     std::vector<string_view> toks;
 
     // The SOA, read as the first record of that type.
-    size_t soaIndex = n;
+    size_t soaIndex = SIZE_MAX;
     // Which origin each record is read at (a number that changes with it).
     std::vector<uint32_t> originOf;  // empty while every line reads at the zone's own
     uint32_t originNo = 0;
     auto originAt = [&](size_t i) { return originOf.empty() ? 0 : originOf[i]; };
     std::string lastOrigin = ctx.origin();
-    for (size_t i = 0; i < n; ++i) {
-        const mf::Entry e = entries[i];
+    auto first = [&](size_t i, const mf::Entry& e) {
+        if (meanings) r.entries.push_back(e);
         // Written back anywhere but at the very end, such an entry would take
         // every line after it into its record.
         if (e.unclosed && r.saveblock.empty())
@@ -216,26 +211,28 @@ ZoneRead readZone(const std::shared_ptr<const std::string>& shared, string_view 
                 lastOrigin = ctx.origin();
                 ++originNo;
             }
-            continue;
+            return;
         }
         if (originNo) {
-            if (originOf.empty()) originOf.assign(n, 0);
+            if (originOf.empty()) originOf.assign(most, 0);
             originOf[i] = originNo;
         }
-        if (e.kind != mf::EntryKind::Record) continue;
+        if (e.kind != mf::EntryKind::Record) return;
         const bool soaType = platform::equalsIgnoreCase(e.type, "SOA");
         if (soaType) flags[i] |= kSoaType;
-        const bool isSoa = soaIndex == n && soaType;
+        const bool isSoa = soaIndex == SIZE_MAX && soaType;
         if (isSoa) {
             soaIndex = i;
             soaOrigin = ctx.origin();
         }
-        mf::Meaning m = ctx.record(e.ownerGiven, e.owner, e.ttl, isSoa, e.line);
+        mf::Meaning m;
+        if (meanings || isSoa || !e.ownerGiven) m = ctx.record(e.ownerGiven, e.owner, e.ttl, isSoa, e.line);
+        else ctx.follow(e.owner, e.ttl, e.line);
         if (isSoa && !e.ownerGiven) soaOwner = m.owner;
         if (platform::equalsIgnoreCase(e.type, "NS")) ++nsRecords;
         if (isSoa || e.lines != 1 || e.unbalanced) {
             if (meanings) meaning[i] = std::move(m);
-            continue;
+            return;
         }
         string_view line = e.text;
         if (!e.ownerGiven || line.find('\t') != string_view::npos) {
@@ -244,11 +241,11 @@ ZoneRead readZone(const std::shared_ptr<const std::string>& shared, string_view 
                 const std::string& inherited = m.owner;
                 if (inherited.empty() || inherited[0] == '?') {  // nothing known to inherit
                     if (meanings) meaning[i] = std::move(m);
-                    continue;
+                    return;
                 }
                 own.insert(0, mf::relativeTo(inherited, ctx.origin()));
             }
-            if (madeAt.empty()) madeAt.assign(n, kNotMade);
+            if (madeAt.empty()) madeAt.assign(most, kNotMade);
             madeAt[i] = uint32_t(made.size());
             line = made.emplace_back(std::move(own));
         }
@@ -257,7 +254,14 @@ ZoneRead readZone(const std::shared_ptr<const std::string>& shared, string_view 
         keys[i] = packKeys(k);
         flags[i] |= kEditable;
         if (e.ownerGiven && k.rp) anyRp = true;
-    }
+    };
+    mf::Entries entries(text, first);
+    const size_t n = entries.size();
+    if (soaIndex == SIZE_MAX) soaIndex = n;
+    auto norm = [&](size_t i) -> string_view {
+        if (!madeAt.empty() && madeAt[i] != kNotMade) return made[madeAt[i]];
+        return entries.text(i);
+    };
 
     // TXT lines by owner, for the responsible persons: the first well-formed
     // one of each owner and the malformed ones before it.
@@ -268,7 +272,7 @@ ZoneRead readZone(const std::shared_ptr<const std::string>& shared, string_view 
     std::unordered_map<string_view, TxtEntry> txt;
     if (anyRp) {
         for (size_t i = 0; i < n; ++i) {
-            if (!editable(i) || !entries.ownerGiven(i) || !unpackKeys(keys[i]).txt) continue;
+            if (!editable(i) || !entries.ownerGiven(i) || !(keys[i] & kTxtKey)) continue;
             TxtEntry& t = txt[ownerOf(norm(i))];
             if (t.good != SIZE_MAX) continue;
             if (txtBlankRuns(norm(i)) == 3) {
