@@ -35,6 +35,45 @@ struct Special {
 };
 constexpr Special kSpecial;
 
+// Whether a line holds any of the special characters, eight at a time (a
+// byte equal to one of them makes its lane's high bit; a lane can be marked
+// wrongly only above a lane that truly matched, so "any" is exact).
+bool hasSpecial(string_view line) {
+    constexpr uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
+    auto lanes = [](uint64_t w, unsigned char c) {
+        const uint64_t x = w ^ (ones * c);
+        return (x - ones) & ~x & highs;
+    };
+    const char* p = line.data();
+    const size_t n = line.size();
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t w;
+        std::memcpy(&w, p + i, 8);
+        if (lanes(w, '(') | lanes(w, ')') | lanes(w, '"') | lanes(w, ';') | lanes(w, '\\')) return true;
+    }
+    for (; i < n; ++i)
+        if (kSpecial.table[static_cast<unsigned char>(p[i])]) return true;
+    return false;
+}
+
+// tokens() for a line without special characters: fields between blanks,
+// tabs and carriage returns.
+void plainTokens(string_view text, std::vector<string_view>& out, size_t most) {
+    out.clear();
+    auto sep = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
+    const size_t n = text.size();
+    size_t i = 0;
+    while (i < n) {
+        while (i < n && sep(text[i])) ++i;
+        if (i == n) break;
+        const size_t start = i;
+        while (i < n && !sep(text[i])) ++i;
+        out.push_back(text.substr(start, i - start));
+        if (out.size() >= most) return;
+    }
+}
+
 // Parenthesis depth change of one physical line, quotes and comments
 // respected; `comment` is set when the line holds a ";" outside quotes.
 // `depth` runs on from the lines before; `negative` is set when a ")"
@@ -155,7 +194,9 @@ void scanEach(string_view text, F&& each) {
         size_t end = lineEnd(text, pos, next);
         string_view first = text.substr(pos, end - pos);
         bool comment = false, negative = false;
-        int depth = parenDelta(first, comment, negative);
+        // Most lines hold no parenthesis, quote, comment or escape.
+        const bool plain = !hasSpecial(first);
+        int depth = plain ? 0 : parenDelta(first, comment, negative);
         pos = next;
         // A parenthesised entry goes on until its parentheses balance.
         while (depth > 0 && pos < text.size()) {
@@ -186,7 +227,8 @@ void scanEach(string_view text, F&& each) {
         } else {
             e.kind = EntryKind::Record;
             e.ownerGiven = firstChar == 0;
-            tokens(e.text, toks, 4);  // owner, time to live, class, type
+            if (plain && e.lines == 1) plainTokens(e.text, toks, 4);  // owner, time to live, class, type
+            else tokens(e.text, toks, 4);
             size_t k = 0;
             if (e.ownerGiven && k < toks.size()) e.owner = toks[k++];
             for (int pass = 0; pass < 2 && k < toks.size(); ++pass) {
