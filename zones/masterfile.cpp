@@ -35,44 +35,18 @@ struct Special {
 };
 constexpr Special kSpecial;
 
-// Whether a line holds any of the special characters, eight at a time (a
-// byte equal to one of them makes its lane's high bit; a lane can be marked
-// wrongly only above a lane that truly matched, so "any" is exact).
-bool hasSpecial(string_view line) {
-    constexpr uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
-    auto lanes = [](uint64_t w, unsigned char c) {
-        const uint64_t x = w ^ (ones * c);
-        return (x - ones) & ~x & highs;
-    };
-    const char* p = line.data();
-    const size_t n = line.size();
-    size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        uint64_t w;
-        std::memcpy(&w, p + i, 8);
-        if (lanes(w, '(') | lanes(w, ')') | lanes(w, '"') | lanes(w, ';') | lanes(w, '\\')) return true;
+// What a character is to the quick split of a line: part of a field, a
+// separator (blank, tab, carriage return) or one of the special characters
+// that only the full scan reads.
+enum PlainChar : uint8_t { kFieldChar, kSepChar, kSpecialChar };
+struct PlainChars {
+    PlainChar table[256] = {};
+    constexpr PlainChars() {
+        for (unsigned char c : {' ', '\t', '\r'}) table[c] = kSepChar;
+        for (unsigned char c : {'(', ')', '"', ';', '\\', '\n'}) table[c] = kSpecialChar;
     }
-    for (; i < n; ++i)
-        if (kSpecial.table[static_cast<unsigned char>(p[i])]) return true;
-    return false;
-}
-
-// tokens() for a line without special characters: fields between blanks,
-// tabs and carriage returns.
-void plainTokens(string_view text, std::vector<string_view>& out, size_t most) {
-    out.clear();
-    auto sep = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
-    const size_t n = text.size();
-    size_t i = 0;
-    while (i < n) {
-        while (i < n && sep(text[i])) ++i;
-        if (i == n) break;
-        const size_t start = i;
-        while (i < n && !sep(text[i])) ++i;
-        out.push_back(text.substr(start, i - start));
-        if (out.size() >= most) return;
-    }
-}
+};
+constexpr PlainChars kPlainChars;
 
 // Parenthesis depth change of one physical line, quotes and comments
 // respected; `comment` is set when the line holds a ";" outside quotes.
@@ -105,6 +79,24 @@ int parenDelta(string_view line, bool& comment, bool& negative, int depth = 0) {
         }
     }
     return depth;
+}
+
+// The first `most` fields of a line that holds no special character, as
+// tokens() finds them; false, with `out` not to be used, when it holds one.
+bool plainFields(string_view line, std::vector<string_view>& out, size_t most) {
+    out.clear();
+    const PlainChar* cls = kPlainChars.table;
+    const auto* p = reinterpret_cast<const unsigned char*>(line.data());
+    const size_t n = line.size();
+    size_t i = 0;
+    while (i < n) {
+        while (i < n && cls[p[i]] == kSepChar) ++i;
+        const size_t start = i;
+        while (i < n && cls[p[i]] == kFieldChar) ++i;
+        if (i < n && cls[p[i]] == kSpecialChar) return false;
+        if (i > start && out.size() < most) out.push_back(line.substr(start, i - start));
+    }
+    return true;
 }
 
 }  // namespace
@@ -194,8 +186,9 @@ void scanEach(string_view text, F&& each) {
         size_t end = lineEnd(text, pos, next);
         string_view first = text.substr(pos, end - pos);
         bool comment = false, negative = false;
-        // Most lines hold no parenthesis, quote, comment or escape.
-        const bool plain = !hasSpecial(first);
+        // Most lines hold no parenthesis, quote, comment or escape: their
+        // fields are found at once.
+        const bool plain = plainFields(first, toks, 4);
         int depth = plain ? 0 : parenDelta(first, comment, negative);
         pos = next;
         // A parenthesised entry goes on until its parentheses balance.
@@ -227,8 +220,7 @@ void scanEach(string_view text, F&& each) {
         } else {
             e.kind = EntryKind::Record;
             e.ownerGiven = firstChar == 0;
-            if (plain && e.lines == 1) plainTokens(e.text, toks, 4);  // owner, time to live, class, type
-            else tokens(e.text, toks, 4);
+            if (!plain || e.lines != 1) tokens(e.text, toks, 4);  // owner, time to live, class, type
             size_t k = 0;
             if (e.ownerGiven && k < toks.size()) e.owner = toks[k++];
             for (int pass = 0; pass < 2 && k < toks.size(); ++pass) {

@@ -8,6 +8,7 @@
 #include <limits>
 #include <map>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include <sys/stat.h>
@@ -16,6 +17,7 @@
 #include "core/dialogs.h"
 #include "core/text.h"
 #include "platform/ascii.h"
+#include "platform/containers.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "server/bootfile.h"
@@ -269,7 +271,7 @@ ZoneRead readZone(const std::shared_ptr<const std::string>& shared, string_view 
         size_t good = SIZE_MAX;
         std::vector<size_t> bad;
     };
-    std::unordered_map<string_view, TxtEntry> txt;
+    std::unordered_map<string_view, TxtEntry, platform::TextHash> txt;
     if (anyRp) {
         for (size_t i = 0; i < n; ++i) {
             if (!editable(i) || !entries.ownerGiven(i) || !(keys[i] & kTxtKey)) continue;
@@ -401,13 +403,19 @@ ZoneRead readZone(const std::shared_ptr<const std::string>& shared, string_view 
     // Persons who share one contact text each write it: the copies of a text
     // line taken for a person are the same record, and are not kept again.
     if (!taken[size_t(Kind::Txt)].empty()) {
-        std::unordered_map<string_view, std::vector<uint32_t>> paired;  // text -> origins
-        for (uint32_t t : taken[size_t(Kind::Txt)]) paired[norm(t)].push_back(originAt(t));
+        // Each taken text with the origin it was read at.
+        using Paired = std::pair<string_view, uint32_t>;
+        struct PairedHash {
+            size_t operator()(const Paired& p) const noexcept {
+                return size_t(platform::hashMix(platform::quickHash(p.first) ^ p.second));
+            }
+        };
+        std::unordered_set<Paired, PairedHash> paired;
+        paired.reserve(taken[size_t(Kind::Txt)].size());
+        for (uint32_t t : taken[size_t(Kind::Txt)]) paired.emplace(norm(t), originAt(t));
         for (size_t i = 0; i < n; ++i) {
             if (state(i) != 0 || !editable(i) || entries.hasComment(i)) continue;
-            auto it = paired.find(norm(i));
-            if (it != paired.end() && std::find(it->second.begin(), it->second.end(), originAt(i)) != it->second.end())
-                setState(i, 2);
+            if (paired.contains(Paired(norm(i), originAt(i)))) setState(i, 2);
         }
     }
 

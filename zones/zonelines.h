@@ -45,8 +45,9 @@ inline Keys scanKeys(std::string_view line) {
     size_t i = 0;
     while (i < n) {
         if (line[i] == ' ') {
-            if (i + 1 < n && (i == 0 || line[i - 1] != ' ')) ++runs;
-            ++i;
+            // A run counts unless it starts at the final character.
+            if (i + 1 < n) ++runs;
+            while (i < n && line[i] == ' ') ++i;
             continue;
         }
         const size_t s = i;
