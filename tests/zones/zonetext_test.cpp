@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -150,6 +151,36 @@ TEST(ZoneText, OnePassCountsTheBlankRunsOfALine) {
                              "a     IN     MX     10     m. ", "x  IN  TXT  \"a b\" ", "a b  ", "ab   c d"}) {
         SCOPED_TRACE(std::string("\"") + line + "\"");
         EXPECT_EQ(zonelines::scanKeys(line).blankRuns, CountBlankRuns(line));
+    }
+}
+
+// The record tests are "contains" on the raw line, whatever its length (the
+// quick path reads lines of up to 256 characters, longer ones go another way):
+// random lines of record words, blanks and tabs, held to that definition.
+TEST(ZoneText, RecordTestsAreContainsOnTheLine) {
+    const std::vector<std::string> words = {
+        "IN",       "A",       "NS", "MX", "RP",  "TXT", "CNAME", "SOA", "xIN", "xSOA", "host.zone.tld.",
+        "10.0.0.1", "\"a b\"", "\t", " ",  "   ", "INA"};
+    std::mt19937 rnd(12);
+    auto has = [](const std::string& l, std::string_view w) { return l.find(w) != std::string::npos; };
+    for (int round = 0; round < 4000; ++round) {
+        std::string line;
+        const size_t parts = rnd() % (round % 50 == 0 ? 120 : 12);
+        for (size_t k = 0; k < parts; ++k) line += words[rnd() % words.size()];
+        SCOPED_TRACE("\"" + line + "\"");
+        const zonelines::Keys k = zonelines::scanKeys(line);
+        const bool in = has(line, " IN ");
+        EXPECT_EQ(k.soa, has(line, "IN ") && has(line, "SOA "));
+        EXPECT_EQ(k.ns, in && has(line, " NS "));
+        EXPECT_EQ(k.mx, in && has(line, " MX "));
+        EXPECT_EQ(k.a, in && has(line, " A "));
+        EXPECT_EQ(k.cname, in && has(line, " CNAME "));
+        EXPECT_EQ(k.rp, in && has(line, " RP "));
+        EXPECT_EQ(k.txt, in && has(line, " TXT "));
+        int runs = 0;
+        for (size_t i = 0; i + 1 < line.size(); ++i)
+            if (line[i] == ' ' && (i == 0 || line[i - 1] != ' ')) ++runs;
+        EXPECT_EQ(k.blankRuns, runs);
     }
 }
 
