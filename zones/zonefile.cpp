@@ -8,7 +8,6 @@
 #include <limits>
 #include <map>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include <sys/stat.h>
@@ -268,14 +267,22 @@ ZoneRead readZone(const std::shared_ptr<const std::string>& shared, string_view 
     // TXT lines by owner, for the responsible persons: the first well-formed
     // one of each owner and the malformed ones before it.
     struct TxtEntry {
+        string_view owner;
         size_t good = SIZE_MAX;
         std::vector<size_t> bad;
     };
-    std::unordered_map<string_view, TxtEntry, platform::TextHash> txt;
+    std::vector<TxtEntry> txt;  // in the order the owners first appear
+    platform::FlatIndex txtIndex;
+    const auto txtOwner = [&](uint32_t p) { return txt[p].owner; };
     if (anyRp) {
+        txtIndex.clear(0);
         for (size_t i = 0; i < n; ++i) {
             if (!editable(i) || !entries.ownerGiven(i) || !(keys[i] & kTxtKey)) continue;
-            TxtEntry& t = txt[ownerOf(norm(i))];
+            const string_view owner = ownerOf(norm(i));
+            bool fresh = false;
+            const uint32_t at = txtIndex.insert(owner, uint32_t(txt.size()), txtOwner, fresh);
+            if (fresh) txt.push_back({owner});
+            TxtEntry& t = txt[at];
             if (t.good != SIZE_MAX) continue;
             if (txtBlankRuns(norm(i)) == 3) {
                 if (!entries.hasComment(i)) t.good = i;
@@ -386,13 +393,14 @@ ZoneRead readZone(const std::shared_ptr<const std::string>& shared, string_view 
             if (k.blankRuns != 4) {
                 info(concat(line, ", a responsible person entry, has been entered incorrectly. Ignoring..."));
             } else {
-                auto it = txt.find(ownerOf(line));
-                if (it != txt.end())
-                    for (size_t b : it->second.bad)
+                const uint32_t at = txtIndex.find(ownerOf(line), txtOwner);
+                const TxtEntry* t = at == platform::FlatIndex::kNone ? nullptr : &txt[at];
+                if (t)
+                    for (size_t b : t->bad)
                         info(concat(norm(b), ", a text file entry, has been entered incorrectly. Ignoring..."));
-                if (it != txt.end() && it->second.good != SIZE_MAX && !entries.hasComment(i)) {
+                if (t && t->good != SIZE_MAX && !entries.hasComment(i)) {
                     take(Kind::Rp, i);
-                    take(Kind::Txt, it->second.good);
+                    take(Kind::Txt, t->good);
                 } else {
                     info(concat("A text file entry could not be found for RP entry: ", line));
                 }
@@ -403,19 +411,29 @@ ZoneRead readZone(const std::shared_ptr<const std::string>& shared, string_view 
     // Persons who share one contact text each write it: the copies of a text
     // line taken for a person are the same record, and are not kept again.
     if (!taken[size_t(Kind::Txt)].empty()) {
-        // Each taken text with the origin it was read at.
-        using Paired = std::pair<string_view, uint32_t>;
-        struct PairedHash {
-            size_t operator()(const Paired& p) const noexcept {
-                return size_t(platform::hashMix(platform::quickHash(p.first) ^ p.second));
-            }
+        // Each taken text with the origin it was read at, by position in
+        // the taken list.
+        const std::vector<uint32_t>& tt = taken[size_t(Kind::Txt)];
+        auto pairHash = [](string_view t, uint32_t o) {
+            return uint32_t(platform::hashMix(platform::quickHash(t) ^ o));
         };
-        std::unordered_set<Paired, PairedHash> paired;
-        paired.reserve(taken[size_t(Kind::Txt)].size());
-        for (uint32_t t : taken[size_t(Kind::Txt)]) paired.emplace(norm(t), originAt(t));
+        platform::FlatIndex paired;
+        paired.clear(tt.size());
+        for (uint32_t k = 0; k < tt.size(); ++k) {
+            const string_view t = norm(tt[k]);
+            const uint32_t o = originAt(tt[k]);
+            bool fresh = false;
+            paired.insertHashed(
+                pairHash(t, o), k, [&](uint32_t p) { return originAt(tt[p]) == o && norm(tt[p]) == t; }, fresh);
+        }
         for (size_t i = 0; i < n; ++i) {
             if (state(i) != 0 || !editable(i) || entries.hasComment(i)) continue;
-            if (paired.contains(Paired(norm(i), originAt(i)))) setState(i, 2);
+            const string_view t = norm(i);
+            const uint32_t o = originAt(i);
+            if (paired.findHashed(pairHash(t, o), [&](uint32_t p) {
+                    return originAt(tt[p]) == o && norm(tt[p]) == t;
+                }) != platform::FlatIndex::kNone)
+                setState(i, 2);
         }
     }
 
