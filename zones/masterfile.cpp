@@ -36,14 +36,15 @@ struct Special {
 constexpr Special kSpecial;
 
 // What a character is to the quick split of a line: part of a field, a
-// separator (blank, tab, carriage return) or one of the special characters
-// that only the full scan reads.
-enum PlainChar : uint8_t { kFieldChar, kSepChar, kSpecialChar };
+// separator (blank, tab, carriage return), one of the special characters
+// that only the full scan reads, or the line's end.
+enum PlainChar : uint8_t { kFieldChar, kSepChar, kSpecialChar, kEndChar };
 struct PlainChars {
     PlainChar table[256] = {};
     constexpr PlainChars() {
         for (unsigned char c : {' ', '\t', '\r'}) table[c] = kSepChar;
-        for (unsigned char c : {'(', ')', '"', ';', '\\', '\n'}) table[c] = kSpecialChar;
+        for (unsigned char c : {'(', ')', '"', ';', '\\'}) table[c] = kSpecialChar;
+        table[static_cast<unsigned char>('\n')] = kEndChar;
     }
 };
 constexpr PlainChars kPlainChars;
@@ -81,22 +82,31 @@ int parenDelta(string_view line, bool& comment, bool& negative, int depth = 0) {
     return depth;
 }
 
-// The first `most` fields of a line that holds no special character, as
-// tokens() finds them; false, with `out` not to be used, when it holds one.
-bool plainFields(string_view line, std::vector<string_view>& out, size_t most) {
+// The physical line at `pos`, walked once: its end (the position of its LF,
+// or the text's end) in `end`, and, when it holds no special character, its
+// first `most` fields in `out` as tokens() finds them (true). False, with
+// `out` not to be used, when it holds one.
+bool plainLine(string_view text, size_t pos, std::vector<string_view>& out, size_t most, size_t& end) {
     out.clear();
     const PlainChar* cls = kPlainChars.table;
-    const auto* p = reinterpret_cast<const unsigned char*>(line.data());
-    const size_t n = line.size();
-    size_t i = 0;
-    while (i < n) {
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const size_t n = text.size();
+    size_t i = pos;
+    while (true) {
         while (i < n && cls[p[i]] == kSepChar) ++i;
         const size_t start = i;
         while (i < n && cls[p[i]] == kFieldChar) ++i;
-        if (i < n && cls[p[i]] == kSpecialChar) return false;
-        if (i > start && out.size() < most) out.push_back(line.substr(start, i - start));
+        if (i > start && out.size() < most) out.push_back(text.substr(start, i - start));
+        if (i >= n || cls[p[i]] == kEndChar) {
+            end = i;
+            return true;
+        }
+        if (cls[p[i]] == kSpecialChar) {
+            const void* nl = std::memchr(p + i, '\n', n - i);
+            end = nl ? size_t(static_cast<const unsigned char*>(nl) - p) : n;
+            return false;
+        }
     }
-    return true;
 }
 
 }  // namespace
@@ -182,13 +192,13 @@ void scanEach(string_view text, F&& each) {
         Entry e;
         e.line = ++lineNo;
         const size_t start = pos;
-        size_t next = 0;
-        size_t end = lineEnd(text, pos, next);
+        // Most lines hold no parenthesis, quote, comment or escape: their
+        // end and their fields are found at once.
+        size_t end = 0;
+        const bool plain = plainLine(text, pos, toks, 4, end);
+        size_t next = end < text.size() ? end + 1 : text.size();
         string_view first = text.substr(pos, end - pos);
         bool comment = false, negative = false;
-        // Most lines hold no parenthesis, quote, comment or escape: their
-        // fields are found at once.
-        const bool plain = plainFields(first, toks, 4);
         int depth = plain ? 0 : parenDelta(first, comment, negative);
         pos = next;
         // A parenthesised entry goes on until its parentheses balance.
