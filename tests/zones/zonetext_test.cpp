@@ -9,6 +9,7 @@
 
 #include "core/text.h"
 #include "platform/files.h"
+#include "zones/masterfile.h"
 #include "zones/zonefile.h"
 #include "zones/zonelines.h"
 
@@ -152,6 +153,20 @@ TEST(ZoneText, OnePassCountsTheBlankRunsOfALine) {
         SCOPED_TRACE(std::string("\"") + line + "\"");
         EXPECT_EQ(zonelines::scanKeys(line).blankRuns, CountBlankRuns(line));
     }
+}
+
+// The reader sizes its working lists by the count of line breaks: counted
+// eight bytes at a time, it must match a plain count for any bytes (breaks
+// at every place within a word, bytes that differ from LF in one bit).
+TEST(ZoneText, LineBreaksAreCountedExactly) {
+    std::mt19937 rnd(7);
+    const char bytes[] = {'\n', '\r', ' ', 'a', char(0x8A), char(0x0B), char(0x00), char(0xFF)};
+    for (int round = 0; round < 500; ++round) {
+        std::string text(rnd() % 70, 'x');
+        for (char& c : text) c = bytes[rnd() % sizeof bytes];
+        EXPECT_EQ(masterfile::mostEntries(text), size_t(std::count(text.begin(), text.end(), '\n')) + 1) << round;
+    }
+    EXPECT_EQ(masterfile::mostEntries(""), 1u);
 }
 
 // The record tests are "contains" on the raw line, whatever its length (the
