@@ -84,21 +84,22 @@ size_t fieldStart(std::string_view line, int n) {
 
 // The line with the text from the start of field n to the end (without
 // surrounding blanks) qualified in place; the blanks around it stay.
-std::string qualifyTail(const std::string& line, int n, std::string_view zone, const std::vector<std::string>& top) {
+std::string qualifyTail(std::string_view line, int n, std::string_view zone, const std::vector<std::string>& top) {
     size_t start = fieldStart(line, n);
-    if (start == std::string_view::npos) return line;
-    std::string_view tail = std::string_view(line).substr(start);
+    if (start == std::string_view::npos) return std::string(line);
+    std::string_view tail = line.substr(start);
     std::string_view target = trimBlanksView(tail);
     size_t end = start + target.size();
-    return line.substr(0, start) + QualifyImportedName(target, zone, top) + line.substr(end);
+    return std::string(line.substr(0, start)) + QualifyImportedName(target, zone, top) + std::string(line.substr(end));
 }
 
 // The line with its first field qualified in place.
-std::string qualifyOwner(const std::string& line, std::string_view zone, const std::vector<std::string>& top) {
+std::string qualifyOwner(std::string_view line, std::string_view zone, const std::vector<std::string>& top) {
     size_t start = fieldStart(line, 1);
-    if (start == std::string_view::npos) return line;
+    if (start == std::string_view::npos) return std::string(line);
     std::string_view owner = fieldAt(line, 1);
-    return line.substr(0, start) + QualifyImportedName(owner, zone, top) + line.substr(start + owner.size());
+    return std::string(line.substr(0, start)) + QualifyImportedName(owner, zone, top) +
+           std::string(line.substr(start + owner.size()));
 }
 
 // ---------------------------------------------------------------------------
@@ -1083,16 +1084,19 @@ bool QualifyImportedZones(Workspace& ws) {
         if (z.sourceofauth[0] == "@") continue;
 
         const std::string& zone = md.primdns[i];
-        for (std::string& l : z.hostaddrs) l = qualifyOwner(l, zone, top);
-        for (std::string& l : z.nameservers) l = qualifyTail(l, 4, zone, top);
-        for (std::string& l : z.mailservers) l = qualifyTail(l, 5, zone, top);
-        for (std::string& l : z.aliases) {
+        for (size_t k = 0; k < z.hostaddrs.size(); ++k) z.hostaddrs.set(k, qualifyOwner(z.hostaddrs[k], zone, top));
+        for (size_t k = 0; k < z.nameservers.size(); ++k)
+            z.nameservers.set(k, qualifyTail(z.nameservers[k], 4, zone, top));
+        for (size_t k = 0; k < z.mailservers.size(); ++k)
+            z.mailservers.set(k, qualifyTail(z.mailservers[k], 5, zone, top));
+        for (size_t k = 0; k < z.aliases.size(); ++k) {
+            const std::string_view l = z.aliases[k];
             std::string_view owner = fieldAt(l, 1);
             size_t start = fieldStart(l, 4);
             if (owner.empty() || start == std::string_view::npos) continue;
-            std::string target(trimBlanksView(std::string_view(l).substr(start)));
-            l = QualifyImportedName(owner, zone, top) + "     IN     CNAME     " +
-                QualifyImportedName(target, zone, top);
+            std::string target(trimBlanksView(l.substr(start)));
+            z.aliases.set(k, QualifyImportedName(owner, zone, top) + "     IN     CNAME     " +
+                                 QualifyImportedName(target, zone, top));
         }
         WriteZoneFile(ws, z, file, zone);
     }

@@ -145,10 +145,11 @@ int recordsOf(const Workspace& ws) {
 
 void releaseZone(Workspace& ws) {
     auto& z = ws.createprimary;
-    for (auto* v : {&z.sourceofauth, &z.soadisplay, &z.nameservers, &z.nameserversdisplay, &z.mailservers,
-                    &z.mailserversdisplay, &z.hostaddrs, &z.hostaddrsdisplay, &z.aliases, &z.aliasesdisplay,
-                    &z.responsible, &z.responsibledisplay, &z.textfiles, &z.textfilesdisplay})
-        std::vector<std::string>().swap(*v);
+    for (auto* v : {&z.sourceofauth, &z.soadisplay}) std::vector<std::string>().swap(*v);
+    for (auto* v : {&z.nameservers, &z.mailservers, &z.hostaddrs, &z.aliases, &z.responsible, &z.textfiles}) v->clear();
+    for (auto* v : {&z.nameserversdisplay, &z.mailserversdisplay, &z.hostaddrsdisplay, &z.aliasesdisplay,
+                    &z.responsibledisplay, &z.textfilesdisplay})
+        v->clear();
 }
 
 struct Figures {

@@ -436,7 +436,7 @@ std::vector<ShownRecord> zoneRecords(const Workspace& ws) {
     const auto& z = ws.createprimary;
     std::vector<ShownRecord> out;
     for (const auto* list : {&z.nameservers, &z.mailservers, &z.hostaddrs, &z.aliases, &z.responsible, &z.textfiles})
-        for (const std::string& line : *list) {
+        for (std::string_view line : *list) {
             std::vector<std::string> f = fields(line);
             if (f.size() < 3) continue;
             size_t t = 1;
@@ -471,8 +471,8 @@ int cmdZoneShow(Session& s, const Args& a) {
     std::cout << "zone " << z.dnsname << "\n";
     if (z.sourceofauth.size() >= 8) std::cout << z.sourceofauth[0] << " SOA " << joined(z.sourceofauth, 1) << "\n";
     for (const ShownRecord& r : records) std::cout << r.owner << " " << r.type << " " << r.value << "\n";
-    for (const std::string& line : z.otherlines) {
-        std::string shown = line;
+    for (std::string_view line : z.otherlines) {
+        std::string shown(line);
         std::replace(shown.begin(), shown.end(), '\n', ' ');
         std::cout << "; other: " << shown << "\n";
     }
@@ -618,11 +618,11 @@ int cmdRecordDelete(Session& s, const Args& a) {
     if (z < 0) return failed(s);
     const auto& zp = s.ws.createprimary;
     const std::string& zone = zp.dnsname;
-    const std::vector<std::string>* list = *cat == 1   ? &zp.nameservers
-                                           : *cat == 2 ? &zp.mailservers
-                                           : *cat == 3 ? &zp.hostaddrs
-                                           : *cat == 4 ? &zp.aliases
-                                                       : &zp.responsible;
+    const TextList* list = *cat == 1   ? &zp.nameservers
+                           : *cat == 2 ? &zp.mailservers
+                           : *cat == 3 ? &zp.hostaddrs
+                           : *cat == 4 ? &zp.aliases
+                                       : &zp.responsible;
     const std::vector<std::string> wanted(a.words.begin() + 5, a.words.end());
     const bool nameValue = type != "A";
     int found = -1;

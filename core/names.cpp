@@ -110,7 +110,7 @@ std::string CheckHostReference(Workspace& ws, std::string_view name, std::string
     const bool inZone = contains(name, ws.createprimary.dnsname);
 
     bool found = false;
-    for (const std::string& line : ws.createprimary.hostaddrs) {
+    for (std::string_view line : ws.createprimary.hostaddrs) {
         std::string_view owner = line;
         if (const size_t blank = owner.find(' '); blank != std::string_view::npos) owner = owner.substr(0, blank);
         if (owner == name) {

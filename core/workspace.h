@@ -18,6 +18,7 @@
 #include "core/notify.h"
 #include "core/prompter.h"
 #include "platform/paths.h"
+#include "platform/textlist.h"
 
 namespace vardolin {
 
@@ -26,6 +27,9 @@ struct ServerRow {
     std::string key;
     std::string path;
 };
+
+using platform::ShownList;
+using platform::TextList;
 
 using Grid2 = std::vector<std::array<std::string, 2>>;
 using Grid3 = std::vector<std::array<std::string, 3>>;
@@ -120,12 +124,20 @@ struct TcreateprimaryFields {
     std::string dnsname;
     std::vector<std::string> sourceofauth;  // owner, primary, contact, serial, refresh, retry, expire, minimum
     std::vector<std::string> soadisplay;
-    std::vector<std::string> nameservers, nameserversdisplay;
-    std::vector<std::string> mailservers, mailserversdisplay;
-    std::vector<std::string> hostaddrs, hostaddrsdisplay;
-    std::vector<std::string> aliases, aliasesdisplay;
-    std::vector<std::string> responsible, responsibledisplay;
-    std::vector<std::string> textfiles, textfilesdisplay;
+    // The record lines (spans into the file's text as read, where they read
+    // the same) and what the editors show of each, made where it is read.
+    TextList nameservers;
+    ShownList nameserversdisplay;
+    TextList mailservers;
+    ShownList mailserversdisplay;
+    TextList hostaddrs;
+    ShownList hostaddrsdisplay;
+    TextList aliases;
+    ShownList aliasesdisplay;
+    TextList responsible;
+    ShownList responsibledisplay;
+    TextList textfiles;
+    ShownList textfilesdisplay;
     std::string nameserverindex, mailserverindex, hostaddrindex, aliasesindex, responsibleindex;
 
     // Suppression flags: "YES" or empty.
@@ -139,7 +151,7 @@ struct TcreateprimaryFields {
     // item per entry (the physical lines of a multi-line entry joined by "\n"),
     // in file order. The first `otherbeforesoa` items stood before the SOA and
     // are written before it; the rest follow the records the editors write.
-    std::vector<std::string> otherlines;
+    TextList otherlines;
     size_t otherbeforesoa = 0;
 
     // The SOA's own time to live as the file gave it ("" for none), written

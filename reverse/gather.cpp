@@ -97,7 +97,7 @@ void Gatherer::gatherZone(size_t i) {
     ReadZoneAddresses(ws_, md.primfiles[i], md.primdns[i], ZoneSink::dialogs(ws_), cp);
 
     const auto nameOf = [this](uint32_t k) -> std::string_view { return g_.reversename[k]; };
-    for (const std::string_view line : cp.nameservers) {
+    for (std::string_view line : cp.nameservers) {
         std::string_view name = fieldToEnd(line, 4);
         if (name.empty()) continue;  // no target to name
         scratch_.assign(name);
@@ -113,12 +113,12 @@ void Gatherer::gatherZone(size_t i) {
     const std::string_view zone = trimCtl(md.primdns[i]);
     zoneClean_ = onlyNameChars(zone);
     size_t bytes = 0;
-    for (const std::string_view line : cp.hostaddrs) bytes += line.size();
+    for (std::string_view line : cp.hostaddrs) bytes += line.size();
     g_.arena.reserve(g_.arena.size() + bytes);
     auto& records = g_.records;
     const size_t need = records.size() + cp.hostaddrs.size();
     if (records.capacity() < need) records.reserve(std::max(need, 2 * records.capacity()));
-    for (const std::string_view line : cp.hostaddrs) gatherHost(line, zone, soaAt);
+    for (std::string_view line : cp.hostaddrs) gatherHost(line, zone, soaAt);
 }
 
 void Gatherer::gatherHost(std::string_view line, std::string_view zone, bool soaAt) {

@@ -46,6 +46,20 @@ inline bool anySpecial(uint64_t w) {
     return has('(') || has(')') || has('"') || has(';') || has('\\');
 }
 
+// What a character is to the quick split of a line: part of a field, a
+// separator (blank, tab, carriage return), one of the special characters
+// that only the full scan reads, or the line's end.
+enum PlainChar : uint8_t { kFieldChar, kSepChar, kSpecialChar, kEndChar };
+struct PlainChars {
+    PlainChar table[256] = {};
+    constexpr PlainChars() {
+        for (unsigned char c : {' ', '\t', '\r'}) table[c] = kSepChar;
+        for (unsigned char c : {'(', ')', '"', ';', '\\'}) table[c] = kSpecialChar;
+        table[static_cast<unsigned char>('\n')] = kEndChar;
+    }
+};
+constexpr PlainChars kPlainChars;
+
 // Parenthesis depth change of one physical line, quotes and comments
 // respected; `comment` is set when the line holds a ";" outside quotes.
 // `depth` runs on from the lines before; `negative` is set when a ")"
@@ -81,6 +95,33 @@ int parenDelta(string_view line, bool& comment, bool& negative, int depth = 0) {
         }
     }
     return depth;
+}
+
+// The physical line at `pos`, walked once: its end (the position of its LF,
+// or the text's end) in `end`, and, when it holds no special character, its
+// first `most` fields in `out` as tokens() finds them (true). False, with
+// `out` not to be used, when it holds one.
+bool plainLine(string_view text, size_t pos, std::vector<string_view>& out, size_t most, size_t& end) {
+    out.clear();
+    const PlainChar* cls = kPlainChars.table;
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const size_t n = text.size();
+    size_t i = pos;
+    while (true) {
+        while (i < n && cls[p[i]] == kSepChar) ++i;
+        const size_t start = i;
+        while (i < n && cls[p[i]] == kFieldChar) ++i;
+        if (i > start && out.size() < most) out.push_back(text.substr(start, i - start));
+        if (i >= n || cls[p[i]] == kEndChar) {
+            end = i;
+            return true;
+        }
+        if (cls[p[i]] == kSpecialChar) {
+            const void* nl = std::memchr(p + i, '\n', n - i);
+            end = nl ? size_t(static_cast<const unsigned char*>(nl) - p) : n;
+            return false;
+        }
+    }
 }
 
 }  // namespace
@@ -167,8 +208,6 @@ void tokens(string_view text, std::vector<string_view>& out, size_t most) {
     }
 }
 
-namespace {
-
 // At most one entry a line: room for them all at once, never a copy of the
 // list half grown.
 size_t mostEntries(string_view text) {
@@ -180,6 +219,8 @@ size_t mostEntries(string_view text) {
     return lines;
 }
 
+namespace {
+
 // Calls `each` with every entry of the text in order.
 template <class F>
 void scanEach(string_view text, F&& each) {
@@ -190,11 +231,14 @@ void scanEach(string_view text, F&& each) {
         Entry e;
         e.line = ++lineNo;
         const size_t start = pos;
-        size_t next = 0;
-        size_t end = lineEnd(text, pos, next);
+        // Most lines hold no parenthesis, quote, comment or escape: their
+        // end and their fields are found at once.
+        size_t end = 0;
+        const bool plain = plainLine(text, pos, toks, 4, end);
+        size_t next = end < text.size() ? end + 1 : text.size();
         string_view first = text.substr(pos, end - pos);
         bool comment = false, negative = false;
-        int depth = parenDelta(first, comment, negative);
+        int depth = plain ? 0 : parenDelta(first, comment, negative);
         pos = next;
         // A parenthesised entry goes on until its parentheses balance.
         while (depth > 0 && pos < text.size()) {
@@ -228,23 +272,17 @@ void scanEach(string_view text, F&& each) {
         } else {
             e.kind = EntryKind::Record;
             e.ownerGiven = firstChar == 0;
-            // Owner, time to live, class, type: the tokens up to the type.
-            TokenCursor cursor(e.text);
-            string_view t;
-            bool more = cursor.next(t);
-            // A blank line inside parentheses alone is still nothing.
-            if (!more) e.kind = EntryKind::Blank;
-            if (more && e.ownerGiven) {
-                e.owner = t;
-                more = cursor.next(t);
-            }
-            for (int pass = 0; pass < 2 && more; ++pass) {
-                if (e.ttl.empty() && isTtl(t)) e.ttl = t;
-                else if (e.cls.empty() && isClass(t)) e.cls = t;
+            if (!plain || e.lines != 1) tokens(e.text, toks, 4);  // owner, time to live, class, type
+            size_t k = 0;
+            if (e.ownerGiven && k < toks.size()) e.owner = toks[k++];
+            for (int pass = 0; pass < 2 && k < toks.size(); ++pass) {
+                if (e.ttl.empty() && isTtl(toks[k])) e.ttl = toks[k++];
+                else if (e.cls.empty() && isClass(toks[k])) e.cls = toks[k++];
                 else break;
-                more = cursor.next(t);
             }
-            if (more) e.type = t;
+            if (k < toks.size()) e.type = toks[k];
+            // A blank line inside parentheses alone is still nothing.
+            if (toks.empty()) e.kind = EntryKind::Blank;
         }
         each(e);
     }
@@ -259,25 +297,23 @@ std::vector<Entry> scan(string_view text) {
     return entries;
 }
 
-Entries::Entries(string_view text) : text_(text) {
+Entries::Entries(string_view text, const std::function<void(size_t, const Entry&)>& each) : text_(text) {
+    static_assert(sizeof(Packed) <= 24);
     packed_.reserve(mostEntries(text));
     scanEach(text, [&](const Entry& e) {
         Packed p;
         p.off = uint32_t(e.text.data() - text.data());
         p.len = uint32_t(e.text.size());
         p.line = e.line;
-        p.lines = e.lines;
-        p.kind = e.kind;
-        p.ownerGiven = e.ownerGiven;
-        p.hasComment = e.hasComment;
-        p.unbalanced = e.unbalanced;
-        p.unclosed = e.unclosed;
-        bool fits = true;
+        bool fits = e.lines <= UINT16_MAX;
+        p.lines = uint16_t(e.lines);
+        p.flags = uint8_t(uint8_t(e.kind) | (e.ownerGiven ? kOwnerGiven : 0) | (e.hasComment ? kHasComment : 0) |
+                          (e.unbalanced ? kUnbalanced : 0) | (e.unclosed ? kUnclosed : 0));
         auto field = [&](string_view f, Field& out) {
             if (f.empty()) return;
             const size_t off = size_t(f.data() - e.text.data());
-            if (off > UINT16_MAX || f.size() > UINT16_MAX) fits = false;
-            else out = {uint16_t(off), uint16_t(f.size())};
+            if (off > UINT8_MAX || f.size() > UINT8_MAX) fits = false;
+            else out = {uint8_t(off), uint8_t(f.size())};
         };
         field(e.owner, p.owner);
         field(e.ttl, p.ttl);
@@ -285,6 +321,7 @@ Entries::Entries(string_view text) : text_(text) {
         field(e.type, p.type);
         if (!fits) wide_.emplace(uint32_t(packed_.size()), e);
         packed_.push_back(p);
+        if (each) each(packed_.size() - 1, e);
     });
 }
 
@@ -296,11 +333,11 @@ Entry Entries::operator[](size_t i) const {
     e.text = text_.substr(p.off, p.len);
     e.line = p.line;
     e.lines = p.lines;
-    e.kind = p.kind;
-    e.ownerGiven = p.ownerGiven;
-    e.hasComment = p.hasComment;
-    e.unbalanced = p.unbalanced;
-    e.unclosed = p.unclosed;
+    e.kind = EntryKind(p.flags & kKindMask);
+    e.ownerGiven = p.flags & kOwnerGiven;
+    e.hasComment = p.flags & kHasComment;
+    e.unbalanced = p.flags & kUnbalanced;
+    e.unclosed = p.flags & kUnclosed;
     auto field = [&](const Field& f) { return f.len ? e.text.substr(f.off, f.len) : string_view(); };
     e.owner = field(p.owner);
     e.ttl = field(p.ttl);
@@ -434,10 +471,10 @@ Context::Context(string_view zone) {
     origin_ = z;
 }
 
-void Context::resolveOwner() const {
+void Context::settle() const {
     if (!pending_) return;
-    pending_ = false;
     absoluteInto(owner_, pendingOwner_, origin_);
+    pending_ = false;
 }
 
 void Context::follow(bool ownerGiven, string_view owner, string_view ttl, bool isSoa, uint32_t line) {
@@ -445,13 +482,20 @@ void Context::follow(bool ownerGiven, string_view owner, string_view ttl, bool i
         pendingOwner_ = owner;
         pending_ = true;
     }
-    // The times to live as record() leaves them, made in place.
+    // As record() keeps them, the text made (in place) only when it changes.
+    auto holds = [&](char mark, string_view t, bool anyCase) {
+        const string_view l = lastTtl_;
+        return l.size() == t.size() + 1 && l[0] == mark &&
+               (anyCase ? equalsIgnoreCase(l.substr(1), t) : l.substr(1) == t);
+    };
     if (!ttl.empty()) {
-        lastTtl_.assign("=").append(ttl);
-        for (char& c : lastTtl_) c = lowerAscii(c);
+        if (!holds('=', ttl, true)) {
+            lastTtl_.assign("=").append(ttl);
+            for (char& c : lastTtl_) c = lowerAscii(c);
+        }
         lastLine_ = line;
     } else if (!defaultTtl_.empty()) {
-        lastTtl_.assign("$").append(defaultTtl_);
+        if (!holds('$', defaultTtl_, false)) lastTtl_.assign("$").append(defaultTtl_);
         lastLine_ = defaultLine_;
     } else if (lastTtl_.empty() && isSoa) {
         lastTtl_ = "SOA";
@@ -468,7 +512,7 @@ Meaning Context::record(bool ownerGiven, string_view owner, string_view ttl, boo
         pending_ = false;
         absoluteInto(owner_, owner, origin_);
     } else {
-        resolveOwner();
+        settle();
         m.owner = owner_;
     }
     if (!ttl.empty()) {
@@ -497,11 +541,11 @@ Meaning Context::directive(const Entry& e) {
     const string_view name = e.type;
     // What the directive's own records are read in: the origin, the owner a
     // record without one takes, the time to live one without one gets.
+    settle();
     Meaning m;
     m.line = e.line;
     m.origin = origin_;
     m.originLine = originLine_;
-    resolveOwner();
     m.owner = owner_;
     if (!defaultTtl_.empty()) {
         m.ttl = "$" + defaultTtl_;

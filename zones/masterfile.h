@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -38,27 +39,36 @@ struct Entry {
 // a break counts.
 std::vector<Entry> scan(std::string_view text);
 
+// The most entries a text can hold: its number of lines.
+size_t mostEntries(std::string_view text);
+
 // The entries of a text as scan() finds them, held in a few bytes each (the
 // text itself is not copied and must outlive them); each one is made whole
 // when asked for.
 class Entries {
 public:
-    explicit Entries(std::string_view text);
+    // `each`, when given, sees every entry whole as it is found, with its
+    // position.
+    explicit Entries(std::string_view text, const std::function<void(size_t, const Entry&)>& each = {});
     size_t size() const { return packed_.size(); }
     Entry operator[](size_t i) const;
-    EntryKind kind(size_t i) const { return packed_[i].kind; }
-    bool ownerGiven(size_t i) const { return packed_[i].ownerGiven; }
-    bool hasComment(size_t i) const { return packed_[i].hasComment; }
+    EntryKind kind(size_t i) const { return EntryKind(packed_[i].flags & kKindMask); }
+    bool ownerGiven(size_t i) const { return packed_[i].flags & kOwnerGiven; }
+    bool hasComment(size_t i) const { return packed_[i].flags & kHasComment; }
+    // The entry's text alone (what operator[] gives as `text`).
+    std::string_view text(size_t i) const { return text_.substr(packed_[i].off, packed_[i].len); }
 
 private:
     struct Field {
-        uint16_t off = 0, len = 0;  // within the entry's text; len 0: absent
+        uint8_t off = 0, len = 0;  // within the entry's text; len 0: absent
     };
+    static constexpr uint8_t kKindMask = 3, kOwnerGiven = 4, kHasComment = 8, kUnbalanced = 16, kUnclosed = 32;
+    // Entries whose numbers or fields do not fit are held whole in `wide_`.
     struct Packed {
-        uint32_t off = 0, len = 0, line = 0, lines = 0;
+        uint32_t off = 0, len = 0, line = 0;
+        uint16_t lines = 0;
+        uint8_t flags = 0;
         Field owner, ttl, cls, type;
-        EntryKind kind = EntryKind::Blank;
-        bool ownerGiven = false, hasComment = false, unbalanced = false, unclosed = false;
     };
     std::string_view text_;
     std::vector<Packed> packed_;
@@ -112,8 +122,8 @@ public:
     // The meaning of a record entry at this point; the context moves on.
     Meaning record(bool ownerGiven, std::string_view owner, std::string_view ttl, bool isSoa, uint32_t line);
     // As record(), for a reader that needs no meanings: the context moves on
-    // the same way. The owner's text must stay valid until the context is
-    // next used (its absolute form is made only when it is asked for).
+    // the same way. The owner's text must stay valid as long as the context
+    // reads it (its absolute form is made only when it is asked for).
     void follow(bool ownerGiven, std::string_view owner, std::string_view ttl, bool isSoa, uint32_t line);
     // A directive entry ($ORIGIN, $TTL, $INCLUDE, $GENERATE or another): the
     // context its own records ($INCLUDE's file, $GENERATE's lines) are read
@@ -122,12 +132,12 @@ public:
 
     const std::string& origin() const { return origin_; }
     const std::string& owner() const {
-        resolveOwner();
+        settle();
         return owner_;
     }
 
 private:
-    void resolveOwner() const;
+    void settle() const;
 
     std::string origin_;
     uint32_t originLine_ = 0;

@@ -310,9 +310,8 @@ bool DeletePrimaryZone(Workspace& ws, std::string_view zoneName) {
     md.primdnsname.clear();
     z.dnsname.clear();
     z.sourceofauth.clear();
-    for (auto* v : {&z.nameservers, &z.nameserversdisplay, &z.mailservers, &z.mailserversdisplay, &z.hostaddrs,
-                    &z.hostaddrsdisplay, &z.aliases, &z.aliasesdisplay})
-        v->clear();
+    for (auto* v : {&z.nameservers, &z.mailservers, &z.hostaddrs, &z.aliases}) v->clear();
+    for (auto* v : {&z.nameserversdisplay, &z.mailserversdisplay, &z.hostaddrsdisplay, &z.aliasesdisplay}) v->clear();
 
     const auto path = ws.locate(file);
     std::error_code ec;

@@ -49,7 +49,7 @@ std::string zoneWithoutDot(std::string_view zone) {
 
 // True when some record owner of `lines`, at a position other than `skip`,
 // is the same name as `name` for the name server.
-bool ownerTaken(const std::vector<std::string>& lines, const std::string& canonical, std::string_view zone,
+bool ownerTaken(const TextList& lines, const std::string& canonical, std::string_view zone,
                 std::optional<size_t> skip = std::nullopt) {
     for (size_t i = 0; i < lines.size(); ++i) {
         if (skip && *skip == i) continue;
@@ -89,15 +89,15 @@ bool IsMxPreference(std::string_view text) {
 
 // Stores the staged record at the index (or appends it), saves the zone and
 // updates the tree. On a failed save the lists are put back as they were.
-bool storeAndSave(Workspace& ws, std::vector<std::string>& lines, std::vector<std::string>& display,
-                  const std::string& index, std::string line, std::string item, const std::string& caption) {
+bool storeAndSave(Workspace& ws, TextList& lines, ShownList& display, const std::string& index, std::string line,
+                  std::string item, const std::string& caption) {
     const std::optional<size_t> pos = positionOf(index, lines.size());
-    const std::vector<std::string> oldLines = lines;
-    const std::vector<std::string> oldDisplay = display;
+    const TextList oldLines = lines;
+    const ShownList oldDisplay = display;
     display.resize(lines.size());
     if (pos) {
-        lines[*pos] = std::move(line);
-        display[*pos] = std::move(item);
+        lines.set(*pos, line);
+        display.set(*pos, item);
     } else {
         lines.push_back(std::move(line));
         display.push_back(std::move(item));
@@ -117,11 +117,11 @@ bool storeAndSave(Workspace& ws, std::vector<std::string>& lines, std::vector<st
 
 // Removes the record at the index and saves the zone; on a failed save the
 // lists are put back. The caller updates the tree.
-bool removeAndSave(Workspace& ws, std::vector<std::string>& lines, std::vector<std::string>& display, size_t pos) {
-    const std::vector<std::string> oldLines = lines;
-    const std::vector<std::string> oldDisplay = display;
+bool removeAndSave(Workspace& ws, TextList& lines, ShownList& display, size_t pos) {
+    const TextList oldLines = lines;
+    const ShownList oldDisplay = display;
     lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(pos));
-    if (pos < display.size()) display.erase(display.begin() + static_cast<std::ptrdiff_t>(pos));
+    if (pos < display.size()) display.erase(pos);
     if (!SaveZone(ws)) {
         lines = oldLines;
         display = oldDisplay;
@@ -134,8 +134,8 @@ bool removeAndSave(Workspace& ws, std::vector<std::string>& lines, std::vector<s
 // entry points and the common frames can be written once.
 struct Kind {
     std::string& index;
-    std::vector<std::string>& lines;
-    std::vector<std::string>& display;
+    TextList& lines;
+    ShownList& display;
 };
 
 Kind kindOf(Workspace& ws, const TprimnameaddFields&) {
@@ -589,7 +589,7 @@ bool saveitClick(Workspace& ws, TprimaliasaddformFields& form) {
     }
     if (!at) {
         bool known = false;
-        for (const std::string& line : cp.hostaddrs)
+        for (std::string_view line : cp.hostaddrs)
             if (ownerOf(line) == form.second) known = true;
         if (!known) {
             Button pressed;
@@ -632,7 +632,7 @@ bool delprimnsClick(Workspace& ws, TprimaliasaddformFields& form) { return delet
 std::vector<std::string> HostPickerItems(const Workspace& ws) {
     std::vector<std::string> items;
     items.reserve(ws.createprimary.hostaddrs.size());
-    for (const std::string& line : ws.createprimary.hostaddrs) items.push_back(ownerOf(line) + " ");
+    for (std::string_view line : ws.createprimary.hostaddrs) items.push_back(ownerOf(line) + " ");
     return items;
 }
 

@@ -42,9 +42,9 @@ std::optional<long> pairIndex(const TcreateprimaryFields& z) {
 
 // Sets a list item, growing a display list that is shorter than its record
 // list (display lists are only filled by RefreshZoneViews).
-void setAt(std::vector<std::string>& v, size_t i, std::string s) {
+void setAt(ShownList& v, size_t i, std::string_view s) {
     if (v.size() <= i) v.resize(i + 1);
-    v[i] = std::move(s);
+    v.set(i, s);
 }
 
 }  // namespace
@@ -332,9 +332,9 @@ bool ResponsibleSave(Workspace& ws) {
         setAt(z.textfilesdisplay, at, txtLine);
     } else {
         const size_t at = size_t(*index);
-        z.responsible[at] = rpLine;
+        z.responsible.set(at, rpLine);
         setAt(z.responsibledisplay, at, display);
-        z.textfiles[at] = txtLine;
+        z.textfiles.set(at, txtLine);
         setAt(z.textfilesdisplay, at, txtLine);
     }
 
@@ -358,8 +358,10 @@ bool ResponsibleDelete(Workspace& ws) {
     const size_t at = size_t(*index);
 
     const auto before = std::make_tuple(z.responsible, z.responsibledisplay, z.textfiles, z.textfilesdisplay);
-    for (auto* v : {&z.responsible, &z.responsibledisplay, &z.textfiles, &z.textfilesdisplay})
+    for (auto* v : {&z.responsible, &z.textfiles})
         if (at < v->size()) v->erase(v->begin() + long(at));
+    for (auto* v : {&z.responsibledisplay, &z.textfilesdisplay})
+        if (at < v->size()) v->erase(at);
 
     if (!SaveZone(ws)) {
         std::tie(z.responsible, z.responsibledisplay, z.textfiles, z.textfilesdisplay) = before;

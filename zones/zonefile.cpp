@@ -16,6 +16,7 @@
 #include "core/dialogs.h"
 #include "core/text.h"
 #include "platform/ascii.h"
+#include "platform/containers.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "server/bootfile.h"
@@ -72,8 +73,8 @@ bool isLayoutComment(string_view line) {
     return line.starts_with(";Origin added to names not ending in a dot :");
 }
 
+// A kept entry beside its text (ZoneRead::otherText).
 struct KeptEntry {
-    std::string text;  // physical lines joined by "\n"
     uint32_t line = 0;
     bool record = false;
     mf::Meaning meaning;
@@ -85,8 +86,9 @@ struct ZoneRead {  // NOLINT(bugprone-reserved-identifier): clang-tidy 14 names 
     bool soaFound = false;
     std::vector<std::string> sourceofauth;
     std::string soattl;
-    std::vector<std::string> lists[kKinds];
+    TextList lists[kKinds];
     std::vector<mf::Meaning> listMeanings[kKinds];  // when asked for
+    TextList otherText;                             // each entry's physical lines joined by "\n"
     std::vector<KeptEntry> other;
     size_t otherBefore = 0;
     std::string saveblock;
@@ -118,6 +120,27 @@ std::string joinedLines(string_view entryText) {
     return s;
 }
 
+// The record tests of a line in two bytes: one bit a test, the runs of
+// blanks above them (counts beyond 15 read as 15, which no form has).
+using PackedKeys = uint16_t;
+PackedKeys packKeys(const Keys& k) {
+    const unsigned bits = unsigned(k.ns) | unsigned(k.mx) << 1 | unsigned(k.a) << 2 | unsigned(k.cname) << 3 |
+                          unsigned(k.rp) << 4 | unsigned(k.txt) << 5;
+    return PackedKeys(bits | unsigned(std::min(k.blankRuns, 15)) << 6);
+}
+constexpr PackedKeys kTxtKey = 32;
+Keys unpackKeys(PackedKeys p) {
+    Keys k;
+    k.ns = p & 1;
+    k.mx = p & 2;
+    k.a = p & 4;
+    k.cname = p & 8;
+    k.rp = p & 16;
+    k.txt = p & 32;
+    k.blankRuns = p >> 6;
+    return k;
+}
+
 bool allTimes(const std::vector<string_view>& toks) {
     if (toks.empty()) return false;
     for (auto t : toks)
@@ -129,8 +152,10 @@ bool allTimes(const std::vector<string_view>& toks) {
 // or keeps means there (for the save's check); a plain load does without.
 // With `addressesOnly`, only what a reverse mapping takes (the SOA, the name
 // servers and host addresses as views) is made, with the same messages.
-ZoneRead readZone(string_view text, string_view fileName, string_view zoneName, const ZoneSink& sink, bool meanings,
-                  bool addressesOnly = false) {
+// `shared`, which holds `text`, is what the lists' spans refer to; a read for
+// the addresses only makes no lists and needs none.
+ZoneRead readZone(string_view text, const std::shared_ptr<const std::string>& shared, string_view fileName,
+                  string_view zoneName, const ZoneSink& sink, bool meanings, bool addressesOnly = false) {
     auto info = [&](string_view t) {
         if (sink.info) sink.info(t);
     };
@@ -138,26 +163,37 @@ ZoneRead readZone(string_view text, string_view fileName, string_view zoneName, 
         if (sink.attention) sink.attention(t);
     };
     ZoneRead r;
-    mf::Entries entries(text);
-    const size_t n = entries.size();
-    if (meanings) {
-        r.entries.reserve(n);
-        for (size_t i = 0; i < n; ++i) r.entries.push_back(entries[i]);
+    if (!addressesOnly) {
+        for (auto& l : r.lists) l = TextList(shared);
+        r.otherText = TextList(shared);
     }
+    // The lines are looked at once as they are scanned; what later steps
+    // need of them is kept a few bytes each.
+    const size_t most = mf::mostEntries(text);
+    if (meanings) r.entries.reserve(most);
 
     // The context every record is read in, and the line each single-line
     // record would be edited as: tabs read as blanks, and a line without an
     // owner given the owner it inherits.
-    std::vector<mf::Meaning> meaning(meanings ? n : 0);
+    std::vector<mf::Meaning> meaning(meanings ? most : 0);
     std::string soaOwner;
     // Each line as the editors see it: a view into the text where it reads
     // the same, else into a line made for it (tabs turned into blanks, the
     // inherited owner put first).
-    std::vector<string_view> norm(n);
+    // `madeAt` (made only once a line needs it) says which line of `made`.
+    constexpr uint32_t kNotMade = UINT32_MAX;
     std::deque<std::string> made;
-    std::vector<uint8_t> editable(n, 0);
-    std::vector<Keys> keys(n);
-    std::vector<uint8_t> consumed(n, 0);
+    std::vector<uint32_t> madeAt;
+    // What is known of each line, a byte each: whether the editors could
+    // take it, whether the SOA took it, its type is SOA, and its state.
+    constexpr uint8_t kEditable = 1, kConsumed = 2, kSoaType = 4, kStateShift = 3;
+    std::vector<uint8_t> flags(most, 0);
+    auto editable = [&](size_t i) { return (flags[i] & kEditable) != 0; };
+    auto consumed = [&](size_t i) { return (flags[i] & kConsumed) != 0; };
+    // 0 kept, 1 taken into a list, 2 dropped.
+    auto state = [&](size_t i) { return flags[i] >> kStateShift; };
+    auto setState = [&](size_t i, uint8_t st) { flags[i] = uint8_t((flags[i] & 7) | (st << kStateShift)); };
+    std::vector<PackedKeys> keys(most);
     mf::Context ctx(zoneName);
     std::string soaOrigin = ctx.origin();
     size_t nsRecords = 0;
@@ -165,13 +201,14 @@ ZoneRead readZone(string_view text, string_view fileName, string_view zoneName, 
     std::vector<string_view> toks;
 
     // The SOA, read as the first record of that type.
-    size_t soaIndex = n;
+    size_t soaIndex = SIZE_MAX;
     // Which origin each record is read at (a number that changes with it).
-    std::vector<uint32_t> originOf(n, 0);
+    std::vector<uint32_t> originOf;  // empty while every line reads at the zone's own
     uint32_t originNo = 0;
+    auto originAt = [&](size_t i) { return originOf.empty() ? 0 : originOf[i]; };
     std::string lastOrigin = ctx.origin();
-    for (size_t i = 0; i < n; ++i) {
-        const mf::Entry e = entries[i];
+    auto first = [&](size_t i, const mf::Entry& e) {
+        if (meanings) r.entries.push_back(e);
         // Written back anywhere but at the very end, such an entry would take
         // every line after it into its record.
         if (e.unclosed && r.saveblock.empty())
@@ -184,49 +221,80 @@ ZoneRead readZone(string_view text, string_view fileName, string_view zoneName, 
                 lastOrigin = ctx.origin();
                 ++originNo;
             }
-            continue;
+            return;
         }
-        originOf[i] = originNo;
-        if (e.kind != mf::EntryKind::Record) continue;
-        const bool isSoa = soaIndex == n && platform::equalsIgnoreCase(e.type, "SOA");
+        if (originNo) {
+            if (originOf.empty()) originOf.assign(most, 0);
+            originOf[i] = originNo;
+        }
+        if (e.kind != mf::EntryKind::Record) return;
+        const bool soaType = platform::equalsIgnoreCase(e.type, "SOA");
+        if (soaType) flags[i] |= kSoaType;
+        const bool isSoa = soaIndex == SIZE_MAX && soaType;
         if (isSoa) {
             soaIndex = i;
             soaOrigin = ctx.origin();
         }
-        if (meanings) meaning[i] = ctx.record(e.ownerGiven, e.owner, e.ttl, isSoa, e.line);
+        // A plain load needs no meanings: the context only moves on.
+        mf::Meaning m;
+        if (meanings) m = ctx.record(e.ownerGiven, e.owner, e.ttl, isSoa, e.line);
         else ctx.follow(e.ownerGiven, e.owner, e.ttl, isSoa, e.line);
         if (isSoa && !e.ownerGiven) soaOwner = ctx.owner();
         if (platform::equalsIgnoreCase(e.type, "NS")) ++nsRecords;
-        if (isSoa || e.lines != 1 || e.unbalanced) continue;
+        if (isSoa || e.lines != 1 || e.unbalanced) {
+            if (meanings) meaning[i] = std::move(m);
+            return;
+        }
         string_view line = e.text;
         if (!e.ownerGiven || line.find('\t') != string_view::npos) {
             std::string own = mf::tabsToBlanks(e.text);
             if (!e.ownerGiven) {
                 const std::string& inherited = ctx.owner();
-                if (inherited.empty() || inherited[0] == '?') continue;  // nothing known to inherit
+                if (inherited.empty() || inherited[0] == '?') {  // nothing known to inherit
+                    if (meanings) meaning[i] = std::move(m);
+                    return;
+                }
                 own.insert(0, mf::relativeTo(inherited, ctx.origin()));
             }
+            if (madeAt.empty()) madeAt.assign(most, kNotMade);
+            madeAt[i] = uint32_t(made.size());
             line = made.emplace_back(std::move(own));
         }
-        keys[i] = scanKeys(line);
-        norm[i] = line;
-        editable[i] = 1;
-        if (e.ownerGiven && keys[i].rp) anyRp = true;
-    }
+        if (meanings) meaning[i] = std::move(m);
+        const Keys k = scanKeys(line);
+        keys[i] = packKeys(k);
+        flags[i] |= kEditable;
+        if (e.ownerGiven && k.rp) anyRp = true;
+    };
+    mf::Entries entries(text, first);
+    const size_t n = entries.size();
+    if (soaIndex == SIZE_MAX) soaIndex = n;
+    auto norm = [&](size_t i) -> string_view {
+        if (!madeAt.empty() && madeAt[i] != kNotMade) return made[madeAt[i]];
+        return entries.text(i);
+    };
 
     // TXT lines by owner, for the responsible persons: the first well-formed
     // one of each owner and the malformed ones before it.
     struct TxtEntry {
+        string_view owner;
         size_t good = SIZE_MAX;
         std::vector<size_t> bad;
     };
-    std::unordered_map<string_view, TxtEntry> txt;
+    std::vector<TxtEntry> txt;  // in the order the owners first appear
+    platform::FlatIndex txtIndex;
+    const auto txtOwner = [&](uint32_t p) { return txt[p].owner; };
     if (anyRp) {
+        txtIndex.clear(0);
         for (size_t i = 0; i < n; ++i) {
-            if (!editable[i] || !entries.ownerGiven(i) || !keys[i].txt) continue;
-            TxtEntry& t = txt[ownerOf(norm[i])];
+            if (!editable(i) || !entries.ownerGiven(i) || !(keys[i] & kTxtKey)) continue;
+            const string_view owner = ownerOf(norm(i));
+            bool fresh = false;
+            const uint32_t at = txtIndex.insert(owner, uint32_t(txt.size()), txtOwner, fresh);
+            if (fresh) txt.push_back({owner});
+            TxtEntry& t = txt[at];
             if (t.good != SIZE_MAX) continue;
-            if (txtBlankRuns(norm[i]) == 3) {
+            if (txtBlankRuns(norm(i)) == 3) {
                 if (!entries.hasComment(i)) t.good = i;
             } else {
                 t.bad.push_back(i);
@@ -234,8 +302,6 @@ ZoneRead readZone(string_view text, string_view fileName, string_view zoneName, 
         }
     }
 
-    // 0 kept, 1 taken into a list, 2 dropped.
-    std::vector<uint8_t> state(n, 0);
     // A line with a comment is reported like any other, but stays as it is:
     // the editors would not keep its comment.
     std::vector<uint32_t> taken[kKinds];
@@ -243,24 +309,25 @@ ZoneRead readZone(string_view text, string_view fileName, string_view zoneName, 
         if (entries.hasComment(i)) return;
         if (addressesOnly && k != Kind::Ns && k != Kind::A) return;
         taken[size_t(k)].push_back(uint32_t(i));
-        state[i] = 1;
+        setState(i, 1);
     };
 
     for (size_t i = 0; i < n && r.complete; ++i) {
-        const mf::Entry e = entries[i];
-        if (consumed[i]) continue;
-        if (e.kind == mf::EntryKind::Blank) {
-            state[i] = 2;
+        if (consumed(i)) continue;
+        const mf::EntryKind kind = entries.kind(i);
+        if (kind == mf::EntryKind::Blank) {
+            setState(i, 2);
             continue;
         }
-        if (e.kind == mf::EntryKind::Comment) {
-            const std::string l = mf::tabsToBlanks(firstLine(e.text));
-            if (e.lines == 1 && isLayoutComment(trimBlanksView(l))) state[i] = 2;
+        if (kind == mf::EntryKind::Comment) {
+            const mf::Entry e = entries[i];
+            if (e.lines == 1 && isLayoutComment(trimBlanksView(mf::tabsToBlanks(firstLine(e.text))))) setState(i, 2);
             continue;
         }
-        if (e.kind != mf::EntryKind::Record) continue;
+        if (kind != mf::EntryKind::Record) continue;
 
-        if (i == soaIndex || (soaIndex < i && platform::equalsIgnoreCase(e.type, "SOA"))) {
+        if (i == soaIndex || (soaIndex < i && (flags[i] & kSoaType))) {
+            const mf::Entry e = entries[i];
             // The SOA line itself names the primary server and the contact.
             mf::tokens(firstLine(e.text), toks);
             size_t k = e.ownerGiven ? 1 : 0;
@@ -293,8 +360,8 @@ ZoneRead readZone(string_view text, string_view fileName, string_view zoneName, 
                 if (f.kind == mf::EntryKind::Record && allTimes(toks)) {
                     for (auto t : toks)
                         if (numbers.size() < 5) numbers.emplace_back(t);
-                    consumed[j] = 1;
-                    state[j] = 2;
+                    flags[j] |= kConsumed;
+                    setState(j, 2);
                     continue;
                 }
                 if (!ExtractNumbers(firstLine(f.text), 1).empty())
@@ -310,13 +377,13 @@ ZoneRead readZone(string_view text, string_view fileName, string_view zoneName, 
             r.sourceofauth = {owner, primary, contact, numbers[0], numbers[1], numbers[2], numbers[3], numbers[4]};
             r.soattl = std::string(e.ttl);
             r.soaFound = true;
-            state[i] = 2;
+            setState(i, 2);
             continue;
         }
-        if (!editable[i]) continue;
+        if (!editable(i)) continue;
 
-        const string_view line = norm[i];
-        const Keys k = keys[i];
+        const string_view line = norm(i);
+        const Keys k = unpackKeys(keys[i]);
         if (k.ns) {
             if (k.blankRuns == 3) take(Kind::Ns, i);
             else info(concat(line, ", a name server entry, has been entered incorrectly. Ignoring..."));
@@ -333,17 +400,18 @@ ZoneRead readZone(string_view text, string_view fileName, string_view zoneName, 
             if (k.blankRuns == 3) take(Kind::Cname, i);
             else info(concat(line, ", an alias, has been entered incorrectly. Ignoring..."));
         }
-        if (k.rp && e.ownerGiven) {
+        if (k.rp && entries.ownerGiven(i)) {
             if (k.blankRuns != 4) {
                 info(concat(line, ", a responsible person entry, has been entered incorrectly. Ignoring..."));
             } else {
-                auto it = txt.find(ownerOf(line));
-                if (it != txt.end())
-                    for (size_t b : it->second.bad)
-                        info(concat(norm[b], ", a text file entry, has been entered incorrectly. Ignoring..."));
-                if (it != txt.end() && it->second.good != SIZE_MAX && !entries.hasComment(i)) {
+                const uint32_t at = txtIndex.find(ownerOf(line), txtOwner);
+                const TxtEntry* t = at == platform::FlatIndex::kNone ? nullptr : &txt[at];
+                if (t)
+                    for (size_t b : t->bad)
+                        info(concat(norm(b), ", a text file entry, has been entered incorrectly. Ignoring..."));
+                if (t && t->good != SIZE_MAX && !entries.hasComment(i)) {
                     take(Kind::Rp, i);
-                    take(Kind::Txt, it->second.good);
+                    take(Kind::Txt, t->good);
                 } else {
                     info(concat("A text file entry could not be found for RP entry: ", line));
                 }
@@ -353,9 +421,9 @@ ZoneRead readZone(string_view text, string_view fileName, string_view zoneName, 
 
     if (addressesOnly) {
         r.nsViews.reserve(taken[size_t(Kind::Ns)].size());
-        for (uint32_t i : taken[size_t(Kind::Ns)]) r.nsViews.push_back(norm[i]);
+        for (uint32_t i : taken[size_t(Kind::Ns)]) r.nsViews.push_back(norm(i));
         r.aViews.reserve(taken[size_t(Kind::A)].size());
-        for (uint32_t i : taken[size_t(Kind::A)]) r.aViews.push_back(norm[i]);
+        for (uint32_t i : taken[size_t(Kind::A)]) r.aViews.push_back(norm(i));
         r.made = std::move(made);
         return r;
     }
@@ -363,23 +431,41 @@ ZoneRead readZone(string_view text, string_view fileName, string_view zoneName, 
     // Persons who share one contact text each write it: the copies of a text
     // line taken for a person are the same record, and are not kept again.
     if (!taken[size_t(Kind::Txt)].empty()) {
-        std::unordered_map<string_view, std::vector<uint32_t>> paired;  // text -> origins
-        for (uint32_t t : taken[size_t(Kind::Txt)]) paired[norm[t]].push_back(originOf[t]);
+        // Each taken text with the origin it was read at, by position in
+        // the taken list.
+        const std::vector<uint32_t>& tt = taken[size_t(Kind::Txt)];
+        auto pairHash = [](string_view t, uint32_t o) {
+            return uint32_t(platform::hashMix(platform::quickHash(t) ^ o));
+        };
+        platform::FlatIndex paired;
+        paired.clear(tt.size());
+        for (uint32_t k = 0; k < tt.size(); ++k) {
+            const string_view t = norm(tt[k]);
+            const uint32_t o = originAt(tt[k]);
+            bool fresh = false;
+            paired.insertHashed(
+                pairHash(t, o), k, [&](uint32_t p) { return originAt(tt[p]) == o && norm(tt[p]) == t; }, fresh);
+        }
         for (size_t i = 0; i < n; ++i) {
-            if (state[i] != 0 || !editable[i] || entries.hasComment(i)) continue;
-            auto it = paired.find(norm[i]);
-            if (it != paired.end() && std::find(it->second.begin(), it->second.end(), originOf[i]) != it->second.end())
-                state[i] = 2;
+            if (state(i) != 0 || !editable(i) || entries.hasComment(i)) continue;
+            const string_view t = norm(i);
+            const uint32_t o = originAt(i);
+            if (paired.findHashed(pairHash(t, o), [&](uint32_t p) {
+                    return originAt(tt[p]) == o && norm(tt[p]) == t;
+                }) != platform::FlatIndex::kNone)
+                setState(i, 2);
         }
     }
 
     // Everything else stays, in file order: before the SOA or after it.
     for (size_t i = 0; i < n; ++i) {
-        if (state[i] != 0 || consumed[i]) continue;
+        if (state(i) != 0 || consumed(i)) continue;
         if (!r.complete && i >= soaIndex) break;
         const mf::Entry e = entries[i];
-        r.other.push_back({joinedLines(e.text), e.line, e.kind == mf::EntryKind::Record,
-                           meanings ? std::move(meaning[i]) : mf::Meaning{}});
+        // Lines that end in LF alone read the same joined: a span of the text.
+        if (e.text.find('\r') == string_view::npos) r.otherText.push_back(e.text);
+        else r.otherText.push_back(joinedLines(e.text));
+        r.other.push_back({e.line, e.kind == mf::EntryKind::Record, meanings ? std::move(meaning[i]) : mf::Meaning{}});
         if (i < soaIndex) r.otherBefore = r.other.size();
     }
 
@@ -390,25 +476,25 @@ ZoneRead readZone(string_view text, string_view fileName, string_view zoneName, 
         r.followsNs = false;
         if (!ns.empty()) {
             std::vector<string_view> f;
-            mf::tokens(norm[ns.front()], f);
+            mf::tokens(norm(ns.front()), f);
             if (!f.empty())
                 r.followsNs = mf::absolute(f.back(), soaOrigin) == mf::absolute(r.sourceofauth[1], soaOrigin);
         }
     }
 
-    // The lists' lines, made from their views once the entries are no longer
-    // needed (a plain load lets them go first).
-    entries = mf::Entries(string_view());
-    for (auto* v : {&editable, &consumed, &state}) std::vector<uint8_t>().swap(*v);
-    std::vector<Keys>().swap(keys);
+    // The lists: spans of the text (or the lines made for them), each list
+    // in place before the next is made.
+    std::vector<PackedKeys>().swap(keys);
+    std::vector<uint8_t>().swap(flags);
     std::vector<uint32_t>().swap(originOf);
     for (size_t k = 0; k < kKinds; ++k) {
         r.lists[k].reserve(taken[k].size());
         if (meanings) r.listMeanings[k].reserve(taken[k].size());
         for (uint32_t i : taken[k]) {
             if (meanings) r.listMeanings[k].push_back(meaning[i]);
-            r.lists[k].emplace_back(norm[i]);
+            r.lists[k].push_back(norm(i));
         }
+        std::vector<uint32_t>().swap(taken[k]);
     }
     return r;
 }
@@ -522,8 +608,8 @@ Composed composeZone(const TcreateprimaryFields& z, const ZoneRead* old, string_
         for (size_t k = 0; k < kKinds; ++k)
             for (size_t j = old->lists[k].size(); j-- > 0;)
                 oldLists[k][old->lists[k][j]].push_back(&old->listMeanings[k][j]);
-        for (auto it = old->other.rbegin(); it != old->other.rend(); ++it)
-            (it->record ? oldOther : oldDirectives)[it->text].push_back(&it->meaning);
+        for (size_t j = old->other.size(); j-- > 0;)
+            (old->other[j].record ? oldOther : oldDirectives)[old->otherText[j]].push_back(&old->other[j].meaning);
         for (const auto& e : old->entries) oldLineText[e.line] = firstLine(e.text);
     }
     auto takeOld = [](Queue& q, string_view text) -> const mf::Meaning* {
@@ -567,7 +653,7 @@ Composed composeZone(const TcreateprimaryFields& z, const ZoneRead* old, string_
 
     // A kept item: written as it stands, or with the owner it used to inherit
     // when it would now inherit another.
-    auto keptItem = [&](const std::string& item) {
+    auto keptItem = [&](string_view item) {
         parsed = mf::scan(item);
         const mf::Entry* e = nullptr;
         for (const auto& p : parsed)
@@ -612,11 +698,11 @@ Composed composeZone(const TcreateprimaryFields& z, const ZoneRead* old, string_
         size_t pos = 0;
         while (true) {
             size_t nl = item.find('\n', pos);
-            string_view l = string_view(item).substr(pos, nl == std::string::npos ? std::string::npos : nl - pos);
+            string_view l = item.substr(pos, nl == string_view::npos ? string_view::npos : nl - pos);
             if (firstOne && !prefix.empty()) out.append(prefix);
             put(l);
             firstOne = false;
-            if (nl == std::string::npos) break;
+            if (nl == string_view::npos) break;
             pos = nl + 1;
         }
     };
@@ -669,12 +755,12 @@ Composed composeZone(const TcreateprimaryFields& z, const ZoneRead* old, string_
     put(join({item(7), " )"}));
     put(";");
     std::string dotless;
-    auto section = [&](string_view header, Kind k, const std::vector<std::string>& lines) {
+    auto section = [&](string_view header, Kind k, const TextList& lines) {
         put(header);
-        for (const auto& l : lines) {
+        for (string_view l : lines) {
             // A final dot after an address is dropped.
             if (k == Kind::A && l.ends_with(". ")) {
-                dotless.assign(l, 0, l.size() - 2);
+                dotless.assign(l.substr(0, l.size() - 2));
                 dotless.push_back(' ');
                 recordLine(k, l, dotless);
             } else {
@@ -818,8 +904,7 @@ bool checkBeforeReplacing(Workspace& ws, string_view zone, const std::string& te
 // the value (display lists, working lists, suppression flags) left alone. The
 // zone's name is set where the file has an SOA.
 void intoZone(ZoneRead& r, string_view zoneName, TcreateprimaryFields& z) {
-    std::vector<std::string>* lists[kKinds] = {&z.nameservers, &z.mailservers, &z.hostaddrs,
-                                               &z.aliases,     &z.responsible, &z.textfiles};
+    TextList* lists[kKinds] = {&z.nameservers, &z.mailservers, &z.hostaddrs, &z.aliases, &z.responsible, &z.textfiles};
     for (size_t k = 0; k < kKinds; ++k) *lists[k] = std::move(r.lists[k]);
     z.sourceofauth.clear();
     z.soattl.clear();
@@ -828,12 +913,18 @@ void intoZone(ZoneRead& r, string_view zoneName, TcreateprimaryFields& z) {
         z.dnsname = zoneName;
         z.soattl = std::move(r.soattl);
     }
-    z.otherlines.clear();
-    z.otherlines.reserve(r.other.size());
-    for (auto& o : r.other) z.otherlines.push_back(std::move(o.text));
+    z.otherlines = std::move(r.otherText);
     z.otherbeforesoa = r.otherBefore;
     z.saveblock = std::move(r.saveblock);
     z.soaprimaryfollowsns = r.followsNs;
+}
+
+// Reads the text into the zone value, whose lists then share the text.
+bool readIntoZone(const std::shared_ptr<const std::string>& text, string_view fileName, string_view zoneName,
+                  const ZoneSink& sink, TcreateprimaryFields& zone) {
+    ZoneRead r = readZone(*text, text, fileName, zoneName, sink, false);
+    intoZone(r, zoneName, zone);
+    return r.complete;
 }
 
 }  // namespace
@@ -847,9 +938,7 @@ ZoneSink ZoneSink::dialogs(Workspace& ws) {
 
 bool ReadZoneText(std::string_view text, std::string_view fileName, std::string_view zoneName, const ZoneSink& sink,
                   TcreateprimaryFields& zone) {
-    ZoneRead r = readZone(text, fileName, zoneName, sink, false);
-    intoZone(r, zoneName, zone);
-    return r.complete;
+    return readIntoZone(std::make_shared<const std::string>(text), fileName, zoneName, sink, zone);
 }
 
 std::string ZoneText(const TcreateprimaryFields& zone, std::string_view zoneName) {
@@ -858,7 +947,7 @@ std::string ZoneText(const TcreateprimaryFields& zone, std::string_view zoneName
 
 bool ReadZoneAddressText(std::string_view text, std::string_view fileName, std::string_view zoneName,
                          const ZoneSink& sink, ZoneAddresses& zone) {
-    ZoneRead r = readZone(text, fileName, zoneName, sink, false, true);
+    ZoneRead r = readZone(text, nullptr, fileName, zoneName, sink, false, true);
     zone.nameservers = std::move(r.nsViews);
     zone.hostaddrs = std::move(r.aViews);
     zone.made = std::move(r.made);
@@ -899,9 +988,10 @@ std::optional<std::string> zoneFileBytes(Workspace& ws, std::string_view fileNam
 
 bool ReadZoneFile(Workspace& ws, std::string_view fileName, std::string_view zoneName, const ZoneSink& sink,
                   TcreateprimaryFields& zone) {
-    const std::optional<std::string> bytes = zoneFileBytes(ws, fileName);
+    std::optional<std::string> bytes = zoneFileBytes(ws, fileName);
     if (!bytes) return false;
-    if (!ReadZoneText(*bytes, fileName, zoneName, sink, zone)) return false;
+    if (!readIntoZone(std::make_shared<const std::string>(std::move(*bytes)), fileName, zoneName, sink, zone))
+        return false;
     ws.debug.line(concat("--End Loading Primary File: ", fileName));
     return true;
 }
@@ -925,10 +1015,13 @@ bool ReadZoneAddresses(Workspace& ws, std::string_view fileName, std::string_vie
 bool LoadZone(Workspace& ws, std::string_view fileName, std::string_view zoneName) {
     auto& z = ws.createprimary;
     // Released, not just emptied: the previous zone's storage goes back.
-    for (auto* v : {&z.sourceofauth, &z.soadisplay, &z.nameservers, &z.nameserversdisplay, &z.mailservers,
-                    &z.mailserversdisplay, &z.hostaddrs, &z.hostaddrsdisplay, &z.aliases, &z.aliasesdisplay,
-                    &z.responsible, &z.responsibledisplay, &z.textfiles, &z.textfilesdisplay, &z.otherlines})
-        std::vector<std::string>().swap(*v);
+    for (auto* v : {&z.sourceofauth, &z.soadisplay}) std::vector<std::string>().swap(*v);
+    for (auto* v :
+         {&z.nameservers, &z.mailservers, &z.hostaddrs, &z.aliases, &z.responsible, &z.textfiles, &z.otherlines})
+        v->clear();
+    for (auto* v : {&z.nameserversdisplay, &z.mailserversdisplay, &z.hostaddrsdisplay, &z.aliasesdisplay,
+                    &z.responsibledisplay, &z.textfilesdisplay})
+        v->clear();
     z.otherbeforesoa = 0;
     z.soattl.clear();
     z.saveblock.clear();
@@ -970,41 +1063,34 @@ std::pair<string_view, string_view> splitFirst(string_view s) {
     return {s.substr(0, b), s.substr(r)};
 }
 
+constexpr string_view kB6 = "      ";  // a blank and five blanks
+
+// What the editors show of each record line.
+std::string shownNameServer(string_view l) { return std::string(afterKeyword(l, " NS ")); }
+std::string shownMailServer(string_view l) {
+    auto [pref, host] = splitFirst(afterKeyword(l, " MX "));
+    return join({host, "    ", pref});
+}
+std::string shownHost(string_view l) { return join({ownerOf(l), kB6, afterKeyword(l, " A ")}); }
+std::string shownAlias(string_view l) { return join({ownerOf(l), kB6, afterKeyword(l, " CNAME ")}); }
+std::string shownText(string_view l) { return join({ownerOf(l), kB6, afterKeyword(l, " TXT ")}); }
+std::string shownResponsible(string_view l) {
+    auto [mailbox, textName] = splitFirst(afterKeyword(l, " RP "));
+    return join({ownerOf(l), kB6, mailbox, "     ", textName});
+}
+
 }  // namespace
 
 void RefreshZoneViews(Workspace& ws) {
     auto& z = ws.createprimary;
-    for (auto* v : {&z.nameserversdisplay, &z.mailserversdisplay, &z.hostaddrsdisplay, &z.aliasesdisplay,
-                    &z.responsibledisplay, &z.textfilesdisplay})
-        std::vector<std::string>().swap(*v);
-
     if (z.sourceofauth.size() >= 8) OpenSoaField(ws, false, {});
-
-    constexpr string_view b6 = "      ";  // a blank and five blanks
-
-    z.nameserversdisplay.reserve(z.nameservers.size());
-    for (const auto& l : z.nameservers) z.nameserversdisplay.emplace_back(afterKeyword(l, " NS "));
-
-    z.mailserversdisplay.reserve(z.mailservers.size());
-    for (const auto& l : z.mailservers) {
-        auto [pref, host] = splitFirst(afterKeyword(l, " MX "));
-        z.mailserversdisplay.push_back(join({host, "    ", pref}));
-    }
-
-    z.hostaddrsdisplay.reserve(z.hostaddrs.size());
-    for (const auto& l : z.hostaddrs) z.hostaddrsdisplay.push_back(join({ownerOf(l), b6, afterKeyword(l, " A ")}));
-
-    z.aliasesdisplay.reserve(z.aliases.size());
-    for (const auto& l : z.aliases) z.aliasesdisplay.push_back(join({ownerOf(l), b6, afterKeyword(l, " CNAME ")}));
-
-    z.textfilesdisplay.reserve(z.textfiles.size());
-    for (const auto& l : z.textfiles) z.textfilesdisplay.push_back(join({ownerOf(l), b6, afterKeyword(l, " TXT ")}));
-
-    z.responsibledisplay.reserve(z.responsible.size());
-    for (const auto& l : z.responsible) {
-        auto [mailbox, textName] = splitFirst(afterKeyword(l, " RP "));
-        z.responsibledisplay.push_back(join({ownerOf(l), b6, mailbox, "     ", textName}));
-    }
+    // Nothing is stored per record: each item is made from its line when read.
+    z.nameserversdisplay.derive(z.nameservers, shownNameServer);
+    z.mailserversdisplay.derive(z.mailservers, shownMailServer);
+    z.hostaddrsdisplay.derive(z.hostaddrs, shownHost);
+    z.aliasesdisplay.derive(z.aliases, shownAlias);
+    z.textfilesdisplay.derive(z.textfiles, shownText);
+    z.responsibledisplay.derive(z.responsible, shownResponsible);
 }
 
 bool SaveZone(Workspace& ws) {
@@ -1073,7 +1159,9 @@ bool WriteZoneFile(Workspace& ws, const TcreateprimaryFields& z, std::string_vie
     std::optional<ZoneRead> old;
     std::optional<std::string> oldText;
     if (checks) oldText = platform::readFile(*target);
-    if (oldText) old = readZone(*oldText, name, zone, ZoneSink{}, true);
+    std::shared_ptr<const std::string> oldShared;
+    if (oldText) oldShared = std::make_shared<const std::string>(std::move(*oldText));
+    if (oldShared) old = readZone(*oldShared, oldShared, name, zone, ZoneSink{}, true);
     Composed composed = composeZone(z, old ? &*old : nullptr, name, zone);
     if (!composed.refusal.empty()) return refuse(composed.refusal);
 

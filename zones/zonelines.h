@@ -3,6 +3,9 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 
 namespace vardolin::zonelines {
@@ -19,6 +22,21 @@ struct Keys {
     int blankRuns = 0;
 };
 
+// The first blank at or after `i` (or `n`), eight characters at a time.
+inline size_t nextBlank(const char* p, size_t i, size_t n) {
+    constexpr uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull, blanks = 0x2020202020202020ull;
+    while (std::endian::native == std::endian::little && i + 8 <= n) {
+        uint64_t w;
+        std::memcpy(&w, p + i, 8);
+        const uint64_t x = w ^ blanks;  // a zero byte where a blank was
+        const uint64_t hit = (x - ones) & ~x & highs;
+        if (hit) return i + size_t(std::countr_zero(hit) >> 3);  // the lowest hit is exact
+        i += 8;
+    }
+    while (i < n && p[i] != ' ') ++i;
+    return i;
+}
+
 inline Keys scanKeys(std::string_view line) {
     bool inTail = false, soaTail = false, inWord = false;
     bool ns = false, mx = false, a = false, cname = false, rp = false, txt = false;
@@ -27,13 +45,13 @@ inline Keys scanKeys(std::string_view line) {
     size_t i = 0;
     while (i < n) {
         if (line[i] == ' ') {
-            // A run counts unless it starts at the line's final character.
+            // A run counts unless it starts at the final character.
             if (i + 1 < n) ++runs;
             while (i < n && line[i] == ' ') ++i;
             continue;
         }
         const size_t s = i;
-        while (i < n && line[i] != ' ') ++i;
+        i = nextBlank(line.data(), i, n);
         if (i == n) break;  // not followed by a blank: no test can use this run
         const std::string_view t = line.substr(s, i - s);
         if (t.ends_with("IN")) {

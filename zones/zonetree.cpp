@@ -81,7 +81,7 @@ std::string recordCaption(std::string_view category, std::string_view caption, c
 // Record nodes of one category from a display list; `caption` picks the
 // node's caption out of a display item.
 template <class Pick>
-void addRecords(TreeNode& category, const std::vector<std::string>& display, const std::string& zone, Pick caption) {
+void addRecords(TreeNode& category, const ShownList& display, const std::string& zone, Pick caption) {
     category.children.reserve(display.size());
     const bool mapAt = atShowsZone(category.text);
     for (const std::string& item : display) {
@@ -92,11 +92,11 @@ void addRecords(TreeNode& category, const std::vector<std::string>& display, con
 }
 
 // "Other Records" with one node per kept entry of the loaded zone.
-TreeNode otherRecordsNode(const std::vector<std::string>& entries) {
+TreeNode otherRecordsNode(const TextList& entries) {
     TreeNode n = categoryNode(kOtherRecords);
     n.children.reserve(entries.size());
-    for (const std::string& e : entries)
-        n.children.push_back(TreeNode{OtherLineCaption(e), kOtherLineNodeImage, false, {}, e});
+    for (std::string_view e : entries)
+        n.children.push_back(TreeNode{OtherLineCaption(e), kOtherLineNodeImage, false, {}, std::string(e)});
     return n;
 }
 
@@ -504,11 +504,11 @@ std::vector<Subscription> FollowPrimaryTree(Workspace& ws, PrimaryTree& tree, co
 
 void CloseBackgroundDataForm(Workspace& ws) {
     auto& z = ws.createprimary;
-    for (auto* v :
-         {&z.sourceofauth, &z.soadisplay, &z.nameservers, &z.nameserversdisplay, &z.mailservers, &z.mailserversdisplay,
-          &z.hostaddrs, &z.hostaddrsdisplay, &z.aliases, &z.aliasesdisplay, &z.responsible, &z.responsibledisplay,
-          &z.textfiles, &z.textfilesdisplay, &z.reversens, &z.reverseaddr})
-        std::vector<std::string>().swap(*v);
+    for (auto* v : {&z.sourceofauth, &z.soadisplay, &z.reversens, &z.reverseaddr}) std::vector<std::string>().swap(*v);
+    for (auto* v : {&z.nameservers, &z.mailservers, &z.hostaddrs, &z.aliases, &z.responsible, &z.textfiles}) v->clear();
+    for (auto* v : {&z.nameserversdisplay, &z.mailserversdisplay, &z.hostaddrsdisplay, &z.aliasesdisplay,
+                    &z.responsibledisplay, &z.textfilesdisplay})
+        v->clear();
 }
 
 }  // namespace vardolin

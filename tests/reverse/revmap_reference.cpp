@@ -100,13 +100,13 @@ bool ReferenceReverseMapping(Workspace& ws) {
         cp.hostaddrs.clear();
         LoadZone(ws, md.primfilename, md.primdnsname);
 
-        for (const auto& line : cp.nameservers) {
+        for (const std::string& line : cp.nameservers.strings()) {
             std::string name = fourthToEnd(line);
             if (name.empty()) continue;
             if (name.back() != '.') name += ".";
             if (!has(st.reversename, name)) st.reversename.push_back(name);
         }
-        for (const auto& line : cp.hostaddrs) {
+        for (const std::string& line : cp.hostaddrs.strings()) {
             std::string owner = StripToNameChars(line.substr(0, line.find(' ')));
             if (owner.empty()) continue;
             if (owner.find('@') != std::string::npos) owner = trim(md.primdns[i]);

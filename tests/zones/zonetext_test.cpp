@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "core/text.h"
 #include "platform/files.h"
+#include "zones/masterfile.h"
 #include "zones/zonefile.h"
 #include "zones/zonelines.h"
 
@@ -183,6 +185,50 @@ TEST(ZoneText, TheAddressReadTakesWhatTheWholeReadTakes) {
         EXPECT_EQ(Lines(a.hostaddrs.begin(), a.hostaddrs.end()), z.hostaddrs);
         EXPECT_EQ(a.soaFound, !z.sourceofauth.empty());
         EXPECT_EQ(a.soaOwner, z.sourceofauth.empty() ? "" : z.sourceofauth[0]);
+    }
+}
+
+// The reader sizes its working lists by the count of line breaks: counted
+// eight bytes at a time, it must match a plain count for any bytes (breaks
+// at every place within a word, bytes that differ from LF in one bit).
+TEST(ZoneText, LineBreaksAreCountedExactly) {
+    std::mt19937 rnd(7);
+    const char bytes[] = {'\n', '\r', ' ', 'a', char(0x8A), char(0x0B), char(0x00), char(0xFF)};
+    for (int round = 0; round < 500; ++round) {
+        std::string text(rnd() % 70, 'x');
+        for (char& c : text) c = bytes[rnd() % sizeof bytes];
+        EXPECT_EQ(masterfile::mostEntries(text), size_t(std::count(text.begin(), text.end(), '\n')) + 1) << round;
+    }
+    EXPECT_EQ(masterfile::mostEntries(""), 1u);
+}
+
+// The record tests are "contains" on the raw line, whatever its length (the
+// quick path reads lines of up to 256 characters, longer ones go another way):
+// random lines of record words, blanks and tabs, held to that definition.
+TEST(ZoneText, RecordTestsAreContainsOnTheLine) {
+    const std::vector<std::string> words = {
+        "IN",       "A",       "NS", "MX", "RP",  "TXT", "CNAME", "SOA", "xIN", "xSOA", "host.zone.tld.",
+        "10.0.0.1", "\"a b\"", "\t", " ",  "   ", "INA"};
+    std::mt19937 rnd(12);
+    auto has = [](const std::string& l, std::string_view w) { return l.find(w) != std::string::npos; };
+    for (int round = 0; round < 4000; ++round) {
+        std::string line;
+        const size_t parts = rnd() % (round % 50 == 0 ? 120 : 12);
+        for (size_t k = 0; k < parts; ++k) line += words[rnd() % words.size()];
+        SCOPED_TRACE("\"" + line + "\"");
+        const zonelines::Keys k = zonelines::scanKeys(line);
+        const bool in = has(line, " IN ");
+        EXPECT_EQ(k.soa, has(line, "IN ") && has(line, "SOA "));
+        EXPECT_EQ(k.ns, in && has(line, " NS "));
+        EXPECT_EQ(k.mx, in && has(line, " MX "));
+        EXPECT_EQ(k.a, in && has(line, " A "));
+        EXPECT_EQ(k.cname, in && has(line, " CNAME "));
+        EXPECT_EQ(k.rp, in && has(line, " RP "));
+        EXPECT_EQ(k.txt, in && has(line, " TXT "));
+        int runs = 0;
+        for (size_t i = 0; i + 1 < line.size(); ++i)
+            if (line[i] == ' ' && (i == 0 || line[i - 1] != ' ')) ++runs;
+        EXPECT_EQ(k.blankRuns, runs);
     }
 }
 

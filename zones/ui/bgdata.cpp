@@ -20,6 +20,12 @@ using Entry = DataListWindow::Entry;
 Entry list(const char* name, const std::vector<std::string>& v) {
     return {name, [&v] { return v; }, true};
 }
+Entry list(const char* name, const TextList& v) {
+    return {name, [&v] { return v.strings(); }, true};
+}
+Entry list(const char* name, const ShownList& v) {
+    return {name, [&v] { return v.strings(); }, true};
+}
 Entry text(const char* name, const std::string& t) {
     return {name, [&t] { return std::vector<std::string>{t}; }, false};
 }
