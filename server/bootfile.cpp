@@ -913,12 +913,13 @@ bool writeBootFile(Workspace& ws, const Ordered& prim, const Ordered& sec, Extra
 
 }  // namespace
 
-void SelectPrimaryZone(Workspace& ws, int i) {
+bool SelectPrimaryZone(Workspace& ws, int i) {
     auto& md = ws.maindata;
-    if (i < 0 || size_t(i) >= md.primfiles.size() || size_t(i) >= md.primdns.size()) return;
+    if (i < 0 || size_t(i) >= md.primfiles.size() || size_t(i) >= md.primdns.size()) return false;
     md.primfilename = md.primfiles[size_t(i)];
     md.primdnsname = md.primdns[size_t(i)];
     ws.main.deleteprimEnabled = true;
+    return true;
 }
 
 void SelectSecondaryZone(Workspace& ws, int i) {

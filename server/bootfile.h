@@ -29,7 +29,10 @@ bool SaveBootFile(Workspace& ws);
 // directive ("directory", "primary", ...).
 std::string BootDirective(std::string_view line);
 
-void SelectPrimaryZone(Workspace& ws, int i);
+// Makes the i-th primary zone of the catalogue the current one (its file and
+// zone names). False, and nothing changed, when the catalogue has no zone or
+// no file at that place.
+bool SelectPrimaryZone(Workspace& ws, int i);
 void SelectSecondaryZone(Workspace& ws, int i);
 
 }  // namespace vardolin

@@ -321,8 +321,9 @@ void TreeView1Expanding(Workspace& ws, PrimaryTree& tree, NodeRef ref) {
     TreeNode* n = tree.node(ref);
     if (!n) return;
     const int i = primdnsExact(ws, n->text);
-    if (i < 0) return;
-    SelectPrimaryZone(ws, i);
+    // A zone without its file in the catalogue is not opened: the names
+    // of the zone selected before would load another zone under this node.
+    if (!SelectPrimaryZone(ws, i)) return;
     n->expanded = true;
 
     replaceChildren(tree, ref, emptyCategories());

@@ -132,6 +132,20 @@ TEST_F(ZoneTree, FillCleansZoneNamesAndLeavesNoZoneCurrent) {
 
 // ------------------------------------------------------- mouse press and menu
 
+// A catalogue whose file list ends before its zone list (a zone whose file
+// the boot file lost): opening that zone's node loads nothing under it, not
+// the zone that was current before.
+TEST_F(ZoneTree, AZoneWithoutItsFileInTheCatalogueOpensNothing) {
+    open(kZone);
+    ASSERT_EQ(ws.createprimary.dnsname, "zone.tld");
+    ws.maindata.primfiles.resize(1);  // only sub.zone.tld keeps its file
+    TreeView1Expanding(ws, tree, NodeRef{kAzone});
+    EXPECT_EQ(ws.maindata.primdnsname, "zone.tld");
+    EXPECT_EQ(ws.createprimary.dnsname, "zone.tld");
+    for (const auto& category : *tree.childrenOf(NodeRef{kAzone}))
+        EXPECT_TRUE(category.children.empty()) << category.text;
+}
+
 TEST_F(ZoneTree, MenuStatesFollowTheNodeUnderThePointer) {
     open(kZone);
     struct Case {
