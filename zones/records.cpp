@@ -89,8 +89,8 @@ bool IsMxPreference(std::string_view text) {
 
 // Stores the staged record at the index (or appends it), saves the zone and
 // updates the tree. On a failed save the lists are put back as they were.
-bool storeAndSave(Workspace& ws, TextList& lines, ShownList& display, const std::string& index, std::string line,
-                  std::string item, const std::string& caption) {
+bool storeAndSave(Workspace& ws, TextList& lines, ShownList& display, const std::string& index, std::string_view line,
+                  std::string_view item, const std::string& caption) {
     const std::optional<size_t> pos = positionOf(index, lines.size());
     const TextList oldLines = lines;
     const ShownList oldDisplay = display;
@@ -99,8 +99,8 @@ bool storeAndSave(Workspace& ws, TextList& lines, ShownList& display, const std:
         lines.set(*pos, line);
         display.set(*pos, item);
     } else {
-        lines.push_back(std::move(line));
-        display.push_back(std::move(item));
+        lines.push_back(line);
+        display.push_back(item);
     }
     if (!SaveZone(ws)) {
         lines = oldLines;
