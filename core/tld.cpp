@@ -55,11 +55,13 @@ TldSet::TldSet(const std::vector<std::string>& toplist) {
     for (const std::string& t : toplist) set_.insert(platform::toLowerAscii(t));
 }
 
-bool TldSet::endsWithTld(std::string_view name) {
+bool TldSet::endsWithTld(std::string_view name) { return endsWithTld(name, low_); }
+
+bool TldSet::endsWithTld(std::string_view name, std::string& scratch) const {
     // Every match ends in "." + an entry: a name without a dot has none.
     if (name.find('.') == std::string_view::npos) return false;
-    platform::toLowerAsciiInto(name, low_);
-    const std::string_view n = low_;
+    platform::toLowerAsciiInto(name, scratch);
+    const std::string_view n = scratch;
     if (suffixListed(n)) return true;
     if (n.size() > 1 && n.back() == '.') return suffixListed(n.substr(0, n.size() - 1));
     return false;

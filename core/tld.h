@@ -32,6 +32,9 @@ public:
 
     // The answer of EndsWithTld(name, toplist).
     bool endsWithTld(std::string_view name);
+    // The same with a scratch text of the caller's: several threads may ask
+    // one set at once.
+    bool endsWithTld(std::string_view name, std::string& scratch) const;
 
 private:
     bool suffixListed(std::string_view lowerName) const;

@@ -186,13 +186,24 @@ AtomicFile::AtomicFile(const fs::path& file, Sweep sweep) : file_(file) {
     // Leftovers of killed saves go first: they may hold the space this write needs.
     if (sweep == Sweep::Yes) (void)removeStaleTemporaryFiles(dir);
 
+    // Keep the read and write permissions of the file being replaced (its
+    // own, not those of what a link points to), never set-id or execute bits.
+    // The new file is made with them; only where the mask of new files took
+    // some of them away are they set again. A file new to the folder has what
+    // the mask leaves of 0644.
+    mode_t mode = 0644;
+    struct stat old {};
+    const bool replacing = ::lstat(file.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+    if (replacing) mode = old.st_mode & 0666;
+    mode_t made = mode;
+
     static thread_local std::mt19937_64 rng{std::random_device{}()};
     const std::string target = file.filename().string();
     int err = 0;
     for (int attempt = 0; attempt < 16 && fd_ < 0; ++attempt) {
         tmp_ = dir / temporaryName(target, rng());
         std::lock_guard<std::mutex> guard(tempMutex);
-        int fd = ::open(tmp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        int fd = ::open(tmp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd < 0) {
             err = errno;
             if (err == EEXIST) continue;
@@ -217,6 +228,7 @@ AtomicFile::AtomicFile(const fs::path& file, Sweep sweep) : file_(file) {
             continue;
         }
         liveTemps.insert({st.st_dev, st.st_ino});
+        made = st.st_mode & 07777;
         dev_ = st.st_dev;
         ino_ = st.st_ino;
         fd_ = fd;
@@ -226,11 +238,7 @@ AtomicFile::AtomicFile(const fs::path& file, Sweep sweep) : file_(file) {
         tmp_.clear();
         return;
     }
-    // Keep the read and write permissions of the file being replaced (its
-    // own, not those of what a link points to), never set-id or execute bits.
-    struct stat old {};
-    if (::lstat(file.c_str(), &old) == 0 && S_ISREG(old.st_mode)) ::fchmod(fd_, old.st_mode & 0666);
-    buffer_.reserve(1 << 16);
+    if (replacing && made != mode) ::fchmod(fd_, mode);
 }
 
 // Removes the temporary file unless it was renamed, and closes it. The file
@@ -251,29 +259,30 @@ void AtomicFile::fail(const std::string& what, int err) {
 }
 
 void AtomicFile::flush() {
-    const char* p = buffer_.data();
-    size_t left = buffer_.size();
-    while (left > 0 && ok()) {
-        ssize_t n = ::write(fd_, p, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            fail("cannot write", errno);
-            break;
-        }
-        p += n;
-        left -= size_t(n);
-    }
+    writeThrough(buffer_);
     buffer_.clear();
 }
 
 void AtomicFile::write(std::string_view bytes) {
     if (!ok()) return;
-    if (buffer_.size() + bytes.size() > (1 << 16)) flush();
-    if (bytes.size() >= (1 << 16)) {
-        buffer_.assign(bytes);
-        flush();
+    if (buffer_.size() + bytes.size() > kBuffer) flush();
+    if (bytes.size() >= kBuffer) {
+        writeThrough(bytes);
     } else {
+        if (buffer_.capacity() < kBuffer) buffer_.reserve(kBuffer);
         buffer_.append(bytes);
+    }
+}
+
+void AtomicFile::writeThrough(std::string_view bytes) {
+    while (!bytes.empty() && ok()) {
+        ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            fail("cannot write", errno);
+            break;
+        }
+        bytes.remove_prefix(size_t(n));
     }
 }
 
@@ -306,7 +315,8 @@ WriteResult writeFileAtomic(const fs::path& file, std::string_view bytes) {
 
 WriteResult writeFileAtomic(const fs::path& file, std::string_view bytes, Sweep sweep) {
     AtomicFile f(file, sweep);
-    f.write(bytes);
+    // The bytes are whole already: no copy through the buffer.
+    if (f.ok()) f.writeThrough(bytes);
     return f.commit();
 }
 

@@ -77,7 +77,11 @@ public:
     // it failed (the old file then stays).
     WriteResult commit();
 
+    // Writes the bytes at once, past the buffer (which must be empty).
+    void writeThrough(std::string_view bytes);
+
 private:
+    static constexpr size_t kBuffer = 1 << 16;
     void flush();
     void fail(const std::string& what, int err);
     void release();

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "core/text.h"
+#include "core/workstep.h"
+#include "platform/orderedwork.h"
 #include "zones/zonefile.h"
 
 namespace vardolin::revmap {
@@ -73,91 +75,77 @@ std::string_view fieldToEnd(std::string_view line, int n) {
 // True when StripToNameChars leaves the text as it is.
 bool onlyNameChars(std::string_view text) { return std::all_of(text.begin(), text.end(), IsNameChar); }
 
-}  // namespace
 
-Gatherer::Gatherer(Workspace& ws, MapProcess& progress) : ws_(ws), progress_(progress), tlds_(ws.tldform.toplist) {
-    networkIndex_.clear(0);
-    nameIndex_.clear(0);
-    rawPrefixIndex_.clear(0);
+// Appends the characters of `s` that `keep` accepts.
+template <class Keep>
+void appendIf(std::string& out, std::string_view s, const Keep& keep) {
+    const size_t at = out.size();
+    out.resize(at + s.size());
+    char* o = out.data() + at;
+    for (char c : s) {
+        *o = c;
+        o += keep(c);
+    }
+    out.resize(static_cast<size_t>(o - out.data()));
 }
 
-uint32_t Gatherer::put(std::string_view s) {
-    const uint32_t off = static_cast<uint32_t>(g_.arena.size());
-    g_.arena.append(s);
-    return off;
-}
-
-void Gatherer::gatherZone(size_t i) {
-    auto& md = ws_.maindata;
-    progress_.processing(md.primdns[i]);
-    // Each zone is read into a value of its own, only what the run takes: the
-    // zone the user has loaded stays loaded, and a read that stops early
-    // leaves nothing of another zone behind.
-    ZoneAddresses& cp = zone_;
-    ReadZoneAddresses(ws_, md.primfiles[i], md.primdns[i], ZoneSink::dialogs(ws_), cp);
-
-    const auto nameOf = [this](uint32_t k) -> std::string_view { return g_.reversename[k]; };
-    for (std::string_view line : cp.nameservers) {
-        std::string_view name = fieldToEnd(line, 4);
-        if (name.empty()) continue;  // no target to name
-        scratch_.assign(name);
-        if (scratch_.back() != '.') scratch_.push_back('.');
-        bool fresh = false;
-        nameIndex_.insert(scratch_, static_cast<uint32_t>(g_.reversename.size()), nameOf, fresh);
-        if (fresh) g_.reversename.push_back(scratch_);
+// Builds one zone's share line by line.
+class ShareBuilder {
+public:
+    ShareBuilder(ZoneShare& share, const TldSet& tlds, std::string_view zone, bool soaAt)
+        : s_(share), tlds_(tlds), zone_(zone), soaAt_(soaAt), zoneClean_(onlyNameChars(zone)) {
+        networkIndex_.clear(0);
     }
 
-    const bool soaAt = cp.soaFound && trimCtl(cp.soaOwner) == "@";
-    // The zone being gathered; the zone reader sets dnsname to it whenever
-    // the file has an SOA, and it stays right for a file without one.
-    const std::string_view zone = trimCtl(md.primdns[i]);
-    zoneClean_ = onlyNameChars(zone);
-    size_t bytes = 0;
-    for (std::string_view line : cp.hostaddrs) bytes += line.size();
-    g_.arena.reserve(g_.arena.size() + bytes);
-    auto& records = g_.records;
-    const size_t need = records.size() + cp.hostaddrs.size();
-    if (records.capacity() < need) records.reserve(std::max(need, 2 * records.capacity()));
-    for (std::string_view line : cp.hostaddrs) gatherHost(line, zone, soaAt);
-}
+    void host(std::string_view line);
 
-void Gatherer::gatherHost(std::string_view line, std::string_view zone, bool soaAt) {
+private:
+    ZoneShare& s_;
+    const TldSet& tlds_;
+    std::string_view zone_;
+    bool soaAt_, zoneClean_;
+    platform::FlatIndex networkIndex_;  // s_.networks by raw text
+    std::string scratch_, low_;
+};
+
+void ShareBuilder::host(std::string_view line) {
     const std::string_view ipText = fieldToEnd(line, 4);
     Network3 net;
     if (!splitAddress(ipText, net)) return;  // no network of three octets
 
-    // The qualified host name is built in the arena, after the address.
-    platform::TextArena& arena = g_.arena;
+    // The qualified host name is built in the text, after the address.
+    std::string& text = s_.text;
     Record r;
-    r.ipOff = put(ipText);
+    r.ipOff = static_cast<uint32_t>(text.size());
+    text.append(ipText);
     r.ipLen = static_cast<uint32_t>(ipText.size());
     r.octetOff = r.ipOff + static_cast<uint32_t>(net.last.data() - ipText.data());
     r.octetLen = static_cast<uint32_t>(net.last.size());
-    r.hostOff = static_cast<uint32_t>(arena.size());
-    arena.appendIf(line.substr(0, std::min(line.find(' '), line.size())), IsNameChar);
-    if (arena.size() == r.hostOff) {  // no owner to qualify
-        arena.truncate(r.ipOff);
+    r.hostOff = static_cast<uint32_t>(text.size());
+    appendIf(text, line.substr(0, std::min(line.find(' '), line.size())), IsNameChar);
+    if (text.size() == r.hostOff) {  // no owner to qualify
+        text.resize(r.ipOff);
         return;
     }
-    const auto name = [&] { return arena.from(r.hostOff); };
+    const auto name = [&] { return std::string_view(text).substr(r.hostOff); };
     if (name().find('@') != std::string_view::npos) {
-        arena.truncate(r.hostOff);
-        arena.append(zone);
+        text.resize(r.hostOff);
+        text.append(zone_);
     }
-    if (soaAt && !tlds_.endsWithTld(name())) {
-        if (arena.size() == r.hostOff || arena.back() != '.') arena.push('.');
-        arena.append(zone);
-        arena.push('.');
+    if (soaAt_ && !tlds_.endsWithTld(name(), low_)) {
+        if (text.size() == r.hostOff || text.back() != '.') text.push_back('.');
+        text.append(zone_);
+        text.push_back('.');
     }
     // A second pass through StripToNameChars changes nothing when the
     // zone name holds only name characters (the owner already does).
     if (!zoneClean_) {
         scratch_.assign(name());
-        arena.truncate(r.hostOff);
-        arena.appendIf(scratch_, IsNameChar);
+        text.resize(r.hostOff);
+        appendIf(text, scratch_, IsNameChar);
     }
-    if (arena.size() == r.hostOff || arena.back() != '.') arena.push('.');
-    r.hostLen = static_cast<uint32_t>(arena.size() - r.hostOff);
+    if (text.size() == r.hostOff || text.back() != '.') text.push_back('.');
+    r.hostLen = static_cast<uint32_t>(text.size() - r.hostOff);
     r.ipHash = hash32(ipText);
     r.hostHash = hash32(name());
     r.hostBits = charBits(name());
@@ -166,27 +154,121 @@ void Gatherer::gatherHost(std::string_view line, std::string_view zone, bool soa
     // zone name o3.o2.o1.IN-ADDR.ARPA, prefix o1.o2.o3.
     const std::string_view raw = ipText.substr(0, net.prefixEnd);
     bool fresh = false;
-    r.rawPrefix = rawPrefixIndex_.insert(
-        raw, static_cast<uint32_t>(g_.rawPrefixes.size()),
-        [this](uint32_t k) -> std::string_view { return g_.rawPrefixes[k]; }, fresh);
-    g_.records.push_back(r);
+    r.rawPrefix = networkIndex_.insert(
+        raw, static_cast<uint32_t>(s_.networks.size()),
+        [this](uint32_t k) -> std::string_view { return s_.networks[k].raw; }, fresh);
+    s_.records.push_back(r);
     if (!fresh) return;
-    g_.rawPrefixes.emplace_back(raw);
-    scratch_.clear();
-    scratch_.append(net.o3).push_back('.');
-    scratch_.append(net.o2).push_back('.');
-    scratch_.append(net.o1).append(".IN-ADDR.ARPA");
-    networkIndex_.insert(
-        scratch_, static_cast<uint32_t>(g_.reversehost.size()),
-        [this](uint32_t k) -> std::string_view { return g_.reversehost[k]; }, fresh);
-    if (fresh) {
-        g_.reversehost.push_back(scratch_);
-        scratch2_.clear();
-        scratch2_.append(net.o1).push_back('.');
-        scratch2_.append(net.o2).push_back('.');
-        scratch2_.append(net.o3).push_back('.');
-        g_.ipforcomparebox.push_back(scratch2_);
+    ZoneShare::Network& n = s_.networks.emplace_back();
+    n.raw.assign(raw);
+    n.reverseZone.append(net.o3).append(".").append(net.o2).append(".").append(net.o1).append(".IN-ADDR.ARPA");
+    n.prefix.append(net.o1).append(".").append(net.o2).append(".").append(net.o3).append(".");
+}
+
+}  // namespace
+
+Gatherer::Gatherer(Workspace& ws, MapProcess& progress) : ws_(ws), progress_(progress), tlds_(ws.tldform.toplist) {
+    networkIndex_.clear(0);
+    nameIndex_.clear(0);
+    rawPrefixIndex_.clear(0);
+}
+
+ZoneShare Gatherer::readShare(size_t i, ZoneAddresses& cp) const {
+    const auto& md = ws_.maindata;
+    ZoneShare share;
+    // Each zone is read into a value of its own, only what the run takes: the
+    // zone the user has loaded stays loaded, and a read that stops early
+    // leaves nothing of another zone behind.
+    ReadZoneAddresses(ws_.drives, md.datapath, md.primfiles[i], md.primdns[i], share.notes, cp);
+
+    for (std::string_view line : cp.nameservers) {
+        std::string_view name = fieldToEnd(line, 4);
+        if (name.empty()) continue;  // no target to name
+        std::string& n = share.nameservers.emplace_back(name);
+        if (n.back() != '.') n.push_back('.');
     }
+
+    const bool soaAt = cp.soaFound && trimCtl(cp.soaOwner) == "@";
+    // The zone being gathered; the zone reader sets dnsname to it whenever
+    // the file has an SOA, and it stays right for a file without one.
+    const std::string_view zone = trimCtl(md.primdns[i]);
+    size_t bytes = 0;
+    for (std::string_view line : cp.hostaddrs) bytes += line.size();
+    share.text.reserve(bytes + cp.hostaddrs.size() * (zone.size() + 2));
+    share.records.reserve(cp.hostaddrs.size());
+    ShareBuilder b(share, tlds_, zone, soaAt);
+    for (std::string_view line : cp.hostaddrs) b.host(line);
+    return share;
+}
+
+void Gatherer::take(size_t i, ZoneShare& share) {
+    progress_.processing(ws_.maindata.primdns[i]);
+    PassOnZoneNotes(ws_, share.notes);
+
+    const auto nameOf = [this](uint32_t k) -> std::string_view { return g_.reversename[k]; };
+    for (std::string& name : share.nameservers) {
+        bool fresh = false;
+        nameIndex_.insert(name, static_cast<uint32_t>(g_.reversename.size()), nameOf, fresh);
+        if (fresh) g_.reversename.push_back(std::move(name));
+    }
+
+    // The share's networks in the order its records first name them, which
+    // is the order a zone-by-zone gathering meets them in.
+    shareIds_.clear();
+    for (ZoneShare::Network& n : share.networks) {
+        bool fresh = false;
+        const uint32_t id = rawPrefixIndex_.insert(
+            n.raw, static_cast<uint32_t>(g_.rawPrefixes.size()),
+            [this](uint32_t k) -> std::string_view { return g_.rawPrefixes[k]; }, fresh);
+        shareIds_.push_back(id);
+        if (!fresh) continue;
+        g_.rawPrefixes.push_back(std::move(n.raw));
+        networkIndex_.insert(
+            n.reverseZone, static_cast<uint32_t>(g_.reversehost.size()),
+            [this](uint32_t k) -> std::string_view { return g_.reversehost[k]; }, fresh);
+        if (fresh) {
+            g_.reversehost.push_back(std::move(n.reverseZone));
+            g_.ipforcomparebox.push_back(std::move(n.prefix));
+        }
+    }
+
+    const auto base = static_cast<uint32_t>(g_.arena.size());
+    g_.arena.append(share.text);
+    auto& records = g_.records;
+    const size_t need = records.size() + share.records.size();
+    if (records.capacity() < need) records.reserve(std::max(need, 2 * records.capacity()));
+    for (Record r : share.records) {
+        r.ipOff += base;
+        r.octetOff += base;
+        r.hostOff += base;
+        r.rawPrefix = shareIds_[r.rawPrefix];
+        records.push_back(r);
+    }
+}
+
+bool Gatherer::gatherZones() {
+    auto& md = ws_.maindata;
+    ws_.cwd = md.datapath;
+    const size_t zones = std::min(md.primdns.size(), md.primfiles.size());
+    // The zones are read ahead on worker threads, each into a value of its
+    // own; taking them in catalogue order keeps every message, the progress
+    // and the stop points where a zone-by-zone read has them.
+    return platform::runOrdered(
+        zones, platform::workThreads(), 4 * platform::workThreads(),
+        [this](size_t i) {
+            thread_local ZoneAddresses scratch;
+            ZoneShare share = readShare(i, scratch);
+            // The file's text goes back now, not when the thread ends.
+            std::string().swap(scratch.text);
+            scratch.made.clear();
+            return share;
+        },
+        [&](size_t i, ZoneShare& share) {
+            // Stopping while the zones are read writes nothing.
+            if (!WorkStep(i, zones, md.primdns[i])) return false;
+            take(i, share);
+            return true;
+        });
 }
 
 void Gatherer::applyExclusions() {

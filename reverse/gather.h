@@ -52,12 +52,33 @@ struct Gathered {
     std::string_view octet(size_t i) const { return at(records[i].octetOff, records[i].octetLen); }
 };
 
+// One zone's share of the gathering, made from its file alone, on any
+// thread: its records with their texts, the networks they fall in (in the
+// order its records first name them), the name servers it names, and what
+// reading it would have told the user.
+struct ZoneShare {
+    struct Network {
+        std::string raw;          // the address text up to and including its third dot
+        std::string reverseZone;  // o3.o2.o1.IN-ADDR.ARPA
+        std::string prefix;       // o1.o2.o3.
+    };
+    ZoneNotes notes;
+    std::vector<std::string> nameservers;  // each ending in "."
+    std::string text;                      // the records' texts
+    std::vector<Record> records;           // offsets into `text`; rawPrefix indexes `networks`
+    std::vector<Network> networks;
+};
+
 class Gatherer {
 public:
     Gatherer(Workspace& ws, MapProcess& progress);
 
-    // Reads primary zone `i` of the catalogue and adds its records.
-    void gatherZone(size_t i);
+    // Reads every primary zone of the catalogue and adds its records, zone
+    // by zone in catalogue order; each zone is a point where the work may
+    // stop (WorkStep), and false says it stopped there. Zones are read and
+    // parsed several at once where the computer has processors for it; what
+    // each read tells the user is shown in catalogue order all the same.
+    bool gatherZones();
 
     // Drops the records of the names in ws.maindata.reverseignore.
     void applyExclusions();
@@ -65,17 +86,18 @@ public:
     const Gathered& gathered() const { return g_; }
 
 private:
-    void gatherHost(std::string_view line, std::string_view zone, bool soaAt);
-    uint32_t put(std::string_view s);
+    // Zone `i`'s share, from its file; touches nothing but `scratch`.
+    ZoneShare readShare(size_t i, ZoneAddresses& scratch) const;
+    // Adds a share to what was gathered.
+    void take(size_t i, ZoneShare& share);
 
     Workspace& ws_;
     MapProcess& progress_;
     TldSet tlds_;
     Gathered g_;
     platform::FlatIndex networkIndex_, rawPrefixIndex_, nameIndex_;
-    std::string scratch_, scratch2_;
-    ZoneAddresses zone_;  // the zone being gathered
-    bool zoneClean_ = false;
+    std::string scratch_;
+    std::vector<uint32_t> shareIds_;  // a share's networks as rawPrefixes ids
 };
 
 }  // namespace vardolin::revmap

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "core/busyrun.h"
-#include "core/workstep.h"
 #include "reverse/gather.h"
 #include "reverse/mapprocess.h"
 #include "reverse/shared.h"
@@ -89,7 +88,6 @@ bool GenerateReverseMapping(Workspace& ws) {
     BusyRun busy(ws.busy);
     if (busy.refused()) return false;
     revmap::MapProcess p(ws.prompter);
-    auto& md = ws.maindata;
 
     // Start. A run that stops leaves the catalogue's reverse lines as they were.
     std::vector<std::string> previousRevprim = std::move(ws.main.revprimlines);
@@ -112,12 +110,8 @@ bool GenerateReverseMapping(Workspace& ws) {
     p.set(25, kStageGlobal);
     p.refresh();
     revmap::Gatherer gather(ws, p);
-    const size_t zones = std::min(md.primdns.size(), md.primfiles.size());
     // Stopping while the zones are read writes nothing.
-    for (size_t i = 0; i < zones; ++i) {
-        if (!WorkStep(i, zones, md.primdns[i])) return stop();
-        gather.gatherZone(i);
-    }
+    if (!gather.gatherZones()) return stop();
 
     // Phase 3.
     p.set(40, kStageCheck, "Initializing...");

@@ -936,6 +936,27 @@ ZoneSink ZoneSink::dialogs(Workspace& ws) {
     return s;
 }
 
+ZoneSink ZoneSink::into(ZoneNotes& notes) {
+    ZoneSink s;
+    s.info = [&notes](std::string_view text) {
+        notes.push_back({ZoneNote::Kind::Information, {}, std::string(text)});
+    };
+    s.attention = [&notes](std::string_view text) {
+        notes.push_back({ZoneNote::Kind::Titled, "Attention!", std::string(text)});
+    };
+    return s;
+}
+
+void PassOnZoneNotes(Workspace& ws, const ZoneNotes& notes) {
+    for (const ZoneNote& n : notes) {
+        switch (n.kind) {
+            case ZoneNote::Kind::Debug: ws.debug.line(n.text); break;
+            case ZoneNote::Kind::Information: ws.prompter.ask(DialogKind::Information, n.text, {Button::OK}); break;
+            case ZoneNote::Kind::Titled: ws.prompter.message(n.text, n.title); break;
+        }
+    }
+}
+
 bool ReadZoneText(std::string_view text, std::string_view fileName, std::string_view zoneName, const ZoneSink& sink,
                   TcreateprimaryFields& zone) {
     return readIntoZone(std::make_shared<const std::string>(text), fileName, zoneName, sink, zone);
@@ -959,28 +980,38 @@ bool ReadZoneAddressText(std::string_view text, std::string_view fileName, std::
 
 namespace {
 
-// The bytes of the zone file `fileName` (relative to datapath); nullopt when
-// it could not be read (the user has been told).
-std::optional<std::string> zoneFileBytes(Workspace& ws, std::string_view fileName) {
-    ws.debug.line(concat("--Begin Loading Primary File: ", fileName));
-    ws.cwd = ws.maindata.datapath;
-
+// The bytes of the zone file `fileName` (relative to the data directory
+// `datapath`); nullopt when it could not be read (`notes` say why).
+std::optional<std::string> zoneFileBytes(const platform::DriveTable& drives, std::string_view datapath,
+                                         std::string_view fileName, ZoneNotes& notes) {
+    notes.push_back({ZoneNote::Kind::Debug, {}, concat("--Begin Loading Primary File: ", fileName)});
     if (fileName.empty() || fileName == " ") {
-        ws.prompter.message("File selection error. Please restore your server.", "Error!");
+        notes.push_back({ZoneNote::Kind::Titled, "Error!", "File selection error. Please restore your server."});
         return std::nullopt;
     }
 
     std::optional<std::string> bytes;
-    if (auto path = ws.locate(fileName)) {
+    if (auto path = platform::locate(drives, datapath, fileName)) {
         // A zone file that is there but is no file to read (a FIFO, a device,
         // a folder, or one too large) says why first.
         platform::FileRead read = platform::readRegularFile(*path);
         if (!read)
-            ws.prompter.message(join({"The zone file ", fileName, " cannot be read: ", read.error, "."}), "Attention!");
+            notes.push_back({ZoneNote::Kind::Titled, "Attention!",
+                             join({"The zone file ", fileName, " cannot be read: ", read.error, "."})});
         bytes = std::move(read.bytes);
     }
     if (!bytes)
-        ws.prompter.ask(DialogKind::Information, concat("Primary file loading error. Name:", fileName), {Button::OK});
+        notes.push_back({ZoneNote::Kind::Information, {}, concat("Primary file loading error. Name:", fileName)});
+    return bytes;
+}
+
+// The same for the workspace's data directory; the user has been told why
+// when nullopt.
+std::optional<std::string> zoneFileBytes(Workspace& ws, std::string_view fileName) {
+    ws.cwd = ws.maindata.datapath;
+    ZoneNotes notes;
+    std::optional<std::string> bytes = zoneFileBytes(ws.drives, ws.maindata.datapath, fileName, notes);
+    PassOnZoneNotes(ws, notes);
     return bytes;
 }
 
@@ -996,19 +1027,19 @@ bool ReadZoneFile(Workspace& ws, std::string_view fileName, std::string_view zon
     return true;
 }
 
-bool ReadZoneAddresses(Workspace& ws, std::string_view fileName, std::string_view zoneName, const ZoneSink& sink,
-                       ZoneAddresses& zone) {
+bool ReadZoneAddresses(const platform::DriveTable& drives, std::string_view datapath, std::string_view fileName,
+                       std::string_view zoneName, ZoneNotes& notes, ZoneAddresses& zone) {
     zone.nameservers.clear();
     zone.hostaddrs.clear();
     zone.made.clear();
     zone.soaFound = false;
     zone.soaOwner.clear();
     zone.text.clear();
-    std::optional<std::string> bytes = zoneFileBytes(ws, fileName);
+    std::optional<std::string> bytes = zoneFileBytes(drives, datapath, fileName, notes);
     if (!bytes) return false;
     zone.text = std::move(*bytes);
-    if (!ReadZoneAddressText(zone.text, fileName, zoneName, sink, zone)) return false;
-    ws.debug.line(concat("--End Loading Primary File: ", fileName));
+    if (!ReadZoneAddressText(zone.text, fileName, zoneName, ZoneSink::into(notes), zone)) return false;
+    notes.push_back({ZoneNote::Kind::Debug, {}, concat("--End Loading Primary File: ", fileName)});
     return true;
 }
 

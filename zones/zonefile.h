@@ -8,6 +8,7 @@
 // each into a value of its own and leaves the loaded zone alone.
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <string>
@@ -18,6 +19,19 @@
 
 namespace vardolin {
 
+// A message, or a line of the debug log, that a read made away from the
+// window's thread holds for its caller to pass on (PassOnZoneNotes).
+struct ZoneNote {
+    enum class Kind : uint8_t { Debug, Information, Titled };
+    Kind kind = Kind::Debug;
+    std::string title;  // Titled: the box's title
+    std::string text;
+};
+using ZoneNotes = std::vector<ZoneNote>;
+
+// Shows the notes, in order, as the read would have shown them itself.
+void PassOnZoneNotes(Workspace& ws, const ZoneNotes& notes);
+
 // Where a read's messages go: `info` for a line that is not taken, an
 // Information box in the program; `attention` for an incomplete SOA. Either
 // may be empty (the message is dropped).
@@ -27,6 +41,8 @@ struct ZoneSink {
 
     // Messages as the user sees them when a zone is loaded.
     static ZoneSink dialogs(Workspace& ws);
+    // The same messages held in `notes`.
+    static ZoneSink into(ZoneNotes& notes);
 };
 
 // Reads a zone file's text into `zone` (every field set anew; the display
@@ -62,10 +78,12 @@ struct ZoneAddresses {
 bool ReadZoneAddressText(std::string_view text, std::string_view fileName, std::string_view zoneName,
                          const ZoneSink& sink, ZoneAddresses& zone);
 
-// The same from the zone file `fileName` (relative to datapath), as
-// ReadZoneFile reads it.
-bool ReadZoneAddresses(Workspace& ws, std::string_view fileName, std::string_view zoneName, const ZoneSink& sink,
-                       ZoneAddresses& zone);
+// The same from the zone file `fileName` (relative to the data directory
+// `datapath`, a path text of `drives`), as ReadZoneFile reads it. Touches no
+// workspace and may run on any thread: every message and debug line that
+// ReadZoneFile would give goes, in order, to `notes`.
+bool ReadZoneAddresses(const platform::DriveTable& drives, std::string_view datapath, std::string_view fileName,
+                       std::string_view zoneName, ZoneNotes& notes, ZoneAddresses& zone);
 
 // Reads the file (relative to datapath) into the loaded zone; leaves the
 // display lists empty. False when the file could not be read or its SOA was

@@ -79,17 +79,31 @@ TEST(Files, AtomicWriteReplacesWholeAndLeavesNoTemporary) {
 // device (/dev/zero never ends), a folder and a file over the limit are refused
 // with a reason, at once. The alarm turns a read that hangs into a failure.
 // A rewrite keeps who may read and write the file, never a set-id or
-// execute bit someone put on it.
+// execute bit someone put on it, whatever the mask of new files takes away;
+// a new file gets what the mask leaves.
 TEST(Files, AtomicWriteKeepsReadWriteBitsOnly) {
     TempDir t;
     const mode_t old = ::umask(0);
-    for (auto [before, after] : {std::pair{04755, 0644}, {0600, 0600}, {06777, 0666}}) {
-        const auto f = t.write("x.DNS", "old");
-        ::chmod(f.c_str(), mode_t(before));
+    const struct {
+        mode_t mask;
+        int before;  // -1: no file yet
+        mode_t after;
+    } cases[] = {{0, 04755, 0644}, {0, 0600, 0600}, {0, 06777, 0666}, {022, 0666, 0666},
+                 {077, 0640, 0640}, {022, 0400, 0400}, {077, -1, 0600},  {0, -1, 0644}};
+    for (const auto& c : cases) {
+        const auto f = t.path() / "x.DNS";
+        fs::remove(f);
+        if (c.before >= 0) {
+            t.write("x.DNS", "old");
+            ::chmod(f.c_str(), mode_t(c.before));
+        }
+        ::umask(c.mask);
         ASSERT_TRUE(writeFileAtomic(f, "new"));
+        ::umask(0);
         struct stat st {};
         ASSERT_EQ(::stat(f.c_str(), &st), 0);
-        EXPECT_EQ(st.st_mode & 07777, mode_t(after)) << std::oct << before;
+        EXPECT_EQ(st.st_mode & 07777, c.after) << std::oct << c.mask << " " << c.before;
+        EXPECT_EQ(readFile(f).value(), "new");
     }
     ::umask(old);
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/text.h"
+#include "core/workstep.h"
 #include "core/tld.h"
 #include "platform/files.h"
 #include "reverse/revmap.h"
@@ -529,6 +530,72 @@ TEST_F(RevmapFixture, UnwritableBootFileKeepsTheCatalogueLines) {
     EXPECT_EQ(ws.main.revprimlines, Lines{"primary     7.7.7.IN-ADDR.ARPA     old.rev"});
     EXPECT_FALSE(ws.busy);
     expectFilesLoad();  // the files written before the boot file are whole
+}
+
+// Stops the work at step `limit`.
+class StopAt : public WorkMonitor {
+public:
+    explicit StopAt(size_t limit) : limit_(limit) {}
+    void step(size_t done, size_t, std::string_view) override { done_ = done; }
+    bool stopRequested() const override { return done_ >= limit_; }
+
+private:
+    size_t limit_;
+    size_t done_ = 0;
+};
+
+// Zones are read several at once, yet what each read tells the user comes in
+// catalogue order, zone by zone, and a stop while reading writes nothing.
+TEST_F(RevmapFixture, ZonesReadTogetherTellTheirMessagesInCatalogueOrder) {
+    const int zones = 24, missing = 7;
+    auto name = [](int i) { return "z" + std::to_string(100 + i) + ".com"; };
+    for (int i = 0; i < zones; ++i)
+        addZone(name(i), zoneText("@", {"ns1." + name(i) + "."},
+                                  {a("h", "10.0." + std::to_string(i) + ".1"),
+                                   "bad" + std::to_string(i) + "     IN     A     10.0.0.9     x"}));
+    load();
+    fs::remove(dir / ("DNS/" + name(missing) + ".DNS"));
+    ws.debug.setOn(true);
+    Lines expected;
+    for (int i = 0; i < zones; ++i) {
+        if (i == missing) {
+            expected.push_back("ask|Information|Primary file loading error. Name:" + name(i) + ".dns|OK");
+        } else {
+            expected.push_back("ask|Information|bad" + std::to_string(i) +
+                               "     IN     A     10.0.0.9     x, a host address, has been entered incorrectly. "
+                               "Ignoring...|OK");
+        }
+    }
+
+    // Stopped at the eleventh zone: the ten before it have spoken, nothing is written.
+    for (int i = 0; i < 10; ++i) p.button(Button::OK);
+    {
+        StopAt monitor(10);
+        WorkScope scope(monitor);
+        EXPECT_FALSE(GenerateReverseMapping(ws));
+    }
+    EXPECT_EQ(p.transcript, Lines(expected.begin(), expected.begin() + 10));
+    for (const auto& e : fs::directory_iterator(dir / "DNS"))
+        EXPECT_EQ(e.path().filename().string().find(".reverse.DNS"), std::string::npos) << e.path();
+    EXPECT_FALSE(ws.busy);
+
+    p.transcript.clear();
+    fs::remove(dir / "dns.log");
+    for (int i = 0; i < zones; ++i) p.button(Button::OK);
+    p.button(Button::No);  // the reload's question about the missing file
+    ASSERT_TRUE(GenerateReverseMapping(ws));
+    ASSERT_GT(p.transcript.size(), expected.size());
+    EXPECT_EQ(Lines(p.transcript.begin(), p.transcript.begin() + zones), expected);
+    // The log says which file is read in the same order.
+    Lines begun;
+    for (const auto& l : platform::splitLines(dir.read("dns.log")))
+        if (l.find("--Begin Loading Primary File: ") != std::string::npos) begun.push_back(l.substr(l.find("--")));
+    ASSERT_EQ(begun.size(), size_t(zones));
+    for (int i = 0; i < zones; ++i) EXPECT_EQ(begun[i], "--Begin Loading Primary File: " + name(i) + ".dns");
+    for (int i = 0; i < zones; ++i)
+        EXPECT_EQ(ptrs(rev(std::to_string(i) + ".0.10.IN-ADDR.ARPA")),
+                  i == missing ? Lines{"<no ;[Addresses to Names]>"} : Lines{ptr("1", "h." + name(i) + ".")})
+            << i;
 }
 
 // A dialog port whose event pump clicks "Reverse Mapping" again.
