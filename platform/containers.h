@@ -201,6 +201,14 @@ public:
     }
     // Drops everything from offset `n` on.
     void truncate(size_t n) { size_ = n; }
+    // Makes room for `n` more characters at the end and returns where they
+    // go; the caller fills them.
+    char* extend(size_t n) {
+        reserve(size_ + n);
+        char* at = buf_ + size_;
+        size_ += n;
+        return at;
+    }
 
 private:
     char* buf_ = nullptr;
@@ -241,6 +249,14 @@ public:
     void push_back(const T& v) {
         if (size_ == cap_) reserve(std::max<size_t>(16, 2 * cap_));
         data_[size_++] = v;
+    }
+    // Makes room for `n` more values at the end and returns where they go;
+    // the caller sets them.
+    T* extend(size_t n) {
+        if (size_ + n > cap_) reserve(std::max(size_ + n, 2 * cap_));
+        T* at = data_ + size_;
+        size_ += n;
+        return at;
     }
     // Drops the values `drop` accepts, keeping the order of the others.
     template <class Pred>

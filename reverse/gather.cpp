@@ -1,6 +1,8 @@
 #include "reverse/gather.h"
 
 #include <algorithm>
+#include <cstring>
+#include <stdexcept>
 
 #include "core/text.h"
 #include "core/workstep.h"
@@ -119,21 +121,20 @@ void ShareBuilder::host(std::string_view line) {
     r.ipOff = static_cast<uint32_t>(text.size());
     text.append(ipText);
     r.ipLen = static_cast<uint32_t>(ipText.size());
-    r.octetOff = r.ipOff + static_cast<uint32_t>(net.last.data() - ipText.data());
-    r.octetLen = static_cast<uint32_t>(net.last.size());
-    r.hostOff = static_cast<uint32_t>(text.size());
+    r.octetAt = static_cast<uint32_t>(net.last.data() - ipText.data());
+    const size_t hostOff = text.size();
     appendIf(text, line.substr(0, std::min(line.find(' '), line.size())), IsNameChar);
-    if (text.size() == r.hostOff) {  // no owner to qualify
+    if (text.size() == hostOff) {  // no owner to qualify
         text.resize(r.ipOff);
         return;
     }
-    const auto name = [&] { return std::string_view(text).substr(r.hostOff); };
+    const auto name = [&] { return std::string_view(text).substr(hostOff); };
     if (name().find('@') != std::string_view::npos) {
-        text.resize(r.hostOff);
+        text.resize(hostOff);
         text.append(zone_);
     }
     if (soaAt_ && !tlds_.endsWithTld(name(), low_)) {
-        if (text.size() == r.hostOff || text.back() != '.') text.push_back('.');
+        if (text.size() == hostOff || text.back() != '.') text.push_back('.');
         text.append(zone_);
         text.push_back('.');
     }
@@ -141,11 +142,11 @@ void ShareBuilder::host(std::string_view line) {
     // zone name holds only name characters (the owner already does).
     if (!zoneClean_) {
         scratch_.assign(name());
-        text.resize(r.hostOff);
+        text.resize(hostOff);
         appendIf(text, scratch_, IsNameChar);
     }
-    if (text.size() == r.hostOff || text.back() != '.') text.push_back('.');
-    r.hostLen = static_cast<uint32_t>(text.size() - r.hostOff);
+    if (text.size() == hostOff || text.back() != '.') text.push_back('.');
+    r.hostLen = static_cast<uint32_t>(text.size() - hostOff);
     r.ipHash = hash32(ipText);
     r.hostHash = hash32(name());
     r.hostBits = charBits(name());
@@ -214,13 +215,14 @@ void Gatherer::take(size_t i, ZoneShare& share) {
 
     // The share's networks in the order its records first name them, which
     // is the order a zone-by-zone gathering meets them in.
-    shareIds_.clear();
+    Placed& p = placed_.emplace_back();
+    p.ids.reserve(share.networks.size());
     for (ZoneShare::Network& n : share.networks) {
         bool fresh = false;
         const uint32_t id = rawPrefixIndex_.insert(
             n.raw, static_cast<uint32_t>(g_.rawPrefixes.size()),
             [this](uint32_t k) -> std::string_view { return g_.rawPrefixes[k]; }, fresh);
-        shareIds_.push_back(id);
+        p.ids.push_back(id);
         if (!fresh) continue;
         g_.rawPrefixes.push_back(std::move(n.raw));
         networkIndex_.insert(
@@ -231,29 +233,45 @@ void Gatherer::take(size_t i, ZoneShare& share) {
             g_.ipforcomparebox.push_back(std::move(n.prefix));
         }
     }
+    p.textAt = texts_;
+    p.recordAt = records_;
+    texts_ += share.text.size();
+    records_ += share.records.size();
+    if (texts_ > UINT32_MAX) throw std::length_error("the host records' texts exceed 4 GiB");
+    p.share.text = std::move(share.text);
+    p.share.records = std::move(share.records);
+}
 
-    const auto base = static_cast<uint32_t>(g_.arena.size());
-    g_.arena.append(share.text);
-    auto& records = g_.records;
-    const size_t need = records.size() + share.records.size();
-    if (records.capacity() < need) records.reserve(std::max(need, 2 * records.capacity()));
-    for (Record r : share.records) {
-        r.ipOff += base;
-        r.octetOff += base;
-        r.hostOff += base;
-        r.rawPrefix = shareIds_[r.rawPrefix];
-        records.push_back(r);
-    }
+void Gatherer::place() {
+    // Each share goes to its own part of the two lists: the copies (and the
+    // first touch of that memory) run side by side.
+    char* text = g_.arena.extend(texts_);
+    Record* records = g_.records.extend(records_);
+    platform::forEachAtOnce(placed_.size(), platform::workThreads(), [&](size_t k) {
+        Placed& p = placed_[k];
+        if (!p.share.text.empty()) std::memcpy(text + p.textAt, p.share.text.data(), p.share.text.size());
+        const auto base = static_cast<uint32_t>(p.textAt);
+        Record* out = records + p.recordAt;
+        for (Record r : p.share.records) {
+            r.ipOff += base;
+            r.rawPrefix = p.ids[r.rawPrefix];
+            *out++ = r;
+        }
+        p = Placed{};
+    });
+    std::vector<Placed>().swap(placed_);
+    texts_ = records_ = 0;
 }
 
 bool Gatherer::gatherZones() {
     auto& md = ws_.maindata;
     ws_.cwd = md.datapath;
     const size_t zones = std::min(md.primdns.size(), md.primfiles.size());
+    placed_.reserve(zones);
     // The zones are read ahead on worker threads, each into a value of its
     // own; taking them in catalogue order keeps every message, the progress
     // and the stop points where a zone-by-zone read has them.
-    return platform::runOrdered(
+    const bool all = platform::runOrdered(
         zones, platform::workThreads(), 4 * platform::workThreads(),
         [this](size_t i) {
             thread_local ZoneAddresses scratch;
@@ -269,6 +287,8 @@ bool Gatherer::gatherZones() {
             take(i, share);
             return true;
         });
+    if (all) place();
+    return all;
 }
 
 void Gatherer::applyExclusions() {
@@ -280,7 +300,7 @@ void Gatherer::applyExclusions() {
     bool fresh = false;
     for (size_t k = 0; k < ignore.size(); ++k) ig.insert(ignore[k], static_cast<uint32_t>(k), ignoreOf, fresh);
     g_.records.eraseIf([&](const Record& r) {
-        return ig.find(g_.at(r.hostOff, r.hostLen), r.hostHash, ignoreOf) != FlatIndex::kNone;
+        return ig.find(g_.at(r.ipOff + r.ipLen, r.hostLen), r.hostHash, ignoreOf) != FlatIndex::kNone;
     });
 }
 

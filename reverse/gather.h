@@ -19,21 +19,23 @@
 namespace vardolin::revmap {
 
 // One gathered host-address record (realhostip / realhostaddr); its texts
-// live in the arena of the Gathered that holds it.
+// live in the arena of the Gathered that holds it: the address, then at once
+// the host name.
 struct Record {
-    uint32_t ipOff, ipLen;        // the address, trimmed
-    uint32_t hostOff, hostLen;    // the qualified host name, ending in "."
-    uint32_t octetOff, octetLen;  // the text after the address's last dot, trimmed
-    uint32_t rawPrefix;           // id of the address's text up to and including its third dot
-    uint32_t ipHash, hostHash;    // hash32 of the address and of the host name
-    uint64_t hostBits;            // charBits of the host name
+    uint32_t ipOff, ipLen;  // the address, trimmed
+    uint32_t hostLen;       // the qualified host name after it, ending in "."
+    uint32_t octetAt;       // where in the address the text after its last dot begins, trimmed;
+                            // it runs to the address's end (which is trimmed already)
+    uint32_t rawPrefix;     // id of the address's text up to and including its third dot
+    uint32_t ipHash, hostHash;  // hash32 of the address and of the host name
+    uint32_t hostBits;          // charBits of the host name
 };
 
-// Bits of the (lower-cased) characters a text holds, folded into 64: a text
+// Bits of the (lower-cased) characters a text holds, folded into 32: a text
 // can hold another only when it has all of the other's bits.
-inline uint64_t charBits(std::string_view s) {
-    uint64_t m = 0;
-    for (char c : s) m |= uint64_t(1) << (static_cast<unsigned char>(platform::lowerAscii(c)) & 63);
+inline uint32_t charBits(std::string_view s) {
+    uint32_t m = 0;
+    for (char c : s) m |= uint32_t(1) << (static_cast<unsigned char>(platform::lowerAscii(c)) & 31);
     return m;
 }
 
@@ -48,8 +50,10 @@ struct Gathered {
 
     std::string_view at(uint32_t off, uint32_t len) const { return arena.view(off, len); }
     std::string_view ip(size_t i) const { return at(records[i].ipOff, records[i].ipLen); }
-    std::string_view host(size_t i) const { return at(records[i].hostOff, records[i].hostLen); }
-    std::string_view octet(size_t i) const { return at(records[i].octetOff, records[i].octetLen); }
+    std::string_view host(size_t i) const { return at(records[i].ipOff + records[i].ipLen, records[i].hostLen); }
+    std::string_view octet(size_t i) const {
+        return at(records[i].ipOff + records[i].octetAt, records[i].ipLen - records[i].octetAt);
+    }
 };
 
 // One zone's share of the gathering, made from its file alone, on any
@@ -86,18 +90,29 @@ public:
     const Gathered& gathered() const { return g_; }
 
 private:
+    // A share taken, waiting to be put in place: where its texts and records
+    // go in what was gathered, and its networks' rawPrefixes ids.
+    struct Placed {
+        ZoneShare share;
+        size_t textAt = 0, recordAt = 0;
+        std::vector<uint32_t> ids;
+    };
+
     // Zone `i`'s share, from its file; touches nothing but `scratch`.
     ZoneShare readShare(size_t i, ZoneAddresses& scratch) const;
-    // Adds a share to what was gathered.
+    // Takes a share in: its messages, name servers and networks now, its
+    // texts and records into `placed_`.
     void take(size_t i, ZoneShare& share);
+    // Copies the taken shares' texts and records into place, several at once.
+    void place();
 
     Workspace& ws_;
     MapProcess& progress_;
     TldSet tlds_;
     Gathered g_;
     platform::FlatIndex networkIndex_, rawPrefixIndex_, nameIndex_;
-    std::string scratch_;
-    std::vector<uint32_t> shareIds_;  // a share's networks as rawPrefixes ids
+    std::vector<Placed> placed_;
+    size_t texts_ = 0, records_ = 0;  // the sizes the taken shares add up to
 };
 
 }  // namespace vardolin::revmap

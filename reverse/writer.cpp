@@ -1,5 +1,6 @@
 #include "reverse/writer.h"
 
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -154,14 +155,14 @@ bool Writer::run(WriteCounts& counts) {
         platform::toLowerAsciiInto(trimCtl(nm), scratch);
         nsLower.push_back(scratch);
     }
-    std::vector<uint64_t> nsBits;
+    std::vector<uint32_t> nsBits;
     nsBits.reserve(nsLower.size());
     for (const auto& nm : nsLower) nsBits.push_back(charBits(nm));
     std::string nsBlock;
     for (size_t i = 0; i < records.size(); ++i) {
         if (!kept(i)) continue;
         const std::string_view h = trimCtl(host(i));
-        const uint64_t bits = records[i].hostBits;
+        const uint32_t bits = records[i].hostBits;
         bool lowered = false;
         for (size_t n = 0; n < nsLower.size(); ++n) {
             if (nsBits[n] & ~bits) continue;  // a character of the name is missing
@@ -235,14 +236,15 @@ bool Writer::run(WriteCounts& counts) {
         const bool local = (z == kLocalReverseZone);
         const std::string_view handled = local ? std::string_view("Local") : std::string_view(z);
 
-        // The file is built in place; its size is known first so that the
-        // PTR lines the duplicate test looks at never move.
-        size_t size =
-            300 + server.size() + z.size() + soaBlock.size() + nsBlock.size() + (local ? localNsBlock.size() : 0);
+        // The file is built in place; the room its PTR lines can take is
+        // made first, so that the lines the duplicate test looks at never
+        // move, and each line is copied straight into it.
+        size_t ptrRoom = 0;
         for (uint32_t b = bucketStart[k]; b < bucketStart[k + 1]; ++b)
-            size += records[bucket[b]].octetLen + kPtrInfix.size() + records[bucket[b]].hostLen + 2;
+            ptrRoom += records[bucket[b]].ipLen + kPtrInfix.size() + records[bucket[b]].hostLen + kCrLf.size();
         file.clear();
-        file.reserve(size);
+        file.reserve(300 + server.size() + z.size() + soaBlock.size() + nsBlock.size() +
+                     (local ? localNsBlock.size() : 0) + ptrRoom);
         appendHead(file, handled, soaBlock);
         file.append(nsBlock);
         if (local) file.append(localNsBlock);
@@ -250,27 +252,35 @@ bool Writer::run(WriteCounts& counts) {
         appendLine(file, ";[Addresses to Names]");
         ptrSpan.clear();
         ptrIndex.clear(bucketStart[k + 1] - bucketStart[k]);
+        size_t at = file.size();
+        file.resize(at + ptrRoom);
+        char* const out = file.data();
+        const auto put = [&](size_t& to, std::string_view t) {
+            std::memcpy(out + to, t.data(), t.size());
+            to += t.size();
+        };
         for (uint32_t b = bucketStart[k]; b < bucketStart[k + 1]; ++b) {
             const uint32_t i = bucket[b];
-            const size_t from = file.size();
-            file.append(octet(i)).append(kPtrInfix).append(host(i));
-            const std::string_view line = std::string_view(file).substr(from);
+            const std::string_view o = octet(i);
+            size_t end = at;
+            put(end, o);
+            put(end, kPtrInfix);
+            put(end, host(i));
+            const std::string_view line(out + at, end - at);
             // Lines whose octet holds no blank are equal exactly when octet
             // and host name are: their hash comes from the two parts.
-            const std::string_view o = octet(i);
             const uint32_t h =
-                o.find(' ') == std::string_view::npos
+                std::memchr(o.data(), ' ', o.size()) == nullptr
                     ? static_cast<uint32_t>(platform::hashMix(records[i].hostHash ^ (uint64_t(hash32(o)) << 32)))
                     : hash32(line);
             bool fresh = false;
             ptrIndex.insert(line, h, static_cast<uint32_t>(ptrSpan.size()), ptrOf, fresh);
-            if (!fresh) {
-                file.resize(from);
-                continue;
-            }
-            ptrSpan.emplace_back(from, line.size());
-            file.append(kCrLf);
+            if (!fresh) continue;  // the next line goes where this one was
+            ptrSpan.emplace_back(at, line.size());
+            put(end, kCrLf);
+            at = end;
         }
+        file.resize(at);
         appendLine(file, ";");
 
         const std::string fileName = local ? server + ".local.DNS" : z + ".reverse.DNS";
