@@ -8,6 +8,7 @@
 #include "core/workstep.h"
 #include "platform/orderedwork.h"
 #include "zones/zonefile.h"
+#include "zones/zonelines.h"
 
 namespace vardolin::revmap {
 
@@ -66,7 +67,7 @@ std::string_view fieldToEnd(std::string_view line, int n) {
     const char* end = p + line.size();
     // The fields are short: a plain loop, not a call per field.
     for (int field = 1;; ++field) {
-        while (p < end && *p == ' ') ++p;
+        p += zonelines::nextNonBlank(p, 0, static_cast<size_t>(end - p));
         if (p >= end) return {};
         if (field == n) return trimCtl(std::string_view(p, static_cast<size_t>(end - p)));
         while (p < end && *p != ' ') ++p;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/ascii.h"
+#include "zones/zonelines.h"
 
 namespace vardolin::masterfile {
 
@@ -107,8 +108,15 @@ bool plainLine(string_view text, size_t pos, std::vector<string_view>& out, size
     const auto* p = reinterpret_cast<const unsigned char*>(text.data());
     const size_t n = text.size();
     size_t i = pos;
+    const char* chars = text.data();
     while (true) {
-        while (i < n && cls[p[i]] == kSepChar) ++i;
+        // Runs of blanks go eight at a time; a tab or a carriage return
+        // separates as well.
+        while (true) {
+            i = zonelines::nextNonBlank(chars, i, n);
+            if (i < n && cls[p[i]] == kSepChar) ++i;
+            else break;
+        }
         const size_t start = i;
         while (i < n && cls[p[i]] == kFieldChar) ++i;
         if (i > start && out.size() < most) out.push_back(text.substr(start, i - start));

@@ -37,6 +37,21 @@ inline size_t nextBlank(const char* p, size_t i, size_t n) {
     return i;
 }
 
+// The first character at or after `i` that is not a blank (or `n`), eight
+// characters at a time.
+inline size_t nextNonBlank(const char* p, size_t i, size_t n) {
+    constexpr uint64_t blanks = 0x2020202020202020ull;
+    while (std::endian::native == std::endian::little && i + 8 <= n) {
+        uint64_t w;
+        std::memcpy(&w, p + i, 8);
+        const uint64_t x = w ^ blanks;  // zero bytes where blanks were
+        if (x) return i + size_t(std::countr_zero(x) >> 3);
+        i += 8;
+    }
+    while (i < n && p[i] == ' ') ++i;
+    return i;
+}
+
 inline Keys scanKeys(std::string_view line) {
     bool inTail = false, soaTail = false, inWord = false;
     bool ns = false, mx = false, a = false, cname = false, rp = false, txt = false;
@@ -47,7 +62,7 @@ inline Keys scanKeys(std::string_view line) {
         if (line[i] == ' ') {
             // A run counts unless it starts at the final character.
             if (i + 1 < n) ++runs;
-            while (i < n && line[i] == ' ') ++i;
+            i = nextNonBlank(line.data(), i, n);
             continue;
         }
         const size_t s = i;
