@@ -1,6 +1,5 @@
 // The least work of the benchmark's floors: reading a file whole and writing
-// one as the program does (a new file beside it, flushed, renamed over it,
-// the folder flushed).
+// one with the same file system calls as the program.
 #pragma once
 
 #include <cstdio>
@@ -9,6 +8,7 @@
 #include <string_view>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -42,19 +42,31 @@ inline bool readWhole(const std::string& path, std::string& out) {
     return true;
 }
 
+// Writes a file with the steps the program's atomic write takes on each file
+// (platform::AtomicFile): the replaced file's permissions looked up, a new
+// file made beside it with them, locked against the cleaners of leftovers and
+// checked, filled, flushed, renamed over the old one, closed, and the folder
+// flushed. Nothing else: no buffer, no leftover sweep, no names made.
 inline bool writeReplacing(const std::string& dir, const std::string& name, std::string_view bytes) {
     const std::string path = dir + "/" + name, tmp = dir + "/." + name + ".new";
-    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    struct stat old {};
+    const mode_t mode = ::lstat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode) ? (old.st_mode & 0666) : 0644;
+    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
     if (fd < 0) return false;
+    struct stat st {};
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &st) != 0 || st.st_nlink == 0) {
+        ::close(fd);
+        return false;
+    }
     size_t put = 0;
     while (put < bytes.size()) {
         const ssize_t w = ::write(fd, bytes.data() + put, bytes.size() - put);
         if (w <= 0) break;
         put += size_t(w);
     }
-    const bool ok = put == bytes.size() && ::fsync(fd) == 0;
+    const bool ok = put == bytes.size() && ::fsync(fd) == 0 && ::rename(tmp.c_str(), path.c_str()) == 0;
     ::close(fd);
-    if (!ok || ::rename(tmp.c_str(), path.c_str()) != 0) return false;
+    if (!ok) return false;
     const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dfd >= 0) {
         (void)::fsync(dfd);

@@ -165,11 +165,23 @@ public:
     TextArena() = default;
     TextArena(const TextArena&) = delete;
     TextArena& operator=(const TextArena&) = delete;
+    TextArena(TextArena&& o) noexcept : buf_(o.buf_), cap_(o.cap_), size_(o.size_) {
+        o.buf_ = nullptr;
+        o.cap_ = o.size_ = 0;
+    }
+    TextArena& operator=(TextArena&& o) noexcept {
+        std::swap(buf_, o.buf_);
+        std::swap(cap_, o.cap_);
+        std::swap(size_, o.size_);
+        return *this;
+    }
     ~TextArena() { std::free(buf_); }
 
     size_t size() const { return size_; }
     std::string_view view(size_t off, size_t len) const { return std::string_view(buf_ + off, len); }
     std::string_view from(size_t off) const { return std::string_view(buf_ + off, size_ - off); }
+    const char* data() const { return buf_; }
+    bool empty() const { return size_ == 0; }
     char back() const { return buf_[size_ - 1]; }
     void reserve(size_t n) {
         if (n <= cap_) return;

@@ -79,19 +79,6 @@ std::string_view fieldToEnd(std::string_view line, int n) {
 bool onlyNameChars(std::string_view text) { return std::all_of(text.begin(), text.end(), IsNameChar); }
 
 
-// Appends the characters of `s` that `keep` accepts.
-template <class Keep>
-void appendIf(std::string& out, std::string_view s, const Keep& keep) {
-    const size_t at = out.size();
-    out.resize(at + s.size());
-    char* o = out.data() + at;
-    for (char c : s) {
-        *o = c;
-        o += keep(c);
-    }
-    out.resize(static_cast<size_t>(o - out.data()));
-}
-
 // Builds one zone's share line by line.
 class ShareBuilder {
 public:
@@ -117,36 +104,36 @@ void ShareBuilder::host(std::string_view line) {
     if (!splitAddress(ipText, net)) return;  // no network of three octets
 
     // The qualified host name is built in the text, after the address.
-    std::string& text = s_.text;
+    platform::TextArena& text = s_.text;
     Record r;
     r.ipOff = static_cast<uint32_t>(text.size());
     text.append(ipText);
     r.ipLen = static_cast<uint32_t>(ipText.size());
     r.octetAt = static_cast<uint32_t>(net.last.data() - ipText.data());
     const size_t hostOff = text.size();
-    appendIf(text, line.substr(0, std::min(line.find(' '), line.size())), IsNameChar);
+    text.appendIf(line.substr(0, std::min(line.find(' '), line.size())), IsNameChar);
     if (text.size() == hostOff) {  // no owner to qualify
-        text.resize(r.ipOff);
+        text.truncate(r.ipOff);
         return;
     }
-    const auto name = [&] { return std::string_view(text).substr(hostOff); };
+    const auto name = [&] { return text.from(hostOff); };
     if (name().find('@') != std::string_view::npos) {
-        text.resize(hostOff);
+        text.truncate(hostOff);
         text.append(zone_);
     }
     if (soaAt_ && !tlds_.endsWithTld(name(), low_)) {
-        if (text.size() == hostOff || text.back() != '.') text.push_back('.');
+        if (text.size() == hostOff || text.back() != '.') text.push('.');
         text.append(zone_);
-        text.push_back('.');
+        text.push('.');
     }
     // A second pass through StripToNameChars changes nothing when the
     // zone name holds only name characters (the owner already does).
     if (!zoneClean_) {
         scratch_.assign(name());
-        text.resize(hostOff);
-        appendIf(text, scratch_, IsNameChar);
+        text.truncate(hostOff);
+        text.appendIf(scratch_, IsNameChar);
     }
-    if (text.size() == hostOff || text.back() != '.') text.push_back('.');
+    if (text.size() == hostOff || text.back() != '.') text.push('.');
     r.hostLen = static_cast<uint32_t>(text.size() - hostOff);
     r.ipHash = hash32(ipText);
     r.hostHash = hash32(name());
@@ -196,7 +183,7 @@ ZoneShare Gatherer::readShare(size_t i, ZoneAddresses& cp) const {
     const std::string_view zone = trimCtl(md.primdns[i]);
     size_t bytes = 0;
     for (std::string_view line : cp.hostaddrs) bytes += line.size();
-    share.text.reserve(bytes + cp.hostaddrs.size() * (zone.size() + 2));
+    share.text.reserve(bytes + cp.hostaddrs.size() * (zone.size() + 2) + 1);
     share.records.reserve(cp.hostaddrs.size());
     ShareBuilder b(share, tlds_, zone, soaAt);
     for (std::string_view line : cp.hostaddrs) b.host(line);

@@ -33,9 +33,17 @@ struct Record {
 
 // Bits of the (lower-cased) characters a text holds, folded into 32: a text
 // can hold another only when it has all of the other's bits.
+struct CharBitTable {
+    uint32_t bit[256] = {};
+    constexpr CharBitTable() {
+        for (unsigned c = 0; c < 256; ++c)
+            bit[c] = uint32_t(1) << (static_cast<unsigned char>(platform::lowerAscii(char(c))) & 31);
+    }
+};
+inline constexpr CharBitTable kCharBits;
 inline uint32_t charBits(std::string_view s) {
     uint32_t m = 0;
-    for (char c : s) m |= uint32_t(1) << (static_cast<unsigned char>(platform::lowerAscii(c)) & 31);
+    for (char c : s) m |= kCharBits.bit[static_cast<unsigned char>(c)];
     return m;
 }
 
@@ -68,7 +76,7 @@ struct ZoneShare {
     };
     ZoneNotes notes;
     std::vector<std::string> nameservers;  // each ending in "."
-    std::string text;                      // the records' texts
+    platform::TextArena text;              // the records' texts
     std::vector<Record> records;           // offsets into `text`; rawPrefix indexes `networks`
     std::vector<Network> networks;
 };
