@@ -32,12 +32,20 @@ struct Record {
 };
 
 // Bits of the (lower-cased) characters a text holds, folded into 32: a text
-// can hold another only when it has all of the other's bits.
+// can hold another only when it has all of the other's bits. Each letter has
+// a bit of its own, the digits share four, "." one, and every other
+// character the last.
 struct CharBitTable {
     uint32_t bit[256] = {};
     constexpr CharBitTable() {
-        for (unsigned c = 0; c < 256; ++c)
-            bit[c] = uint32_t(1) << (static_cast<unsigned char>(platform::lowerAscii(char(c))) & 31);
+        for (unsigned c = 0; c < 256; ++c) {
+            const char l = platform::lowerAscii(char(c));
+            unsigned b = 31;
+            if (l >= 'a' && l <= 'z') b = unsigned(l - 'a');
+            else if (l >= '0' && l <= '9') b = 26 + unsigned(l - '0') % 4;
+            else if (l == '.') b = 30;
+            bit[c] = uint32_t(1) << b;
+        }
     }
 };
 inline constexpr CharBitTable kCharBits;
