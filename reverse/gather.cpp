@@ -95,49 +95,80 @@ private:
     std::string_view zone_;
     bool soaAt_, zoneClean_;
     platform::FlatIndex networkIndex_;  // s_.networks by raw text
-    std::string scratch_, low_;
+    std::string low_;  // the top-level domain test's scratch
 };
+
+// IsNameChar as a table: one load a character.
+struct NameCharTable {
+    uint8_t keep[256] = {};
+    constexpr NameCharTable() {
+        for (unsigned c = 0; c < 256; ++c) keep[c] = IsNameChar(char(c)) ? 1 : 0;
+    }
+};
+constexpr NameCharTable kNameChars;
 
 void ShareBuilder::host(std::string_view line) {
     const std::string_view ipText = fieldToEnd(line, 4);
     Network3 net;
     if (!splitAddress(ipText, net)) return;  // no network of three octets
+    size_t ownerEnd = 0;
+    while (ownerEnd < line.size() && line[ownerEnd] != ' ') ++ownerEnd;
+    const std::string_view owner = line.substr(0, ownerEnd);
 
-    // The qualified host name is built in the text, after the address.
+    // The address, then the qualified host name, written into room made for
+    // the longest they can be: the owner (or the zone in its place), the zone
+    // after it, three dots.
     platform::TextArena& text = s_.text;
-    Record r;
-    r.ipOff = static_cast<uint32_t>(text.size());
-    text.append(ipText);
-    r.ipLen = static_cast<uint32_t>(ipText.size());
-    r.octetAt = static_cast<uint32_t>(net.last.data() - ipText.data());
-    const size_t hostOff = text.size();
-    text.appendIf(line.substr(0, std::min(line.find(' '), line.size())), IsNameChar);
-    if (text.size() == hostOff) {  // no owner to qualify
-        text.truncate(r.ipOff);
+    const size_t start = text.size();
+    char* const base = text.extend(ipText.size() + std::max(owner.size(), zone_.size()) + zone_.size() + 3);
+    const auto put = [](char* to, std::string_view t) {
+        std::memcpy(to, t.data(), t.size());
+        return to + t.size();
+    };
+    char* o = put(base, ipText);
+    char* const h = o;
+    bool at = false;
+    for (char c : owner) {
+        *o = c;
+        o += kNameChars.keep[static_cast<unsigned char>(c)];
+        at |= c == '@';
+    }
+    if (o == h) {  // no owner to qualify
+        text.truncate(start);
         return;
     }
-    const auto name = [&] { return text.from(hostOff); };
-    if (name().find('@') != std::string_view::npos) {
-        text.truncate(hostOff);
-        text.append(zone_);
+    if (at) o = put(h, zone_);
+    if (soaAt_) {
+        // A name without a dot ends in no top-level domain.
+        const std::string_view name(h, static_cast<size_t>(o - h));
+        if (std::memchr(h, '.', name.size()) == nullptr || !tlds_.endsWithTld(name, low_)) {
+            if (o[-1] != '.') *o++ = '.';
+            o = put(o, zone_);
+            *o++ = '.';
+        }
     }
-    if (soaAt_ && !tlds_.endsWithTld(name(), low_)) {
-        if (text.size() == hostOff || text.back() != '.') text.push('.');
-        text.append(zone_);
-        text.push('.');
-    }
-    // A second pass through StripToNameChars changes nothing when the
-    // zone name holds only name characters (the owner already does).
+    // A second pass through StripToNameChars changes nothing when the zone
+    // name holds only name characters (the owner already does).
     if (!zoneClean_) {
-        scratch_.assign(name());
-        text.truncate(hostOff);
-        text.appendIf(scratch_, IsNameChar);
+        char* w = h;
+        for (const char* q = h; q < o; ++q) {
+            *w = *q;
+            w += kNameChars.keep[static_cast<unsigned char>(*q)];
+        }
+        o = w;
     }
-    if (text.size() == hostOff || text.back() != '.') text.push('.');
-    r.hostLen = static_cast<uint32_t>(text.size() - hostOff);
+    if (o == h || o[-1] != '.') *o++ = '.';
+    text.truncate(start + static_cast<size_t>(o - base));
+
+    Record r;
+    r.ipOff = static_cast<uint32_t>(start);
+    r.ipLen = static_cast<uint32_t>(ipText.size());
+    r.octetAt = static_cast<uint32_t>(net.last.data() - ipText.data());
+    r.hostLen = static_cast<uint32_t>(o - h);
+    const std::string_view name(h, r.hostLen);
     r.ipHash = hash32(ipText);
-    r.hostHash = hash32(name());
-    r.hostBits = charBits(name());
+    r.hostHash = hash32(name);
+    r.hostBits = charBits(name);
 
     // The network, once per distinct text before the third dot: reverse
     // zone name o3.o2.o1.IN-ADDR.ARPA, prefix o1.o2.o3.
