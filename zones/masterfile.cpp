@@ -101,9 +101,15 @@ int parenDelta(string_view line, bool& comment, bool& negative, int depth = 0) {
 // The physical line at `pos`, walked once: its end (the position of its LF,
 // or the text's end) in `end`, and, when it holds no special character, its
 // first `most` fields in `out` as tokens() finds them (true). False, with
-// `out` not to be used, when it holds one.
-bool plainLine(string_view text, size_t pos, std::vector<string_view>& out, size_t most, size_t& end) {
+// `out` not to be used, when it holds one. On a true return, `keys` holds the
+// record tests of the line (the text up to its end, a final CR left out) and
+// `keysOk` says whether they are right: they are not where a tab or another
+// carriage return separates fields, which scanKeys() does not take for blanks.
+bool plainLine(string_view text, size_t pos, std::vector<string_view>& out, size_t most, size_t& end,
+               zonelines::KeyWalk& keys, bool& keysOk) {
     out.clear();
+    keys = {};
+    keysOk = true;
     const PlainChar* cls = kPlainChars.table;
     const auto* p = reinterpret_cast<const unsigned char*>(text.data());
     const size_t n = text.size();
@@ -112,14 +118,28 @@ bool plainLine(string_view text, size_t pos, std::vector<string_view>& out, size
     while (true) {
         // Runs of blanks go eight at a time; a tab or a carriage return
         // separates as well.
+        const size_t sepStart = i;
         while (true) {
             i = zonelines::nextNonBlank(chars, i, n);
-            if (i < n && cls[p[i]] == kSepChar) ++i;
-            else break;
+            if (i >= n || cls[p[i]] != kSepChar) break;
+            // Only a carriage return that ends the line is no separator.
+            if (p[i] == '\t' || (i + 1 < n && p[i + 1] != '\n')) keysOk = false;
+            ++i;
+        }
+        const bool ends = i >= n || cls[p[i]] == kEndChar;
+        if (i > sepStart && p[sepStart] == ' ') {
+            // A run of blanks counts unless it starts at the line's final
+            // character (a carriage return before the end left out).
+            size_t last = i;
+            if (ends && last > sepStart && p[last - 1] == '\r') --last;
+            if (!ends || sepStart + 1 < last) keys.blanks();
         }
         const size_t start = i;
         while (i < n && cls[p[i]] == kFieldChar) ++i;
-        if (i > start && out.size() < most) out.push_back(text.substr(start, i - start));
+        if (i > start) {
+            if (out.size() < most) out.push_back(text.substr(start, i - start));
+            if (i < n && p[i] == ' ') keys.run(text.substr(start, i - start), start > pos);
+        }
         if (i >= n || cls[p[i]] == kEndChar) {
             end = i;
             return true;
@@ -242,7 +262,9 @@ void scanEach(string_view text, F&& each) {
         // Most lines hold no parenthesis, quote, comment or escape: their
         // end and their fields are found at once.
         size_t end = 0;
-        const bool plain = plainLine(text, pos, toks, 4, end);
+        zonelines::KeyWalk keys;
+        bool keysOk = false;
+        const bool plain = plainLine(text, pos, toks, 4, end, keys, keysOk);
         size_t next = end < text.size() ? end + 1 : text.size();
         string_view first = text.substr(pos, end - pos);
         bool comment = false, negative = false;
@@ -255,6 +277,10 @@ void scanEach(string_view text, F&& each) {
             end = lineEnd(text, pos, next);
             depth = parenDelta(text.substr(pos, end - pos), comment, negative, depth);
             pos = next;
+        }
+        if (plain && keysOk && e.lines == 1) {
+            e.keysKnown = true;
+            e.keys = keys.keys();
         }
         if (depth != 0 || negative) e.unbalanced = true;
         if (depth > 0) e.unclosed = true;

@@ -14,6 +14,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "zones/zonelines.h"
+
 namespace vardolin::masterfile {
 
 enum class EntryKind : uint8_t { Blank, Comment, Directive, Record };
@@ -33,6 +35,10 @@ struct Entry {
     // A record's fields as written ("" where absent). A directive's name is
     // in `type` ("$ORIGIN"), its first argument in `owner`.
     std::string_view owner, ttl, cls, type;
+    // The record tests of `text` (zonelines::scanKeys), where the scan could
+    // tell them on its way (a single line whose fields only blanks separate).
+    bool keysKnown = false;
+    zonelines::Keys keys;
 };
 
 // Splits a text into entries. Lines end in LF or CR LF; a final line without

@@ -261,7 +261,9 @@ ZoneRead readZone(string_view text, const std::shared_ptr<const std::string>& sh
             line = made.emplace_back(std::move(own));
         }
         if (meanings) meaning[i] = std::move(m);
-        const Keys k = scanKeys(line);
+        // The scan found the tests of the line as it stands in the text.
+        const Keys k = e.keysKnown && line.data() == e.text.data() && line.size() == e.text.size() ? e.keys
+                                                                                                     : scanKeys(line);
         keys[i] = packKeys(k);
         flags[i] |= kEditable;
         if (e.ownerGiven && k.rp) anyRp = true;

@@ -52,54 +52,74 @@ inline size_t nextNonBlank(const char* p, size_t i, size_t n) {
     return i;
 }
 
+// The tests as a walk over a line's runs finds them: each run followed by a
+// blank is handed to run(), each run of blanks to blanks(); keys() says what
+// they add up to. Shared by scanKeys() and the reader's one-pass line split.
+class KeyWalk {
+public:
+    // The run `t`, which does not begin the line when `inside`, and is
+    // followed by a blank.
+    void run(std::string_view t, bool inside) {
+        if (t.ends_with("IN")) {
+            inTail_ = true;
+            if (inside && t.size() == 2) inWord_ = true;
+        } else if (t.ends_with("SOA")) {
+            soaTail_ = true;
+        } else if (inside) {
+            switch (t.size()) {
+                case 1: a_ = a_ || t == "A"; break;
+                case 2:
+                    ns_ = ns_ || t == "NS";
+                    mx_ = mx_ || t == "MX";
+                    rp_ = rp_ || t == "RP";
+                    break;
+                case 3: txt_ = txt_ || t == "TXT"; break;
+                case 5: cname_ = cname_ || t == "CNAME"; break;
+                default: break;
+            }
+        }
+    }
+    // A run of blanks that does not start at the line's final character.
+    void blanks() { ++runs_; }
+
+    Keys keys() const {
+        Keys k;
+        k.blankRuns = runs_;
+        k.soa = inTail_ && soaTail_;
+        if (inWord_) {
+            k.ns = ns_;
+            k.mx = mx_;
+            k.a = a_;
+            k.cname = cname_;
+            k.rp = rp_;
+            k.txt = txt_;
+        }
+        return k;
+    }
+
+private:
+    bool inTail_ = false, soaTail_ = false, inWord_ = false;
+    bool ns_ = false, mx_ = false, a_ = false, cname_ = false, rp_ = false, txt_ = false;
+    int runs_ = 0;
+};
+
 inline Keys scanKeys(std::string_view line) {
-    bool inTail = false, soaTail = false, inWord = false;
-    bool ns = false, mx = false, a = false, cname = false, rp = false, txt = false;
-    int runs = 0;
+    KeyWalk walk;
     const size_t n = line.size();
     size_t i = 0;
     while (i < n) {
         if (line[i] == ' ') {
             // A run counts unless it starts at the final character.
-            if (i + 1 < n) ++runs;
+            if (i + 1 < n) walk.blanks();
             i = nextNonBlank(line.data(), i, n);
             continue;
         }
         const size_t s = i;
         i = nextBlank(line.data(), i, n);
         if (i == n) break;  // not followed by a blank: no test can use this run
-        const std::string_view t = line.substr(s, i - s);
-        if (t.ends_with("IN")) {
-            inTail = true;
-            if (s > 0 && t.size() == 2) inWord = true;
-        } else if (t.ends_with("SOA")) {
-            soaTail = true;
-        } else if (s > 0) {
-            switch (t.size()) {
-                case 1: a = a || t == "A"; break;
-                case 2:
-                    ns = ns || t == "NS";
-                    mx = mx || t == "MX";
-                    rp = rp || t == "RP";
-                    break;
-                case 3: txt = txt || t == "TXT"; break;
-                case 5: cname = cname || t == "CNAME"; break;
-                default: break;
-            }
-        }
+        walk.run(line.substr(s, i - s), s > 0);
     }
-    Keys k;
-    k.blankRuns = runs;
-    k.soa = inTail && soaTail;
-    if (inWord) {
-        k.ns = ns;
-        k.mx = mx;
-        k.a = a;
-        k.cname = cname;
-        k.rp = rp;
-        k.txt = txt;
-    }
-    return k;
+    return walk.keys();
 }
 
 // The owner of a record line: the text before its first blank.

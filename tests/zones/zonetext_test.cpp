@@ -232,6 +232,45 @@ TEST(ZoneText, RecordTestsAreContainsOnTheLine) {
     }
 }
 
+// The scan finds the record tests of a line on its way through it; where it
+// says it did, they are those of scanKeys() on the entry's text. Random texts
+// of record words, blanks, tabs, carriage returns inside lines and at their
+// ends, lines with and without owners.
+TEST(ZoneText, TheScanFindsTheRecordTestsOfScanKeys) {
+    const std::vector<std::string> words = {"IN", "A",   "NS",   "MX", "RP", "TXT", "CNAME", "SOA", "xIN", "xSOA",
+                                            "h1", "10.0.0.1", " ", "   ", "\t", "\r", "INA",   "        "};
+    const std::vector<std::string> ends = {"\n", "\r\n", " \n", " \r\n", "  \r\n", "\r\r\n"};
+    std::mt19937 rnd(7);
+    size_t known = 0, entries = 0;
+    for (int round = 0; round < 300; ++round) {
+        std::string text;
+        for (int l = 0, lines = 1 + int(rnd() % 20); l < lines; ++l) {
+            if (rnd() % 4 == 0) text += " ";
+            for (size_t k = 0, parts = rnd() % 10; k < parts; ++k) text += words[rnd() % words.size()];
+            if (l + 1 < lines || rnd() % 2) text += ends[rnd() % ends.size()];
+        }
+        SCOPED_TRACE("\"" + text + "\"");
+        masterfile::Entries scanned(text, [&](size_t, const masterfile::Entry& e) {
+            ++entries;
+            if (!e.keysKnown) return;
+            ++known;
+            const zonelines::Keys want = zonelines::scanKeys(e.text);
+            SCOPED_TRACE("\"" + std::string(e.text) + "\"");
+            EXPECT_EQ(e.keys.blankRuns, want.blankRuns);
+            EXPECT_EQ(e.keys.soa, want.soa);
+            EXPECT_EQ(e.keys.ns, want.ns);
+            EXPECT_EQ(e.keys.mx, want.mx);
+            EXPECT_EQ(e.keys.a, want.a);
+            EXPECT_EQ(e.keys.cname, want.cname);
+            EXPECT_EQ(e.keys.rp, want.rp);
+            EXPECT_EQ(e.keys.txt, want.txt);
+        });
+    }
+    // Most lines are told on the way; the others go through scanKeys().
+    EXPECT_GT(known, entries / 3);
+    EXPECT_LT(known, entries);
+}
+
 }  // namespace
 
 // A "(" still open at the end of the file takes the rest of the file into its
