@@ -35,49 +35,6 @@ inline unsigned workThreads(unsigned most = 8) {
     return std::max(1u, std::min(n == 0 ? 1u : n, most));
 }
 
-// Calls work(i) for every i in [0, n), on up to `threads` threads (the
-// calling one among them), in no particular order, and returns when all are
-// done. An exception thrown by one is thrown again here once the others have
-// ended.
-template <class Work>
-void forEachAtOnce(size_t n, unsigned threads, Work&& work) {
-    threads = static_cast<unsigned>(std::min<size_t>(threads, n));
-    if (threads < 2) {
-        for (size_t i = 0; i < n; ++i) work(i);
-        return;
-    }
-    std::mutex m;
-    size_t next = 0;
-    std::exception_ptr thrown;
-    auto run = [&] {
-        while (true) {
-            size_t i;
-            {
-                std::lock_guard<std::mutex> lock(m);
-                if (next >= n || thrown) return;
-                i = next++;
-            }
-            try {
-                work(i);
-            } catch (...) {
-                std::lock_guard<std::mutex> lock(m);
-                if (!thrown) thrown = std::current_exception();
-            }
-        }
-    };
-    std::vector<std::thread> pool;
-    pool.reserve(threads - 1);
-    try {
-        for (unsigned t = 1; t < threads; ++t) pool.emplace_back(run);
-    } catch (...) {
-        // Fewer threads than asked for: the ones there (or this one alone)
-        // do the work.
-    }
-    run();
-    for (auto& t : pool) t.join();
-    if (thrown) std::rethrow_exception(thrown);
-}
-
 template <class Work, class Take>
 bool runOrdered(size_t n, unsigned threads, size_t ahead, Work&& work, Take&& take) {
     using Result = decltype(work(size_t{0}));

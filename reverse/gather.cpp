@@ -234,14 +234,13 @@ void Gatherer::take(size_t i, ZoneShare& share) {
 
     // The share's networks in the order its records first name them, which
     // is the order a zone-by-zone gathering meets them in.
-    Placed& p = placed_.emplace_back();
-    p.ids.reserve(share.networks.size());
+    ids_.clear();
     for (ZoneShare::Network& n : share.networks) {
         bool fresh = false;
         const uint32_t id = rawPrefixIndex_.insert(
             n.raw, static_cast<uint32_t>(g_.rawPrefixes.size()),
             [this](uint32_t k) -> std::string_view { return g_.rawPrefixes[k]; }, fresh);
-        p.ids.push_back(id);
+        ids_.push_back(id);
         if (!fresh) continue;
         g_.rawPrefixes.push_back(std::move(n.raw));
         networkIndex_.insert(
@@ -252,45 +251,29 @@ void Gatherer::take(size_t i, ZoneShare& share) {
             g_.ipforcomparebox.push_back(std::move(n.prefix));
         }
     }
-    p.textAt = texts_;
-    p.recordAt = records_;
-    texts_ += share.text.size();
-    records_ += share.records.size();
-    if (texts_ > UINT32_MAX) throw std::length_error("the host records' texts exceed 4 GiB");
-    p.share.text = std::move(share.text);
-    p.share.records = std::move(share.records);
-}
 
-void Gatherer::place() {
-    // Each share goes to its own part of the two lists: the copies (and the
-    // first touch of that memory) run side by side.
-    char* text = g_.arena.extend(texts_);
-    Record* records = g_.records.extend(records_);
-    platform::forEachAtOnce(placed_.size(), platform::workThreads(), [&](size_t k) {
-        Placed& p = placed_[k];
-        if (!p.share.text.empty()) std::memcpy(text + p.textAt, p.share.text.data(), p.share.text.size());
-        const auto base = static_cast<uint32_t>(p.textAt);
-        Record* out = records + p.recordAt;
-        for (Record r : p.share.records) {
-            r.ipOff += base;
-            r.rawPrefix = p.ids[r.rawPrefix];
-            *out++ = r;
-        }
-        p = Placed{};
-    });
-    std::vector<Placed>().swap(placed_);
-    texts_ = records_ = 0;
+    // The texts and records go into place at once: the taking thread waits
+    // for the readers most of the time anyway.
+    if (g_.arena.size() + share.text.size() > UINT32_MAX)
+        throw std::length_error("the host records' texts exceed 4 GiB");
+    const auto base = static_cast<uint32_t>(g_.arena.size());
+    if (!share.text.empty()) std::memcpy(g_.arena.extend(share.text.size()), share.text.data(), share.text.size());
+    Record* out = g_.records.extend(share.records.size());
+    for (Record r : share.records) {
+        r.ipOff += base;
+        r.rawPrefix = ids_[r.rawPrefix];
+        *out++ = r;
+    }
 }
 
 bool Gatherer::gatherZones() {
     auto& md = ws_.maindata;
     ws_.cwd = md.datapath;
     const size_t zones = std::min(md.primdns.size(), md.primfiles.size());
-    placed_.reserve(zones);
     // The zones are read ahead on worker threads, each into a value of its
     // own; taking them in catalogue order keeps every message, the progress
     // and the stop points where a zone-by-zone read has them.
-    const bool all = platform::runOrdered(
+    return platform::runOrdered(
         zones, platform::workThreads(), 4 * platform::workThreads(),
         [this](size_t i) {
             thread_local ZoneAddresses scratch;
@@ -306,8 +289,6 @@ bool Gatherer::gatherZones() {
             take(i, share);
             return true;
         });
-    if (all) place();
-    return all;
 }
 
 void Gatherer::applyExclusions() {

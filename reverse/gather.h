@@ -106,29 +106,18 @@ public:
     const Gathered& gathered() const { return g_; }
 
 private:
-    // A share taken, waiting to be put in place: where its texts and records
-    // go in what was gathered, and its networks' rawPrefixes ids.
-    struct Placed {
-        ZoneShare share;
-        size_t textAt = 0, recordAt = 0;
-        std::vector<uint32_t> ids;
-    };
-
     // Zone `i`'s share, from its file; touches nothing but `scratch`.
     ZoneShare readShare(size_t i, ZoneAddresses& scratch) const;
-    // Takes a share in: its messages, name servers and networks now, its
-    // texts and records into `placed_`.
+    // Takes a share in: its messages, its name servers and networks, its
+    // texts and records.
     void take(size_t i, ZoneShare& share);
-    // Copies the taken shares' texts and records into place, several at once.
-    void place();
 
     Workspace& ws_;
     MapProcess& progress_;
     TldSet tlds_;
     Gathered g_;
     platform::FlatIndex networkIndex_, rawPrefixIndex_, nameIndex_;
-    std::vector<Placed> placed_;
-    size_t texts_ = 0, records_ = 0;  // the sizes the taken shares add up to
+    std::vector<uint32_t> ids_;  // the networks of the share being taken, as rawPrefixes ids
 };
 
 }  // namespace vardolin::revmap
