@@ -24,11 +24,13 @@
 #include "platform/files.h"
 #include "server/notifications.h"
 #include "tests/support/scripted_prompter.h"
+#include "tests/support/stop_after.h"
 #include "tests/support/tempdir.h"
 
 using namespace vardolin;
 using vardolin::testing::ScriptedPrompter;
 using vardolin::testing::TempDir;
+using vardolin::testing::StopAfter;
 
 namespace {
 
@@ -40,18 +42,6 @@ void whenModalIs(std::function<bool(QWidget*)> pick, std::function<void(QWidget*
         else whenModalIs(pick, act);
     });
 }
-
-// Stops the work once `limit` steps are behind.
-class StopAfter : public WorkMonitor {
-public:
-    explicit StopAfter(size_t limit) : limit_(limit) {}
-    void step(size_t done, size_t, std::string_view) override { done_ = done; }
-    bool stopRequested() const override { return done_ >= limit_; }
-
-private:
-    size_t limit_;
-    size_t done_ = 0;
-};
 
 ino_t inodeOf(const std::filesystem::path& p) {
     struct stat st {};

@@ -18,6 +18,7 @@
 #include "tests/reverse/revmap_reference.h"
 #include "tests/support/checkzone.h"
 #include "tests/support/scripted_prompter.h"
+#include "tests/support/stop_after.h"
 #include "tests/support/tempdir.h"
 #include "zones/zonefile.h"
 
@@ -532,18 +533,6 @@ TEST_F(RevmapFixture, UnwritableBootFileKeepsTheCatalogueLines) {
     expectFilesLoad();  // the files written before the boot file are whole
 }
 
-// Stops the work at step `limit`.
-class StopAt : public WorkMonitor {
-public:
-    explicit StopAt(size_t limit) : limit_(limit) {}
-    void step(size_t done, size_t, std::string_view) override { done_ = done; }
-    bool stopRequested() const override { return done_ >= limit_; }
-
-private:
-    size_t limit_;
-    size_t done_ = 0;
-};
-
 // Zones are read several at once, yet what each read tells the user comes in
 // catalogue order, zone by zone, and a stop while reading writes nothing.
 TEST_F(RevmapFixture, ZonesReadTogetherTellTheirMessagesInCatalogueOrder) {
@@ -570,7 +559,7 @@ TEST_F(RevmapFixture, ZonesReadTogetherTellTheirMessagesInCatalogueOrder) {
     // Stopped at the eleventh zone: the ten before it have spoken, nothing is written.
     for (int i = 0; i < 10; ++i) p.button(Button::OK);
     {
-        StopAt monitor(10);
+        vardolin::testing::StopAfter monitor(10);
         WorkScope scope(monitor);
         EXPECT_FALSE(GenerateReverseMapping(ws));
     }
