@@ -30,20 +30,20 @@ std::vector<char> ResolveSharedAddresses(Workspace& ws, MapProcess& progress, co
     std::vector<uint32_t> start(prefixes + 1, 0);
     for (size_t i = 0; i < n; ++i) ++start[records[i].rawPrefix + 1];
     for (size_t r = 0; r < prefixes; ++r) start[r + 1] += start[r];
-    std::vector<uint32_t> order(n), orderHash(n);
+    struct Placed {
+        uint32_t record, ipHash;
+    };
+    std::vector<Placed> order(n);
     {
         std::vector<uint32_t> fill(start.begin(), start.end() - 1);
-        for (size_t i = 0; i < n; ++i) {
-            const uint32_t k = fill[records[i].rawPrefix]++;
-            order[k] = static_cast<uint32_t>(i);
-            orderHash[k] = records[i].ipHash;
-        }
+        for (size_t i = 0; i < n; ++i) order[fill[records[i].rawPrefix]++] = {uint32_t(i), records[i].ipHash};
     }
 
     // Address groups: recGroup per record; a group is shared when a later
     // record of it names another host than its first record.
     std::vector<uint32_t> recGroup(n);
     std::vector<uint32_t> groupFirst;
+    groupFirst.reserve(n);
     std::vector<uint32_t> sharedGroups;
     FlatIndex local;
     for (size_t r = 0; r < prefixes; ++r) {
@@ -51,13 +51,13 @@ std::vector<char> ResolveSharedAddresses(Workspace& ws, MapProcess& progress, co
         local.clear(start[r + 1] - start[r]);
         const auto ipOf = [&](uint32_t g) { return ip(groupFirst[base + g]); };
         for (uint32_t k = start[r]; k < start[r + 1]; ++k) {
-            const uint32_t i = order[k];
+            const uint32_t i = order[k].record;
             bool fresh = false;
             const uint32_t next = static_cast<uint32_t>(groupFirst.size()) - base;
             // The key text is read only when another address has the same hash.
             const uint32_t g =
                 base + local.insertHashed(
-                           orderHash[k], next, [&](uint32_t other) { return ipOf(other) == ip(i); }, fresh);
+                           order[k].ipHash, next, [&](uint32_t other) { return ipOf(other) == ip(i); }, fresh);
             if (fresh) groupFirst.push_back(i);
             recGroup[i] = g;
         }
@@ -86,7 +86,11 @@ std::vector<char> ResolveSharedAddresses(Workspace& ws, MapProcess& progress, co
     names.clear(64);
     const auto nameOf = [&](uint32_t h) { return host(nameFirst[h]); };
     std::vector<std::vector<uint32_t>> members(sharedGroups.size());
-    std::vector<uint32_t> recName(n, FlatIndex::kNone);
+    // The records of the shared groups, in record order, with their name ids.
+    struct SharedRecord {
+        uint32_t record, name;
+    };
+    std::vector<SharedRecord> sharedRecords;
     for (size_t i = 0; i < n; ++i) {
         const uint32_t g = recGroup[i];
         if (!shared[g]) continue;
@@ -94,7 +98,7 @@ std::vector<char> ResolveSharedAddresses(Workspace& ws, MapProcess& progress, co
         const uint32_t h =
             names.insert(host(i), records[i].hostHash, static_cast<uint32_t>(nameFirst.size()), nameOf, fresh);
         if (fresh) nameFirst.push_back(static_cast<uint32_t>(i));
-        recName[i] = h;
+        sharedRecords.push_back({uint32_t(i), h});
         auto& m = members[slotOf[g]];
         if (std::find(m.begin(), m.end(), h) == m.end()) m.push_back(h);
     }
@@ -118,11 +122,8 @@ std::vector<char> ResolveSharedAddresses(Workspace& ws, MapProcess& progress, co
     auto& ignore = ws.maindata.reverseignore;
     std::vector<std::string> revcheck;
     std::vector<uint32_t> revcheckIds;
-    for (size_t i = 0; i < n; ++i) {
-        const uint32_t g = recGroup[i];
-        if (!shared[g]) continue;
-        const uint32_t h = recName[i];
-        const uint32_t slot = slotOf[g];
+    for (const auto& [i, h] : sharedRecords) {
+        const uint32_t slot = slotOf[recGroup[i]];
         if (excluded[h] || live[slot] <= 1) continue;
 
         revcheck.clear();
