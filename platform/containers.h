@@ -156,80 +156,8 @@ private:
     size_t count_ = 0;
 };
 
-// Texts held one after another in one buffer. Grows only by doubling, so
-// appending is a plain copy; offsets stay valid (views do not survive growth).
-// The buffer is never cleared before use, and a large one grows in place
-// where the system can move its pages instead of copying them.
-class TextArena {
-public:
-    TextArena() = default;
-    TextArena(const TextArena&) = delete;
-    TextArena& operator=(const TextArena&) = delete;
-    TextArena(TextArena&& o) noexcept : buf_(o.buf_), cap_(o.cap_), size_(o.size_) {
-        o.buf_ = nullptr;
-        o.cap_ = o.size_ = 0;
-    }
-    TextArena& operator=(TextArena&& o) noexcept {
-        std::swap(buf_, o.buf_);
-        std::swap(cap_, o.cap_);
-        std::swap(size_, o.size_);
-        return *this;
-    }
-    ~TextArena() { std::free(buf_); }
-
-    size_t size() const { return size_; }
-    std::string_view view(size_t off, size_t len) const { return std::string_view(buf_ + off, len); }
-    std::string_view from(size_t off) const { return std::string_view(buf_ + off, size_ - off); }
-    const char* data() const { return buf_; }
-    bool empty() const { return size_ == 0; }
-    char back() const { return buf_[size_ - 1]; }
-    void reserve(size_t n) {
-        if (n <= cap_) return;
-        const size_t cap = std::max(n, 2 * cap_);
-        char* grown = static_cast<char*>(std::realloc(buf_, cap));
-        if (!grown) throw std::bad_alloc();
-        buf_ = grown;
-        cap_ = cap;
-    }
-    void append(std::string_view s) {
-        reserve(size_ + s.size());
-        if (!s.empty()) std::memcpy(buf_ + size_, s.data(), s.size());
-        size_ += s.size();
-    }
-    void push(char c) {
-        reserve(size_ + 1);
-        buf_[size_++] = c;
-    }
-    // Appends the characters of `s` that `keep` accepts.
-    template <class Keep>
-    void appendIf(std::string_view s, const Keep& keep) {
-        reserve(size_ + s.size());
-        char* o = buf_ + size_;
-        for (char c : s) {
-            *o = c;
-            o += keep(c);
-        }
-        size_ = static_cast<size_t>(o - buf_);
-    }
-    // Drops everything from offset `n` on.
-    void truncate(size_t n) { size_ = n; }
-    // Makes room for `n` more characters at the end and returns where they
-    // go; the caller fills them.
-    char* extend(size_t n) {
-        reserve(size_ + n);
-        char* at = buf_ + size_;
-        size_ += n;
-        return at;
-    }
-
-private:
-    char* buf_ = nullptr;
-    size_t cap_ = 0;
-    size_t size_ = 0;
-};
-
 // A list of plain values (trivially copyable) for runs that fill one large
-// list: it grows like TextArena, without clearing or copying what is there
+// list: it grows by doubling, without clearing or copying what is there
 // where the system can move a large buffer's pages.
 template <class T>
 class PodVector {
@@ -239,11 +167,18 @@ public:
     PodVector() = default;
     PodVector(const PodVector&) = delete;
     PodVector& operator=(const PodVector&) = delete;
+    PodVector(PodVector&& o) noexcept { swap(o); }
+    PodVector& operator=(PodVector&& o) noexcept {
+        swap(o);
+        return *this;
+    }
     ~PodVector() { std::free(data_); }
 
     size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
     size_t capacity() const { return cap_; }
+    T* data() { return data_; }
+    const T* data() const { return data_; }
     T& operator[](size_t i) { return data_[i]; }
     const T& operator[](size_t i) const { return data_[i]; }
     T* begin() { return data_; }
@@ -270,16 +205,64 @@ public:
         size_ += n;
         return at;
     }
+    // Drops everything from position `n` on.
+    void truncate(size_t n) { size_ = n; }
     // Drops the values `drop` accepts, keeping the order of the others.
     template <class Pred>
     void eraseIf(const Pred& drop) {
         size_ = static_cast<size_t>(std::remove_if(begin(), end(), drop) - begin());
+    }
+    void swap(PodVector& o) noexcept {
+        std::swap(data_, o.data_);
+        std::swap(cap_, o.cap_);
+        std::swap(size_, o.size_);
     }
 
 private:
     T* data_ = nullptr;
     size_t cap_ = 0;
     size_t size_ = 0;
+};
+
+// Texts held one after another in one buffer. Grows only by doubling, so
+// appending is a plain copy; offsets stay valid (views do not survive growth).
+// The buffer is never cleared before use, and a large one grows in place
+// where the system can move its pages instead of copying them.
+class TextArena {
+public:
+    size_t size() const { return buf_.size(); }
+    std::string_view view(size_t off, size_t len) const { return std::string_view(buf_.data() + off, len); }
+    std::string_view from(size_t off) const { return std::string_view(buf_.data() + off, size() - off); }
+    const char* data() const { return buf_.data(); }
+    bool empty() const { return buf_.empty(); }
+    char back() const { return buf_[size() - 1]; }
+    void reserve(size_t n) {
+        if (n > buf_.capacity()) buf_.reserve(std::max(n, 2 * buf_.capacity()));
+    }
+    void append(std::string_view s) {
+        if (!s.empty()) std::memcpy(buf_.extend(s.size()), s.data(), s.size());
+    }
+    void push(char c) { *buf_.extend(1) = c; }
+    // Appends the characters of `s` that `keep` accepts.
+    template <class Keep>
+    void appendIf(std::string_view s, const Keep& keep) {
+        const size_t at = size();
+        char* const start = buf_.extend(s.size());
+        char* o = start;
+        for (char c : s) {
+            *o = c;
+            o += keep(c);
+        }
+        buf_.truncate(at + static_cast<size_t>(o - start));
+    }
+    // Drops everything from offset `n` on.
+    void truncate(size_t n) { buf_.truncate(n); }
+    // Makes room for `n` more characters at the end and returns where they
+    // go; the caller fills them.
+    char* extend(size_t n) { return buf_.extend(n); }
+
+private:
+    PodVector<char> buf_;
 };
 
 }  // namespace vardolin::platform

@@ -113,20 +113,22 @@ const std::shared_ptr<const std::string>& TextList::text() const {
     return s_ ? s_->text : none;
 }
 
-bool operator==(const TextList& a, const TextList& b) {
+namespace {
+
+// Item by item, for any two of the lists and vectors of strings.
+template <class A, class B>
+bool sameItems(const A& a, const B& b) {
     if (a.size() != b.size()) return false;
-    if (a.sharesWith(b)) return true;
     for (size_t i = 0; i < a.size(); ++i)
         if (a[i] != b[i]) return false;
     return true;
 }
 
-bool operator==(const TextList& a, const std::vector<std::string>& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (a[i] != b[i]) return false;
-    return true;
-}
+}  // namespace
+
+bool operator==(const TextList& a, const TextList& b) { return a.sharesWith(b) ? true : sameItems(a, b); }
+
+bool operator==(const TextList& a, const std::vector<std::string>& b) { return sameItems(a, b); }
 
 namespace {
 
@@ -211,12 +213,9 @@ std::vector<std::string> ShownList::strings() const {
     return v;
 }
 
-bool operator==(const ShownList& a, const std::vector<std::string>& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (a[i] != b[i]) return false;
-    return true;
-}
+bool operator==(const ShownList& a, const ShownList& b) { return sameItems(a, b); }
+
+bool operator==(const ShownList& a, const std::vector<std::string>& b) { return sameItems(a, b); }
 
 void PrintTo(const ShownList& l, std::ostream* os) { printList(l, *os); }
 std::ostream& operator<<(std::ostream& os, const ShownList& l) {

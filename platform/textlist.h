@@ -171,7 +171,7 @@ public:
     void swap(ShownList& o) noexcept;
 
     std::vector<std::string> strings() const;
-    friend bool operator==(const ShownList& a, const ShownList& b) { return a.strings() == b.strings(); }
+    friend bool operator==(const ShownList& a, const ShownList& b);
     friend bool operator==(const ShownList& a, const std::vector<std::string>& b);
 
 private:
