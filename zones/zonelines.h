@@ -67,40 +67,32 @@ public:
             soaTail_ = true;
         } else if (inside) {
             switch (t.size()) {
-                case 1: a_ = a_ || t == "A"; break;
+                case 1: seen_.a = seen_.a || t == "A"; break;
                 case 2:
-                    ns_ = ns_ || t == "NS";
-                    mx_ = mx_ || t == "MX";
-                    rp_ = rp_ || t == "RP";
+                    seen_.ns = seen_.ns || t == "NS";
+                    seen_.mx = seen_.mx || t == "MX";
+                    seen_.rp = seen_.rp || t == "RP";
                     break;
-                case 3: txt_ = txt_ || t == "TXT"; break;
-                case 5: cname_ = cname_ || t == "CNAME"; break;
+                case 3: seen_.txt = seen_.txt || t == "TXT"; break;
+                case 5: seen_.cname = seen_.cname || t == "CNAME"; break;
                 default: break;
             }
         }
     }
     // A run of blanks that does not start at the line's final character.
-    void blanks() { ++runs_; }
+    void blanks() { ++seen_.blankRuns; }
 
+    // The kinds count only on a line with " IN " in it.
     Keys keys() const {
-        Keys k;
-        k.blankRuns = runs_;
+        Keys k = inWord_ ? seen_ : Keys{};
+        k.blankRuns = seen_.blankRuns;
         k.soa = inTail_ && soaTail_;
-        if (inWord_) {
-            k.ns = ns_;
-            k.mx = mx_;
-            k.a = a_;
-            k.cname = cname_;
-            k.rp = rp_;
-            k.txt = txt_;
-        }
         return k;
     }
 
 private:
     bool inTail_ = false, soaTail_ = false, inWord_ = false;
-    bool ns_ = false, mx_ = false, a_ = false, cname_ = false, rp_ = false, txt_ = false;
-    int runs_ = 0;
+    Keys seen_;  // the kind words seen and the runs of blanks counted
 };
 
 inline Keys scanKeys(std::string_view line) {
